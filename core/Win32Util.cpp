@@ -1,0 +1,148 @@
+#include "core/Win32Util.h"
+
+#include <vector>
+
+const wchar_t* const kAppTitle = L"Ovix PC Lock";
+
+std::string ToAnsi(const std::wstring& text) {
+  if (text.empty()) return std::string();
+  const int n = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(n), '\0');
+  WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
+  return out;
+}
+
+std::wstring FromAnsi(const std::string& bytes) {
+  if (bytes.empty()) return std::wstring();
+  const int n = MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+  std::wstring out(static_cast<std::size_t>(n), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), out.data(), n);
+  return out;
+}
+
+const AnsiCodec& SystemAnsiCodec() {
+  static const AnsiCodec codec{ToAnsi, FromAnsi};
+  return codec;
+}
+
+namespace {
+MessageSink& CurrentSink() {
+  static MessageSink sink;
+  return sink;
+}
+}  // namespace
+
+int ShowMessage(HWND owner, const std::wstring& text, const std::wstring& caption, UINT flags) {
+  if (CurrentSink()) return CurrentSink()(owner, text, caption, flags);
+  return MessageBoxW(owner, text.c_str(), caption.c_str(), flags);
+}
+
+int ShowMessage(const std::wstring& text, const std::wstring& caption, UINT flags) {
+  return ShowMessage(nullptr, text, caption, flags);
+}
+
+MessageSink SetMessageSink(MessageSink sink) { return std::exchange(CurrentSink(), std::move(sink)); }
+
+void PumpPendingMessages() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      PostQuitMessage(static_cast<int>(msg.wParam));
+      break;
+    }
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
+BaseWindow::~BaseWindow() { Destroy(); }
+
+void BaseWindow::Destroy() {
+  if (hwnd_) {
+    HWND h = hwnd_;
+    SetWindowLongPtrW(h, GWLP_USERDATA, 0);
+    hwnd_ = nullptr;
+    DestroyWindow(h);
+  }
+}
+
+bool BaseWindow::CreateWindowOf(const wchar_t* className, DWORD exStyle, DWORD style, const wchar_t* title, int x,
+                                int y, int width, int height, HWND parent, HMENU menu, HICON icon,
+                                HBRUSH background) {
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  WNDCLASSEXW wc{};
+  if (!GetClassInfoExW(instance, className, &wc)) {
+    wc = WNDCLASSEXW{};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = &BaseWindow::WindowProc;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hIcon = icon;
+    wc.hbrBackground = background;
+    wc.lpszClassName = className;
+    if (!RegisterClassExW(&wc)) return false;
+  }
+  CreateWindowExW(exStyle, className, title, style, x, y, width, height, parent, menu, instance, this);
+  return hwnd_ != nullptr;
+}
+
+LRESULT BaseWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProcW(hwnd_, msg, wParam, lParam);
+}
+
+LRESULT CALLBACK BaseWindow::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  BaseWindow* self = nullptr;
+  if (msg == WM_NCCREATE) {
+    auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+    self = static_cast<BaseWindow*>(create->lpCreateParams);
+    self->hwnd_ = hwnd;
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  } else {
+    self = reinterpret_cast<BaseWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  }
+  if (!self) return DefWindowProcW(hwnd, msg, wParam, lParam);
+  const LRESULT result = self->HandleMessage(msg, wParam, lParam);
+  if (msg == WM_NCDESTROY) {
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+    self->hwnd_ = nullptr;
+  }
+  return result;
+}
+
+HFONT DialogFont() {
+  static HFONT font = [] {
+    LOGFONTW lf{};
+    lf.lfHeight = -12;
+    lf.lfCharSet = DEFAULT_CHARSET;
+    lf.lfQuality = CLEARTYPE_QUALITY;
+    wcscpy(lf.lfFaceName, L"Arial");
+    return CreateFontIndirectW(&lf);
+  }();
+  return font;
+}
+
+HICON LoadAppIcon(int size) {
+  return static_cast<HICON>(
+      LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1), IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+}
+
+FileVersion GetProgramVersion() {
+  FileVersion v;
+  wchar_t path[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  HRSRC res = FindResourceW(nullptr, MAKEINTRESOURCEW(VS_VERSION_INFO), MAKEINTRESOURCEW(16) /* RT_VERSION */);
+  if (!res) return v;
+  HGLOBAL data = LoadResource(nullptr, res);
+  const DWORD size = SizeofResource(nullptr, res);
+  if (!data || size == 0) return v;
+  std::vector<char> copy(static_cast<const char*>(LockResource(data)),
+                         static_cast<const char*>(LockResource(data)) + size);
+  VS_FIXEDFILEINFO* info = nullptr;
+  UINT len = 0;
+  if (VerQueryValueW(copy.data(), L"\\", reinterpret_cast<void**>(&info), &len) && info) {
+    v.Major = HIWORD(info->dwFileVersionMS);
+    v.Minor = LOWORD(info->dwFileVersionMS);
+    v.Revision = LOWORD(info->dwFileVersionLS);
+  }
+  return v;
+}

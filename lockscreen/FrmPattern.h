@@ -1,0 +1,91 @@
+#pragma once
+// The pattern window: a full-screen layered window above the cover on which
+// the clock, the date, the panel with its dots, the warning text and the
+// drawn pattern appear, and which shows the intrusion alarm.
+#include <windows.h>
+#include <gdiplus.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Win32Util.h"
+#include "lockscreen/rules/GridModel.h"
+
+class FrmPattern : public BaseWindow {
+ public:
+  // Creates the window (hidden), its surface and its timers (Form_Initialize).
+  static std::unique_ptr<FrmPattern> Create();
+  ~FrmPattern() override;
+
+  // Drawing.
+  void PatternNormal();
+  void PatternAction(bool IsPenColor);
+  void PatternAlert(int32_t LeftTime);
+  void DrawText(std::wstring strText, double x, double y, uint8_t bytFontSize, int32_t bytFontStyle,
+                int32_t bytBorderSize);
+  void UpdateGDIPlus();
+  void ExUpdateGDIPlus(uint8_t shwAlpha);
+  void RestoreGDIPlus();
+
+  // Unlock check and alarms.
+  bool CheckSecretPattern();
+  void ProcessAlertMode(int32_t inMode);
+
+  // Idle watch.
+  void AutoHideLockWindow();
+
+  // Window control used by the lock sequence and the cover.
+  void ShowTopmostFocused();  // show, topmost at (0, 0), focus
+  void MakeTopmost();         // SetWindowPos(HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE)
+  void Hide();
+
+  // Timer switches (Timer1..Timer4).
+  void EnableTimer(int id, bool enabled);
+
+  // State the other parts read.
+  bool IsDrawing = false;
+  bool AlarmActive = false;
+  int32_t HitDot = -1;
+  int32_t LastDot = -1;
+  int32_t LastIdle = 0;
+  int32_t FailCount = 0;
+  int32_t AlarmSeconds = 0;
+  int32_t AlarmElapsed = 0;
+  bool AlarmToggle = false;
+  PatternDraft DrawnPattern;
+  std::wstring DateText, TimeText, ShownDateText, ShownTimeText, WeekdayName, AmPmText;
+
+  static constexpr UINT_PTR kTimer1 = 1;  // idle watch, 1000 ms
+  static constexpr UINT_PTR kTimer2 = 2;  // clock, 1000 ms
+  static constexpr UINT_PTR kTimer3 = 3;  // siren seconds, 1000 ms
+  static constexpr UINT_PTR kTimer4 = 4;  // intrusion screen flash, 470 ms
+
+  // Event handlers.
+  void Form_MouseDown(int Button, int Shift, float X, float Y);
+  void Form_MouseMove(int Button, int Shift, float X, float Y);
+  void Form_MouseUp(int Button, int Shift, float X, float Y);
+  void Form_KeyDown(int KeyCode, int Shift);
+  void Timer1_Timer();
+  void Timer2_Timer();
+  void Timer3_Timer();
+  void Timer4_Timer();
+
+ protected:
+  LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  FrmPattern() = default;
+  bool Form_Initialize();
+  void IniForm();
+  void CreateGraphic();
+  void DeleteGraphic();
+  void CreatePen();
+  void DeletePen();
+  void CreateGraphicFont(const std::wstring& strFont, uint8_t bytFontSize);
+  void DeleteGraphicFont();
+
+  struct Surface;  // memory DC, DIB section, GDI+ objects: owned here, defined in FrmPattern.cpp
+  std::unique_ptr<Surface> surface_;
+};

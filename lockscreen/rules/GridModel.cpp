@@ -1,0 +1,120 @@
+#include "lockscreen/rules/GridModel.h"
+
+#include <algorithm>
+
+#include "core/rules/TextRules.h"
+
+GridLayout Grid;
+
+void ComputeGridLayout(GridLayout& layout, int gridSize, int32_t screenWidth, int32_t screenHeight) {
+  const int32_t n = gridSize + 3;
+  layout.GridDim = n;
+  layout.PanelSize = 34 * n + 40 * (n - 1) + 60;
+  DotLayout& panel = layout.LockDots[0];
+  panel.Left = RoundHalfEven((screenWidth - layout.PanelSize) / 2.0);
+  panel.Top = RoundHalfEven((screenHeight - layout.PanelSize) / 2.0);
+
+  int32_t pitch = RoundHalfEven((320.0 - 36.0 * n - 48.0) / (n - 1) + 36.0);
+  if (pitch > 72) pitch = 72;
+  const int32_t offset = RoundHalfEven((284.0 - (n - 1) * pitch) / 2.0);
+
+  for (int32_t k = 1; k <= n * n; ++k) {
+    const int32_t r = (k - 1) / n;
+    const int32_t c = (k - 1) % n;
+    const int32_t x = panel.Left + 74 * c + 30;
+    const int32_t y = panel.Top + 74 * r + 30;
+    DotLayout& d = layout.LockDots[k];
+    d.Left = x;
+    d.Top = y;
+    d.Size = 34;
+    d.RingLeft = x - 9;
+    d.RingTop = y - 9;
+    d.RingSize = 52;
+    d.CenterX = x + 17;
+    d.CenterY = y + 17;
+    d.PanelX = 74 * c + 30;
+    d.PanelY = 74 * r + 30;
+
+    DotLayout& g = layout.DialogDots[k];
+    g.Left = offset + pitch * c;
+    g.Top = offset + pitch * r;
+    g.Size = 36;
+    g.CenterX = g.Left + 18;
+    g.CenterY = g.Top + 18;
+  }
+}
+
+void ComputeAlarmPicturePlace(GridLayout& layout, int32_t screenWidth, int32_t screenHeight) {
+  layout.LockDots[kAlarmPictureEntry].Left = RoundHalfEven((screenWidth - kAlarmPictureWidth) / 2.0);
+  layout.LockDots[kAlarmPictureEntry].Top = RoundHalfEven((screenHeight - kAlarmPictureHeight) / 2.0);
+}
+
+int32_t HitTestDot(const DotLayout* dots, int dotCount, float x, float y) {
+  for (int k = 1; k <= dotCount; ++k) {
+    const DotLayout& d = dots[k];
+    if (d.Left <= x && x < d.Left + d.Size && d.Top < y && y < d.Top + d.Size) return k;
+  }
+  return -1;
+}
+
+void PatternDraft::Reset(int dotCount) {
+  dots_.assign(static_cast<std::size_t>(std::max(dotCount, 0)) + 1, 0);
+  lastDot_ = -1;
+}
+
+bool PatternDraft::Contains(int32_t dot) const {
+  return std::find(dots_.begin() + 1, dots_.end(), dot) != dots_.end();
+}
+
+int PatternDraft::Count() const {
+  return static_cast<int>(std::count_if(dots_.begin() + 1, dots_.end(), [](int32_t d) { return d != 0; }));
+}
+
+bool PatternDraft::Enter(int32_t dot) {
+  if (dot == -1 || dot == lastDot_) return false;
+  lastDot_ = dot;
+  if (Contains(dot)) return false;
+  auto slot = std::find(dots_.begin() + 1, dots_.end(), 0);
+  if (slot == dots_.end()) return false;
+  *slot = dot;
+  return true;
+}
+
+std::wstring PatternKey(const int32_t* pattern, std::size_t length, int dotCount) {
+  std::wstring key;
+  for (int i = 1; i <= dotCount && static_cast<std::size_t>(i) < length; ++i) {
+    if (pattern[i] != 0) {
+      key += L' ';
+      key += DecimalText(pattern[i]);
+    }
+  }
+  return key;
+}
+
+std::wstring PatternKey(const PatternArray& pattern, int dotCount) {
+  return PatternKey(pattern.data(), pattern.size(), dotCount);
+}
+
+std::wstring PatternKey(const std::vector<int32_t>& pattern, int dotCount) {
+  return PatternKey(pattern.data(), pattern.size(), dotCount);
+}
+
+bool PatternAccepted(const PatternArray& stored, const std::vector<int32_t>& drawn, int dotCount) {
+  const std::wstring storedKey = PatternKey(stored, dotCount);
+  if (TrimNull(storedKey).empty()) return true;
+  return storedKey == PatternKey(drawn, dotCount);
+}
+
+void SetDefaultPattern(ConfigRecord& record) {
+  // The same shape on every size: up the left column, across the diagonal,
+  // up the right column. (Drawable on its own grid, every dot once.)
+  static const std::vector<int32_t> kDefaults[3] = {
+      {7, 4, 1, 5, 9, 6, 3},
+      {13, 9, 5, 1, 6, 11, 16, 12, 8, 4},
+      {21, 16, 11, 6, 1, 7, 13, 19, 25, 20, 15, 10, 5},
+  };
+  for (std::size_t i = 1; i < kPatternLength; ++i) record.Pattern[i] = 0;
+  if (record.GridSize > 2) return;
+  const auto& dots = kDefaults[record.GridSize];
+  for (std::size_t i = 0; i < dots.size(); ++i) record.Pattern[i + 1] = dots[i];
+}

@@ -1,0 +1,88 @@
+#pragma once
+// The pattern grid: dot numbering, where every dot lies on the lock window
+// and on the 320-pixel dialog panels, the hit test, the rule by which dots
+// join a drawn pattern, the comparison key and the default patterns.
+//
+// A pattern is an array whose elements 1, 2, ... hold dot numbers (1-based,
+// row by row) in drawing order; the first 0 ends it; element 0 is unused.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/rules/ConfigRecord.h"
+
+struct DotLayout {
+  int32_t Left = 0;
+  int32_t Top = 0;
+  int32_t Size = 0;
+  int32_t RingLeft = 0;
+  int32_t RingTop = 0;
+  int32_t RingSize = 0;
+  int32_t CenterX = 0;
+  int32_t CenterY = 0;
+  int32_t PanelX = 0;
+  int32_t PanelY = 0;
+};
+
+constexpr int kAlarmPictureEntry = 37;  // LockDots entry holding the alarm picture's corner
+constexpr int kAlarmPictureWidth = 235;
+constexpr int kAlarmPictureHeight = 256;
+constexpr int kDialogPanelSize = 320;
+
+struct GridLayout {
+  int32_t GridDim = 3;    // dots per side
+  int32_t PanelSize = 0;  // side of the lock window's panel
+  std::array<DotLayout, 38> LockDots{};    // 0: panel corner; 1..GridDim^2: dots; 37: alarm picture corner
+  std::array<DotLayout, 37> DialogDots{};  // 1..GridDim^2, in pixels of the 320-pixel panel
+  int DotCount() const { return GridDim * GridDim; }
+};
+
+// The layout tables of the running program.
+extern GridLayout Grid;
+
+// Fills GridDim, PanelSize, LockDots 0..GridDim^2 and DialogDots 1..GridDim^2.
+// Entries above GridDim^2 and entry 37 are left as they are.
+void ComputeGridLayout(GridLayout& layout, int gridSize, int32_t screenWidth, int32_t screenHeight);
+
+// Entry 37: the alarm picture centred on the screen.
+void ComputeAlarmPicturePlace(GridLayout& layout, int32_t screenWidth, int32_t screenHeight);
+
+// The dot under (x, y) among dots 1..dotCount of the table, or -1.
+// Left edge belongs to a dot, top edge does not.
+int32_t HitTestDot(const DotLayout* dots, int dotCount, float x, float y);
+
+// A pattern being drawn on one surface: the drawn array and the last dot entered.
+class PatternDraft {
+ public:
+  explicit PatternDraft(int dotCount = 9) { Reset(dotCount); }
+  // Clears the drawn array (indices 0..dotCount) and the last dot.
+  void Reset(int dotCount);
+  // The sequence rule for the dot under the pointer (-1 for none).
+  // Returns true when the dot was appended (the caller redraws).
+  bool Enter(int32_t dot);
+  void SetLastDot(int32_t dot) { lastDot_ = dot; }
+  int32_t LastDot() const { return lastDot_; }
+  bool Contains(int32_t dot) const;
+  int Count() const;
+  const std::vector<int32_t>& Dots() const { return dots_; }  // index 0 unused
+  int DotCount() const { return static_cast<int>(dots_.size()) - 1; }
+
+ private:
+  std::vector<int32_t> dots_;
+  int32_t lastDot_ = -1;
+};
+
+// The comparison key: each non-zero element of indices 1..dotCount as a blank
+// followed by its decimal digits, joined with nothing between.
+std::wstring PatternKey(const int32_t* pattern, std::size_t length, int dotCount);
+std::wstring PatternKey(const PatternArray& pattern, int dotCount);
+std::wstring PatternKey(const std::vector<int32_t>& pattern, int dotCount);
+
+// True when the drawn pattern opens the lock: same key as the stored one, or
+// nothing stored among indices 1..dotCount.
+bool PatternAccepted(const PatternArray& stored, const std::vector<int32_t>& drawn, int dotCount);
+
+// Writes the default pattern of the record's GridSize into its Pattern
+// (elements 1..36 cleared first; an unknown size leaves all of them 0).
+void SetDefaultPattern(ConfigRecord& record);

@@ -1,0 +1,46 @@
+#pragma once
+// The cover: a topmost full-screen layered window showing the background
+// picture over the desktop while locked, with the opening and closing blinds
+// and the 50 ms keep-on-top check. Its window is also the hotkey window.
+#include <windows.h>
+#include <gdiplus.h>
+
+#include <memory>
+
+#include "core/Win32Util.h"
+
+class FrmBackground : public BaseWindow {
+ public:
+  // Form_Initialize and Form_Load: creates the hidden window and its surface,
+  // installs the hotkeys on it and makes it topmost.
+  static std::unique_ptr<FrmBackground> Create();
+  ~FrmBackground() override;
+
+  void IniBackground();     // black, the background picture, push
+  void IniEffectShow();     // transparent, the picture, push at alpha 255
+  void LockEffectShow();    // opening blinds
+  void UnlockEffectShow();  // closing blinds
+  void UpdateGDIPlus();
+  void ExUpdateGDIPlus(uint8_t shwAlpha);
+  void RestoreGDIPlus();
+
+  void ShowTopmost();  // show modeless, topmost at (0, 0)
+  void MakeTopmost();
+  void Hide();
+  void EnableTimer1(bool enabled);  // keep-on-top check, 50 ms
+
+  void Form_Click();
+  void Form_MouseMove();
+  void Timer1_Timer();
+
+ protected:
+  LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  FrmBackground() = default;
+  struct Surface;
+  std::unique_ptr<Surface> surface_;
+};
+
+// The cover's drawing surface; the blind strips are made for it.
+extern Gdiplus::Graphics* CoverGraphics;

@@ -1,0 +1,15 @@
+#pragma once
+// The system-wide trace of the locked state: policy values and the shell's
+// own windows (desktop icons, taskbar, start button). Shared by both programs.
+
+extern const wchar_t* const kPolicySystemUserKey;     // HKCU ...\Policies\System
+extern const wchar_t* const kPolicySystemMachineKey;  // HKLM ...\Policies\System
+extern const wchar_t* const kPolicyExplorerUserKey;   // HKCU ...\Policies\Explorer
+
+// DisableTaskmgr = 1, HideFastUserSwitching = 1, NoLogoff = 1 (NoClose untouched).
+void ApplyLockPolicies();
+// DisableTaskmgr, HideFastUserSwitching, NoClose, NoLogoff = 0, in that order.
+void ClearLockPolicies();
+void HideDesktopIcons(bool hide);
+void HideTaskbar(bool hide);
+void HideShellWindows(bool hide);  // desktop icons, then taskbar and start button

@@ -1,0 +1,3 @@
+#include "session/rules/LockState.h"
+
+LockStateFlags LockState;

@@ -1,0 +1,14 @@
+#pragma once
+// The lock-state flags of the running program (one instance, `LockState`).
+#include <cstdint>
+
+struct LockStateFlags {
+  bool IsLocked = false;          // the screen is locked
+  bool LockTransition = false;    // a lock or unlock sequence runs; hotkeys are ignored meanwhile
+  bool LockWindowHidden = false;  // the pattern window has faded out after idle time
+  bool MonitorIsOff = false;      // the program switched the monitor off
+  bool AutoLockDisabled = false;  // automatic locking switched off from the tray menu (not saved)
+  int32_t LockIdleBase = 0;       // idle seconds when the lock screen was last touched
+};
+
+extern LockStateFlags LockState;
