@@ -5,7 +5,9 @@
 # PADLUME_DISPLAY picks the display number; otherwise the first free one from 90.
 
 winenv_start() {
-  local build=$1 size=${2:-${PADLUME_SCREEN:-1366x768}}
+  mkdir -p "$1"
+  local build size=${2:-${PADLUME_SCREEN:-1366x768}}
+  build=$(cd "$1" && pwd)
   local n=${PADLUME_DISPLAY:-}
   if [ -z "$n" ]; then
     n=90

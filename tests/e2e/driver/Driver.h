@@ -1,0 +1,90 @@
+#pragma once
+// Helpers for end-to-end tests: start and stop the real programs, wait for
+// their windows and message boxes, press buttons, send real keyboard and
+// mouse input, read pixels and save screenshots. Runs under Wine and on
+// Windows alike.
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+// Folder of the running test program (the programs under test lie beside it), with a trailing backslash.
+std::wstring BinDir();
+// Folder for screenshots (created on first use), with a trailing backslash.
+std::wstring ScreenshotDir();
+
+// Polls `condition` until it holds or the time runs out. True when it held.
+bool WaitFor(const std::function<bool()>& condition, int timeoutMs, int pollMs = 20);
+
+// A started program. The destructor ends it if it still runs.
+class Program {
+ public:
+  Program() = default;
+  Program(Program&& other) noexcept;
+  Program& operator=(Program&& other) noexcept;
+  ~Program();
+  // Starts BinDir() + exeName with the argument text (may be empty).
+  static Program Start(const std::wstring& exeName, const std::wstring& args = L"");
+  bool Started() const { return process_ != nullptr; }
+  DWORD Pid() const { return pid_; }
+  bool Running() const;
+  // Waits for the process to end. True when it ended in time.
+  bool WaitExit(int timeoutMs) const;
+  void Kill();
+
+ private:
+  HANDLE process_ = nullptr;
+  DWORD pid_ = 0;
+};
+
+// Ends every process whose image name is exeName (for example "Padlume.exe").
+void KillAll(const wchar_t* exeName);
+
+// A visible top-level window of the process with the class and/or title (null = any).
+HWND FindTopWindow(DWORD pid, const wchar_t* className, const wchar_t* title);
+HWND WaitTopWindow(DWORD pid, const wchar_t* className, const wchar_t* title, int timeoutMs);
+// All visible top-level windows of a process.
+std::vector<HWND> TopWindows(DWORD pid);
+
+std::wstring WindowText(HWND hwnd);
+std::wstring ClassName(HWND hwnd);
+
+struct MessageBoxInfo {
+  HWND hwnd = nullptr;
+  std::wstring caption;
+  std::wstring text;
+  explicit operator bool() const { return hwnd != nullptr; }
+};
+// The first message box (dialog class #32770 with a static text) of the process.
+MessageBoxInfo FindMessageBox(DWORD pid);
+MessageBoxInfo WaitMessageBox(DWORD pid, int timeoutMs);
+// Presses a dialog button by its command id (IDOK, IDYES, IDNO, IDCANCEL).
+void PressButton(HWND dialog, int id);
+// Answers a message box and waits until it is gone.
+bool AnswerMessageBox(const MessageBoxInfo& box, int id, int timeoutMs = 5000);
+
+// Real input through SendInput.
+void KeyDown(WORD vk);
+void KeyUp(WORD vk);
+void KeyChord(const std::vector<WORD>& keys);  // press in order, release in reverse
+void MouseMoveTo(int x, int y);
+void MouseDown(int x, int y, bool right = false);
+void MouseUp(int x, int y, bool right = false);
+void Click(int x, int y, bool right = false);
+// Presses at the first point, moves through the others in small steps and releases at the last.
+void Drag(const std::vector<POINT>& points, int stepPixels = 6, int stepDelayMs = 4);
+// Lets the system deliver what was sent (a short message pump and yield).
+void Settle(int ms = 50);
+
+// Screen reading.
+COLORREF ScreenPixel(int x, int y);
+// Saves the whole screen as ScreenshotDir() + name (a .png name). True when written.
+bool SaveScreenshot(const std::wstring& name);
+
+// The Chinese code page is what the programs are tested under.
+std::wstring ProgramFolderFile(const std::wstring& name);  // BinDir() + name
+
+}  // namespace e2e
