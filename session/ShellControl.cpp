@@ -1,11 +1,45 @@
-// Placeholder: replaced by the real implementation.
 #include "session/ShellControl.h"
 
-const wchar_t* const kPolicySystemUserKey = L"HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System";
-const wchar_t* const kPolicySystemMachineKey = L"HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System";
-const wchar_t* const kPolicyExplorerUserKey = L"HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer";
-void ApplyLockPolicies() {}
-void ClearLockPolicies() {}
-void HideDesktopIcons(bool) {}
-void HideTaskbar(bool) {}
-void HideShellWindows(bool) {}
+#include <windows.h>
+
+#include "settings/Registry.h"
+
+const wchar_t* const kPolicySystemUserKey =
+    L"HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System";
+const wchar_t* const kPolicySystemMachineKey =
+    L"HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System";
+const wchar_t* const kPolicyExplorerUserKey =
+    L"HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer";
+
+// Failed writes (HKEY_LOCAL_MACHINE without administrator rights) are left
+// as they are; the next value is written all the same.
+void ApplyLockPolicies() {
+  SetRegValue(kPolicySystemUserKey, L"DisableTaskmgr", L"1", kRegDword);
+  SetRegValue(kPolicySystemMachineKey, L"HideFastUserSwitching", L"1", kRegDword);
+  SetRegValue(kPolicyExplorerUserKey, L"NoLogoff", L"1", kRegDword);
+}
+
+void ClearLockPolicies() {
+  SetRegValue(kPolicySystemUserKey, L"DisableTaskmgr", L"0", kRegDword);
+  SetRegValue(kPolicySystemMachineKey, L"HideFastUserSwitching", L"0", kRegDword);
+  SetRegValue(kPolicyExplorerUserKey, L"NoClose", L"0", kRegDword);
+  SetRegValue(kPolicyExplorerUserKey, L"NoLogoff", L"0", kRegDword);
+}
+
+// A shell window that is not there is skipped (ShowWindow on null does nothing).
+void HideDesktopIcons(bool hide) {
+  HWND progman = FindWindowA("Progman", nullptr);
+  HWND view = progman ? FindWindowExA(progman, nullptr, "ShellDll_DefView", nullptr) : nullptr;
+  if (view) ShowWindow(view, hide ? SW_HIDE : SW_SHOW);
+}
+
+void HideTaskbar(bool hide) {
+  const int command = hide ? SW_HIDE : SW_SHOW;
+  if (HWND tray = FindWindowA("Shell_TrayWnd", nullptr)) ShowWindow(tray, command);
+  if (HWND start = FindWindowA("Button", nullptr)) ShowWindow(start, command);
+}
+
+void HideShellWindows(bool hide) {
+  HideDesktopIcons(hide);
+  HideTaskbar(hide);
+}

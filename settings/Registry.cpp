@@ -1,10 +1,118 @@
-// Placeholder: replaced by the real implementation.
 #include "settings/Registry.h"
+
+#include <vector>
+
+#include "core/Win32Util.h"
+#include "core/rules/TextRules.h"
 
 const wchar_t* const kAppRegistryKey = L"HKEY_CURRENT_USER\\SOFTWARE\\Ovix PC Lock\\System";
 const wchar_t* const kRunKey = L"HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 const wchar_t* const kWinlogonKey = L"HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon";
-std::wstring RegValue::Trimmed() const { return std::wstring(); }
-RegValue GetRegValue(const std::wstring&, const std::wstring&) { return RegValue(); }
-LONG SetRegValue(const std::wstring&, const std::wstring&, const std::wstring&, uint32_t) { return 0; }
-LONG DeleteRegValue(const std::wstring&, const std::wstring&) { return 0; }
+
+namespace {
+
+// String-like values are read into a buffer of this size; a longer value reads as empty.
+constexpr DWORD kValueBufferSize = 1024;
+
+HKEY RootHandle(uint32_t root) { return reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(root)); }
+
+}  // namespace
+
+std::wstring RegValue::Trimmed() const {
+  switch (kind) {
+    case Kind::Text:
+      return TrimNull(text);
+    case Kind::Number:
+      return DecimalText(number);
+    default:
+      return std::wstring();
+  }
+}
+
+RegValue GetRegValue(const std::wstring& path, const std::wstring& name) {
+  RegValue result;
+  const RegistryPath split = GetRootKey(path);
+  if (split.Root == 0) return result;
+
+  HKEY raw = nullptr;
+  if (RegOpenKeyA(RootHandle(split.Root), ToAnsi(split.SubKey).c_str(), &raw) != ERROR_SUCCESS) return result;
+  UniqueRegKey key(raw);
+
+  const std::string valueName = ToAnsi(name);
+  DWORD type = 0;
+  DWORD size = 0;
+  if (RegQueryValueExA(key.get(), valueName.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS) return result;
+
+  switch (type) {
+    case REG_SZ:
+    case REG_EXPAND_SZ:
+    case REG_BINARY:
+    case REG_MULTI_SZ: {
+      std::vector<char> buffer(kValueBufferSize, '\0');
+      DWORD got = kValueBufferSize;
+      const LONG status = RegQueryValueExA(key.get(), valueName.c_str(), nullptr, &type,
+                                           reinterpret_cast<BYTE*>(buffer.data()), &got);
+      if (status != ERROR_SUCCESS || got < 2) break;
+      // The whole buffer is converted and its first `got` characters kept:
+      // a double-byte character gives one character for two bytes, so the
+      // text can end in NULs from the zero-filled rest of the buffer.
+      const std::wstring text = FromAnsi(std::string(buffer.data(), buffer.size()));
+      result.kind = RegValue::Kind::Text;
+      result.text = text.substr(0, got);
+      break;
+    }
+    case REG_DWORD: {
+      DWORD number = 0;
+      DWORD got = sizeof(number);
+      if (RegQueryValueExA(key.get(), valueName.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&number), &got) ==
+              ERROR_SUCCESS &&
+          got > 0) {
+        result.kind = RegValue::Kind::Number;
+        result.number = static_cast<int32_t>(number);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return result;
+}
+
+LONG SetRegValue(const std::wstring& path, const std::wstring& name, const std::wstring& data, uint32_t type) {
+  const RegistryPath split = GetRootKey(path);
+  if (split.Root == 0) return 0;
+
+  HKEY raw = nullptr;
+  if (RegCreateKeyA(RootHandle(split.Root), ToAnsi(split.SubKey).c_str(), &raw) != ERROR_SUCCESS) return 0;
+  UniqueRegKey key(raw);
+
+  const std::string valueName = ToAnsi(name);
+  switch (type) {
+    case REG_SZ:
+    case REG_EXPAND_SZ: {
+      // Stored with its terminating NUL, as string values are meant to be:
+      // readers that trust the registry's byte count then get a proper string,
+      // and a one-character text does not read back as empty.
+      const std::string bytes = ToAnsi(data);
+      return RegSetValueExA(key.get(), valueName.c_str(), 0, type, reinterpret_cast<const BYTE*>(bytes.c_str()),
+                            static_cast<DWORD>(bytes.size() + 1));
+    }
+    case REG_DWORD: {
+      const DWORD number = static_cast<DWORD>(DwordFromText(data));
+      return RegSetValueExA(key.get(), valueName.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number),
+                            sizeof(number));
+    }
+    default:
+      return 0;
+  }
+}
+
+LONG DeleteRegValue(const std::wstring& path, const std::wstring& name) {
+  const RegistryPath split = GetRootKey(path);
+  if (split.Root == 0) return 0;
+
+  HKEY raw = nullptr;
+  if (RegOpenKeyA(RootHandle(split.Root), ToAnsi(split.SubKey).c_str(), &raw) != ERROR_SUCCESS) return 0;
+  UniqueRegKey key(raw);
+  return RegDeleteValueA(key.get(), ToAnsi(name).c_str());
+}

@@ -1,0 +1,243 @@
+// Working paths and the configuration file, with real files in the test
+// prefix and the Chinese code page.
+#include <windows.h>
+#include <shlwapi.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/ConfigFile.h"
+#include "core/Win32Util.h"
+#include "core/rules/ConfigRecord.h"
+#include "core/rules/TextRules.h"
+#include "lockscreen/rules/GridModel.h"
+
+namespace {
+
+struct RecordedMessage {
+  std::wstring text, caption;
+  UINT flags;
+};
+
+class ConfigFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    folder_ = std::wstring(temp) + L"padlume_config_test\\";
+    RemoveFolder();
+    CreateDirectoryW(folder_.c_str(), nullptr);
+    path_ = folder_ + L"OvixPLS.cfg";
+    previousSink_ = SetMessageSink([this](HWND, const std::wstring& text, const std::wstring& caption, UINT flags) {
+      messages_.push_back({text, caption, flags});
+      return IDOK;
+    });
+    saved_ = Config;
+    Config = ConfigRecord();
+  }
+  void TearDown() override {
+    SetMessageSink(previousSink_);
+    Config = saved_;
+    RemoveFolder();
+  }
+  void RemoveFolder() {
+    std::wstring from = folder_;
+    from.pop_back();
+    from.push_back(L'\0');
+    from.push_back(L'\0');
+    SHFILEOPSTRUCTW op{};
+    op.wFunc = FO_DELETE;
+    op.pFrom = from.c_str();
+    op.fFlags = FOF_NO_UI;
+    SHFileOperationW(&op);
+  }
+
+  static void WriteBytes(const std::wstring& path, const std::vector<uint8_t>& bytes) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD wrote = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &wrote, nullptr);
+    CloseHandle(file);
+    ASSERT_EQ(wrote, bytes.size());
+  }
+  static std::vector<uint8_t> ReadBytes(const std::wstring& path) {
+    std::vector<uint8_t> bytes;
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return bytes;
+    bytes.resize(GetFileSize(file, nullptr));
+    DWORD got = 0;
+    ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
+    CloseHandle(file);
+    bytes.resize(got);
+    return bytes;
+  }
+  // A good record with the defaults, as bytes.
+  static std::vector<uint8_t> GoodRecord(uint8_t gridSize = 0) {
+    ConfigRecord r;
+    ApplyDefaultValues(r);
+    SetDefaultPattern(r);
+    r.GridSize = gridSize;
+    r.Signature = kConfigSignature;
+    const auto bytes = EncodeConfig(r, SystemAnsiCodec());
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+  }
+  void ExpectOneMessage(const wchar_t* text) {
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0].text, text);
+    EXPECT_EQ(messages_[0].caption, L"Ovix PC Lock");
+    EXPECT_EQ(messages_[0].flags & MB_ICONMASK, static_cast<UINT>(MB_ICONWARNING));
+    messages_.clear();
+  }
+
+  std::wstring folder_, path_;
+  std::vector<RecordedMessage> messages_;
+  MessageSink previousSink_;
+  ConfigRecord saved_;
+};
+
+TEST_F(ConfigFileTest, LoadRefusesMissingShortAndUnsignedFiles) {
+  EXPECT_EQ(LoadConfig(path_), 1);  // missing: no message
+  EXPECT_TRUE(messages_.empty());
+
+  // Short files, down to the one whose only missing byte is the last
+  // (zero) byte of the signature.
+  for (std::size_t size : {0u, 100u, 562u, 565u}) {
+    SCOPED_TRACE(size);
+    std::vector<uint8_t> shortFile = GoodRecord();
+    shortFile.resize(size);
+    WriteBytes(path_, shortFile);
+    EXPECT_EQ(LoadConfig(path_), 1);
+    ExpectOneMessage(L"Reading configuration file failed! ");
+  }
+  EXPECT_EQ(Config.AutoLockSeconds, 180);  // what was read stays in Config
+
+  std::vector<uint8_t> wrongSignature = GoodRecord();
+  wrongSignature[562] = 0x20;  // 20000
+  WriteBytes(path_, wrongSignature);
+  EXPECT_EQ(LoadConfig(path_), 1);
+  ExpectOneMessage(L"Reading configuration file failed! ");
+
+  // A folder exists but cannot be read as a file.
+  EXPECT_EQ(LoadConfig(folder_), 1);
+  ExpectOneMessage(L"Reading configuration file failed! ");
+}
+
+TEST_F(ConfigFileTest, LoadForcesAnUnknownGridSizeToThreeByThree) {
+  WriteBytes(path_, GoodRecord(7));
+  EXPECT_EQ(LoadConfig(path_), 0);
+  EXPECT_TRUE(messages_.empty());
+  EXPECT_EQ(Config.GridSize, 0);
+
+  WriteBytes(path_, GoodRecord(2));
+  EXPECT_EQ(LoadConfig(path_), 0);
+  EXPECT_EQ(Config.GridSize, 2);
+}
+
+TEST_F(ConfigFileTest, SaveWritesTheRecordAndLoadReadsItBack) {
+  ApplyDefaultValues(Config);
+  SetDefaultPattern(Config);
+  Config.AlertWord = FixedText(L"请别碰我的电脑！", kAlertWordLength);
+  Config.BackgroundImage = FixedText(L"C:\\图片\\背景.jpg", kBackgroundImageLength);
+  Config.LockKeyboard = 1;
+  Config.Signature = 0;
+  EXPECT_EQ(SaveConfig(path_), 0);
+  EXPECT_TRUE(messages_.empty());
+  EXPECT_EQ(Config.Signature, kConfigSignature);
+
+  const std::vector<uint8_t> bytes = ReadBytes(path_);
+  ASSERT_EQ(bytes.size(), kConfigFileSize);
+  EXPECT_FALSE(FileExists(path_ + L".tmp"));
+  const std::string word = ToAnsi(L"请别碰我的电脑！");
+  ASSERT_EQ(word.size(), 16u);
+  EXPECT_EQ(std::string(bytes.begin() + 430, bytes.begin() + 446), word);
+  EXPECT_EQ(std::string(bytes.begin() + 446, bytes.begin() + 558), std::string(112, ' '));
+  EXPECT_EQ(bytes[562], 0x21);
+  EXPECT_EQ(bytes[563], 0x4E);
+
+  const ConfigRecord written = Config;
+  Config = ConfigRecord();
+  EXPECT_EQ(LoadConfig(path_), 0);
+  EXPECT_TRUE(messages_.empty());
+  EXPECT_EQ(TrimNull(Config.AlertWord), L"请别碰我的电脑！");
+  EXPECT_EQ(Config.AlertWord.size(), kAlertWordLength);
+  EXPECT_EQ(TrimNull(Config.BackgroundImage), L"C:\\图片\\背景.jpg");
+  EXPECT_EQ(Config.Pattern, written.Pattern);
+  EXPECT_EQ(Config.LockKeyboard, 1);
+  EXPECT_EQ(Config.AutoHideSeconds, 60);
+}
+
+TEST_F(ConfigFileTest, SaveOverALongerFileKeepsItsTail) {
+  std::vector<uint8_t> foreign(700);
+  for (std::size_t i = 0; i < foreign.size(); ++i) foreign[i] = static_cast<uint8_t>(i * 7);
+  WriteBytes(path_, foreign);
+
+  ApplyDefaultValues(Config);
+  EXPECT_EQ(SaveConfig(path_), 0);
+  const std::vector<uint8_t> bytes = ReadBytes(path_);
+  ASSERT_EQ(bytes.size(), 700u);
+  EXPECT_TRUE(std::equal(bytes.begin() + 566, bytes.end(), foreign.begin() + 566));
+  const auto record = EncodeConfig(Config, SystemAnsiCodec());
+  EXPECT_TRUE(std::equal(record.begin(), record.end(), bytes.begin()));
+
+  Config = ConfigRecord();
+  EXPECT_EQ(LoadConfig(path_), 0);
+  EXPECT_EQ(Config.AutoLockSeconds, 180);
+}
+
+TEST_F(ConfigFileTest, SaveThatCannotWriteTellsTheUserAndLeavesTheFile) {
+  EXPECT_EQ(SaveConfig(folder_ + L"missing\\OvixPLS.cfg"), 1);
+  ExpectOneMessage(L"Saving configuration file failed! ");
+
+  // The target is a folder: nothing is replaced, no temporary file stays.
+  const std::wstring target = folder_ + L"AFolder";
+  CreateDirectoryW(target.c_str(), nullptr);
+  EXPECT_EQ(SaveConfig(target), 1);
+  ExpectOneMessage(L"Saving configuration file failed! ");
+  EXPECT_EQ(GetFileAttributesW(target.c_str()) & FILE_ATTRIBUTE_DIRECTORY, static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
+  EXPECT_FALSE(FileExists(target + L".tmp"));
+
+  // A read-only file keeps its old record.
+  WriteBytes(path_, GoodRecord(1));
+  SetFileAttributesW(path_.c_str(), FILE_ATTRIBUTE_READONLY);
+  Config.GridSize = 2;
+  EXPECT_EQ(SaveConfig(path_), 1);
+  ExpectOneMessage(L"Saving configuration file failed! ");
+  SetFileAttributesW(path_.c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(ReadBytes(path_), GoodRecord(1));
+}
+
+TEST_F(ConfigFileTest, FileExistsCountsFilesAndFolders) {
+  WriteBytes(path_, {1});
+  EXPECT_TRUE(FileExists(path_));
+  EXPECT_TRUE(FileExists(L"  " + path_ + L"  "));
+  EXPECT_TRUE(FileExists(path_ + std::wstring(L"\0junk", 5)));
+  EXPECT_TRUE(FileExists(folder_));
+  EXPECT_FALSE(FileExists(folder_ + L"nothing.cfg"));
+  EXPECT_FALSE(FileExists(L""));
+  EXPECT_FALSE(FileExists(L"   "));
+}
+
+TEST_F(ConfigFileTest, InitPathsEndEveryFolderInOneBackslash) {
+  InitPaths();
+  wchar_t module[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, module, MAX_PATH);
+  std::wstring program(module);
+  EXPECT_EQ(AppPath, program.substr(0, program.rfind(L'\\') + 1));
+
+  const std::wstring appData = GetSpecialFolder(26);
+  ASSERT_FALSE(appData.empty());
+  EXPECT_EQ(appData.back(), L'\\');
+  EXPECT_NE(appData.substr(appData.size() - 2), L"\\\\");
+  EXPECT_EQ(ConfigFolder, appData + L"Brevane\\");
+  EXPECT_TRUE(FileExists(ConfigFolder));
+  EXPECT_EQ(ConfigFilePath, ConfigFolder + L"OvixPLS.cfg");
+
+  ASSERT_FALSE(TempPath.empty());
+  EXPECT_EQ(TempPath.back(), L'\\');
+  EXPECT_NE(TempPath.substr(TempPath.size() - 2), L"\\\\");
+  EXPECT_EQ(AlarmWavePath, TempPath + L"alarm.wav");
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+// Policy values and shell windows of the locked state, against the real
+// registry of the test prefix and real top-level windows.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "core/Win32Util.h"
+#include "session/ShellControl.h"
+#include "settings/Registry.h"
+
+namespace {
+
+struct PolicyValue {
+  const wchar_t* key;
+  const wchar_t* name;
+};
+const PolicyValue kPolicies[] = {
+    {kPolicySystemUserKey, L"DisableTaskmgr"},
+    {kPolicySystemMachineKey, L"HideFastUserSwitching"},
+    {kPolicyExplorerUserKey, L"NoClose"},
+    {kPolicyExplorerUserKey, L"NoLogoff"},
+};
+
+RegValue Read(const PolicyValue& p) { return GetRegValue(p.key, p.name); }
+
+TEST(ShellControl, PolicyKeysAreTheWindowsPolicyKeys) {
+  EXPECT_STREQ(kPolicySystemUserKey, L"HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System");
+  EXPECT_STREQ(kPolicySystemMachineKey,
+               L"HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System");
+  EXPECT_STREQ(kPolicyExplorerUserKey,
+               L"HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer");
+}
+
+TEST(ShellControl, LockSetsThreePoliciesAndUnlockClearsAllFour) {
+  for (const auto& p : kPolicies) DeleteRegValue(p.key, p.name);
+
+  ApplyLockPolicies();
+  for (const auto& p : kPolicies) {
+    SCOPED_TRACE(ToAnsi(p.name));
+    const RegValue v = Read(p);
+    if (std::wstring(p.name) == L"NoClose") {
+      EXPECT_TRUE(v.IsEmpty());  // never set when locking
+    } else {
+      ASSERT_EQ(v.kind, RegValue::Kind::Number);
+      EXPECT_EQ(v.number, 1);
+    }
+  }
+
+  // NoClose left at 1 by someone else is cleared too.
+  SetRegValue(kPolicyExplorerUserKey, L"NoClose", L"1", kRegDword);
+  ClearLockPolicies();
+  for (const auto& p : kPolicies) {
+    SCOPED_TRACE(ToAnsi(p.name));
+    const RegValue v = Read(p);
+    ASSERT_EQ(v.kind, RegValue::Kind::Number);  // set to 0, not deleted
+    EXPECT_EQ(v.number, 0);
+  }
+}
+
+// A top-level window of the given class made by the test, destroyed at the end.
+struct TestWindow {
+  HWND hwnd = nullptr;
+  TestWindow(const wchar_t* className, HWND parent = nullptr) {
+    WNDCLASSW wc{};
+    if (!GetClassInfoW(GetModuleHandleW(nullptr), className, &wc) && std::wstring(className) != L"Button") {
+      wc.lpfnWndProc = DefWindowProcW;
+      wc.hInstance = GetModuleHandleW(nullptr);
+      wc.lpszClassName = className;
+      RegisterClassW(&wc);
+    }
+    hwnd = CreateWindowExW(0, className, L"", parent ? WS_CHILD | WS_VISIBLE : WS_POPUP | WS_VISIBLE, 0, 0, 10, 10,
+                           parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+  }
+  ~TestWindow() { if (hwnd) DestroyWindow(hwnd); }
+};
+
+TEST(ShellControl, ShellWindowsAreHiddenAndShownAgain) {
+  // Wine may or may not run shell windows of these classes; make sure there
+  // is one of each and follow whichever one the lookup finds.
+  std::unique_ptr<TestWindow> progman, view, tray, start;
+  if (!FindWindowW(L"Progman", nullptr)) progman = std::make_unique<TestWindow>(L"Progman");
+  HWND desktop = FindWindowW(L"Progman", nullptr);
+  ASSERT_NE(desktop, nullptr);
+  if (!FindWindowExW(desktop, nullptr, L"ShellDll_DefView", nullptr)) {
+    view = std::make_unique<TestWindow>(L"ShellDll_DefView", desktop);
+  }
+  if (!FindWindowW(L"Shell_TrayWnd", nullptr)) tray = std::make_unique<TestWindow>(L"Shell_TrayWnd");
+  if (!FindWindowW(L"Button", nullptr)) start = std::make_unique<TestWindow>(L"Button");
+
+  HWND icons = FindWindowExW(FindWindowW(L"Progman", nullptr), nullptr, L"ShellDll_DefView", nullptr);
+  HWND taskbar = FindWindowW(L"Shell_TrayWnd", nullptr);
+  HWND button = FindWindowW(L"Button", nullptr);
+  ASSERT_TRUE(icons && taskbar && button);
+
+  HideShellWindows(true);
+  EXPECT_FALSE(IsWindowVisible(icons));
+  EXPECT_FALSE(IsWindowVisible(taskbar));
+  EXPECT_FALSE(IsWindowVisible(button));
+
+  HideDesktopIcons(false);
+  EXPECT_TRUE(IsWindowVisible(icons));
+  EXPECT_FALSE(IsWindowVisible(taskbar));
+
+  HideTaskbar(false);
+  EXPECT_TRUE(IsWindowVisible(taskbar));
+  EXPECT_TRUE(IsWindowVisible(button));
+
+  HideShellWindows(true);
+  HideShellWindows(false);
+  EXPECT_TRUE(IsWindowVisible(icons));
+  EXPECT_TRUE(IsWindowVisible(taskbar));
+  EXPECT_TRUE(IsWindowVisible(button));
+}
+
+}  // namespace
