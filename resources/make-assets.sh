@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Makes Padlume's built-in pictures, icons and alarm sound in resources/.
+# The pictures are drawn by make-assets.py (Python standard library, fixed
+# seeds); ImageMagick encodes them. Run it again after changing the drawing;
+# the results are committed, the build does not run this.
+#
+#   background.jpg       1920 x 1440 lock-screen background
+#   alarm_red.png        235 x 256 warning lamp, red (alpha)
+#   alarm_blue.png       235 x 256 warning lamp, blue (alpha)
+#   alarm.wav            siren, PCM mono 8-bit 11025 Hz, loops seamlessly
+#   padlume.ico          program icon, 128/48/32/16 pixels
+#   tray_normal.ico      16 x 16 tray icon
+#   tray_off.ico         16 x 16 tray icon while auto-lock is off
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+# /usr/bin/convert is ImageMagick; another convert may come first on PATH.
+CONVERT=/usr/bin/convert
+IDENTIFY=/usr/bin/identify
+PYTHON=/usr/bin/python3
+for tool in "$CONVERT" "$IDENTIFY" "$PYTHON"; do
+  [ -x "$tool" ] || { echo "make-assets: $tool is missing (scripts/setup.sh installs it)" >&2; exit 1; }
+done
+
+# The background is encoded at the JPEG quality whose file size comes
+# closest to this.
+TARGET_JPEG_BYTES=262872
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+"$PYTHON" "$here/make-assets.py" "$work"
+
+# PNG without time stamps, so the files only change when the picture does.
+png() { "$CONVERT" "$1" -strip -define png:exclude-chunks=date,time -define png:color-type=6 "PNG32:$2"; }
+
+png "$work/alarm_red.pam" "$here/alarm_red.png"
+png "$work/alarm_blue.pam" "$here/alarm_blue.png"
+
+for s in 128 48 32 16; do png "$work/icon_$s.pam" "$work/icon_$s.png"; done
+"$CONVERT" "$work/icon_128.png" "$work/icon_48.png" "$work/icon_32.png" "$work/icon_16.png" "$here/padlume.ico"
+png "$work/tray_normal.pam" "$work/tray_normal.png"
+png "$work/tray_off.pam" "$work/tray_off.png"
+"$CONVERT" "$work/tray_normal.png" "$here/tray_normal.ico"
+"$CONVERT" "$work/tray_off.png" "$here/tray_off.ico"
+
+best_q="" best_diff=""
+for q in $(seq 70 98); do
+  "$CONVERT" "$work/background.ppm" -strip -interlace none -sampling-factor 2x2 -quality "$q" "$work/bg-$q.jpg"
+  size=$(stat -c %s "$work/bg-$q.jpg")
+  diff=$(( size > TARGET_JPEG_BYTES ? size - TARGET_JPEG_BYTES : TARGET_JPEG_BYTES - size ))
+  if [ -z "$best_diff" ] || [ "$diff" -lt "$best_diff" ]; then best_q=$q; best_diff=$diff; fi
+  [ "$size" -gt "$TARGET_JPEG_BYTES" ] && break
+done
+cp "$work/bg-$best_q.jpg" "$here/background.jpg"
+
+cp "$work/alarm.wav" "$here/alarm.wav"
+
+echo "background.jpg: quality $best_q, $(stat -c %s "$here/background.jpg") bytes"
+for f in background.jpg alarm_red.png alarm_blue.png padlume.ico tray_normal.ico tray_off.ico; do
+  "$IDENTIFY" "$here/$f" | sed "s|$here/||"
+done
+echo "alarm.wav: $(stat -c %s "$here/alarm.wav") bytes"
