@@ -32,10 +32,17 @@ void PutText(std::array<uint8_t, kConfigFileSize>& out, std::size_t offset, std:
   std::string bytes = codec.ToAnsi(text);
   if (bytes.size() > size) {
     bytes.clear();
-    for (wchar_t ch : text) {
-      const std::string one = codec.ToAnsi(std::wstring(1, ch));
+    for (std::size_t i = 0; i < text.size();) {
+      // A UTF-16 surrogate pair is one character and is converted as one.
+      std::size_t units = 1;
+      if (i + 1 < text.size() && text[i] >= 0xD800 && text[i] <= 0xDBFF && text[i + 1] >= 0xDC00 &&
+          text[i + 1] <= 0xDFFF) {
+        units = 2;
+      }
+      const std::string one = codec.ToAnsi(text.substr(i, units));
       if (bytes.size() + one.size() > size) break;
       bytes += one;
+      i += units;
     }
   }
   std::memset(out.data() + offset, ' ', size);
@@ -73,7 +80,9 @@ std::array<uint8_t, kConfigFileSize> EncodeConfig(const ConfigRecord& r, const A
 
 ConfigRecord DecodeConfig(const std::vector<uint8_t>& bytes, const AnsiCodec& codec) {
   std::array<uint8_t, kConfigFileSize> in{};
-  std::memcpy(in.data(), bytes.data(), bytes.size() < kConfigFileSize ? bytes.size() : kConfigFileSize);
+  if (!bytes.empty()) {
+    std::memcpy(in.data(), bytes.data(), bytes.size() < kConfigFileSize ? bytes.size() : kConfigFileSize);
+  }
   namespace O = ConfigOffset;
   ConfigRecord r;
   r.GridSize = Get<uint8_t>(in, O::GridSize);

@@ -7,6 +7,8 @@
 GridLayout Grid;
 
 void ComputeGridLayout(GridLayout& layout, int gridSize, int32_t screenWidth, int32_t screenHeight) {
+  // The tables hold at most 5 x 5 dots; any other size lays out the 3 x 3 grid.
+  if (gridSize < 0 || gridSize > 2) gridSize = 0;
   const int32_t n = gridSize + 3;
   layout.GridDim = n;
   layout.PanelSize = 34 * n + 40 * (n - 1) + 60;

@@ -42,7 +42,8 @@ struct GridLayout {
 extern GridLayout Grid;
 
 // Fills GridDim, PanelSize, LockDots 0..GridDim^2 and DialogDots 1..GridDim^2.
-// Entries above GridDim^2 and entry 37 are left as they are.
+// Entries above GridDim^2 and entry 37 are left as they are. A gridSize
+// outside 0..2 lays out the 3 x 3 grid.
 void ComputeGridLayout(GridLayout& layout, int gridSize, int32_t screenWidth, int32_t screenHeight);
 
 // Entry 37: the alarm picture centred on the screen.

@@ -1,7 +1,8 @@
 #include "settings/rules/RegistryPath.h"
 
-#include <cctype>
-#include <cstdlib>
+#include <limits>
+#include <locale>
+#include <sstream>
 #include <string>
 
 #include "core/rules/TextRules.h"
@@ -39,27 +40,56 @@ RegistryPath GetRootKey(const std::wstring& path) {
   return result;
 }
 
+namespace {
+bool ExponentIsNegative(const std::string& number) {
+  const auto e = number.find('e');
+  return e != std::string::npos && e + 1 < number.size() && number[e + 1] == '-';
+}
+}  // namespace
+
 int32_t DwordFromText(const std::wstring& text) {
   // Leading blanks are skipped, then the longest prefix that reads as a
-  // decimal number is taken.
-  std::string ascii;
+  // decimal number is taken: sign, digits, fraction, exponent. Hexadecimal,
+  // "inf" and "nan" are not numbers here. Parsed with the classic locale so
+  // that the decimal point is always '.'.
   std::size_t i = 0;
   while (i < text.size() && (text[i] == L' ' || text[i] == L'\t')) ++i;
-  for (; i < text.size(); ++i) {
-    const wchar_t ch = text[i];
-    if (ch > 127) break;
-    ascii.push_back(static_cast<char>(ch));
+  auto isDigit = [&](std::size_t at) { return at < text.size() && text[at] >= L'0' && text[at] <= L'9'; };
+  std::string number;
+  if (i < text.size() && (text[i] == L'+' || text[i] == L'-')) number.push_back(static_cast<char>(text[i++]));
+  bool digits = false;
+  while (isDigit(i)) {
+    number.push_back(static_cast<char>(text[i++]));
+    digits = true;
   }
-  const char* begin = ascii.c_str();
-  char* end = nullptr;
-  const double value = std::strtod(begin, &end);
-  if (end == begin) return 0;
-  // strtod also accepts hexadecimal, "inf" and "nan"; only decimal numbers count.
-  for (const char* p = begin; p < end; ++p) {
-    if (!(std::isdigit(static_cast<unsigned char>(*p)) || *p == '+' || *p == '-' || *p == '.' || *p == 'e' ||
-          *p == 'E')) {
-      return 0;
+  if (i < text.size() && text[i] == L'.') {
+    number.push_back('.');
+    ++i;
+    while (isDigit(i)) {
+      number.push_back(static_cast<char>(text[i++]));
+      digits = true;
     }
+  }
+  if (!digits) return 0;
+  if (i < text.size() && (text[i] == L'e' || text[i] == L'E')) {
+    std::size_t j = i + 1;
+    std::string exponent = "e";
+    if (j < text.size() && (text[j] == L'+' || text[j] == L'-')) exponent.push_back(static_cast<char>(text[j++]));
+    if (isDigit(j)) {
+      while (isDigit(j)) exponent.push_back(static_cast<char>(text[j++]));
+      number += exponent;
+    }
+  }
+  std::istringstream in(number);
+  in.imbue(std::locale::classic());
+  double value = 0;
+  in >> value;
+  if (in.fail()) {
+    // Beyond the range of a double. A tiny value rounds to 0; a huge one
+    // saturates on its side like any value beyond 32 bits.
+    const bool tiny = ExponentIsNegative(number);
+    if (tiny) return 0;
+    return number[0] == '-' ? std::numeric_limits<int32_t>::min() : std::numeric_limits<int32_t>::max();
   }
   return RoundHalfEven(value);
 }
