@@ -240,6 +240,10 @@ TEST_F(ToolTest, WindowButtonsRunTheirActions) {
     if (!box) return std::wstring();
     EXPECT_EQ(box.caption, L"Ovix PC Lock");
     const std::wstring text = box.text;
+    if (text == kEnabledNow) {
+      e2e::Settle(200);
+      e2e::SaveScreenshot(L"tool_message.png");
+    }
     EXPECT_TRUE(e2e::AnswerMessageBox(box, IDOK));
     EXPECT_TRUE(tool.Running());
     EXPECT_TRUE(IsWindowVisible(form));
