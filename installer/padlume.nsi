@@ -1,0 +1,305 @@
+; Installer of Padlume (Ovix电脑锁). Built by scripts/release.sh:
+;   makensis -INPUTCHARSET UTF8 -DVERSION=x.y.z -DSRCDIR=<checkout> -DBINDIR=<programs>
+;            -DREADME=<ReadMe.txt> -DOUTFILE=<Setup.exe> installer/padlume.nsi
+;
+; Installs Padlume.exe and PadlumeTool.exe into Program Files, a Start-menu
+; folder and an entry in "Programs and Features". The uninstaller ends a
+; running Padlume, removes the log-on Run value and the Safe Mode entry in
+; Winlogon\Userinit, then the files, the shortcuts and its own entries.
+
+Unicode true
+
+!macro REQUIRE name
+  !ifndef ${name}
+    !error "define ${name} (see scripts/release.sh)"
+  !endif
+!macroend
+!insertmacro REQUIRE VERSION
+!insertmacro REQUIRE SRCDIR
+!insertmacro REQUIRE BINDIR
+!insertmacro REQUIRE README
+!insertmacro REQUIRE OUTFILE
+
+!define PRODUCT "Ovix电脑锁"
+!define PRODUCT_EN "Ovix PC Lock"
+!define PUBLISHER "Padlume"
+!define UNINST_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Padlume"
+!define RUN_KEY "Software\Microsoft\Windows\CurrentVersion\Run"
+!define RUN_VALUE "Ovix PC Lock"
+!define APP_KEY "SOFTWARE\Ovix PC Lock\System"
+!define WINLOGON_KEY "SOFTWARE\Microsoft\Windows NT\CurrentVersion\Winlogon"
+!define STARTUP_SWITCH "Padlume.exe /StartupLock"
+!define MENU_FOLDER "$SMPROGRAMS\${PRODUCT}"
+
+Name "${PRODUCT}"
+OutFile "${OUTFILE}"
+InstallDir "$PROGRAMFILES\Padlume"
+InstallDirRegKey HKLM "${UNINST_KEY}" "InstallLocation"
+RequestExecutionLevel admin
+SetCompressor /SOLID lzma
+ManifestDPIAware true
+ShowInstDetails show
+ShowUninstDetails show
+BrandingText "${PRODUCT} ${VERSION}"
+
+!include MUI2.nsh
+!include LogicLib.nsh
+!include FileFunc.nsh
+
+!define MUI_ICON "${SRCDIR}/resources/padlume.ico"
+!define MUI_UNICON "${SRCDIR}/resources/padlume.ico"
+!define MUI_ABORTWARNING
+!define MUI_FINISHPAGE_RUN "$INSTDIR\Padlume.exe"
+!define MUI_FINISHPAGE_RUN_TEXT "$(RunProgram)"
+
+!insertmacro MUI_PAGE_WELCOME
+!insertmacro MUI_PAGE_DIRECTORY
+!insertmacro MUI_PAGE_INSTFILES
+!insertmacro MUI_PAGE_FINISH
+!insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_INSTFILES
+
+!insertmacro MUI_LANGUAGE "SimpChinese"
+!insertmacro MUI_LANGUAGE "English"
+
+LangString RunProgram ${LANG_SIMPCHINESE} "立即运行 ${PRODUCT}"
+LangString RunProgram ${LANG_ENGLISH} "Run ${PRODUCT_EN} now"
+LangString ToolShortcut ${LANG_SIMPCHINESE} "维护工具"
+LangString ToolShortcut ${LANG_ENGLISH} "Tools"
+
+VIProductVersion "${VERSION}.0"
+VIFileVersion "${VERSION}.0"
+VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "ProductName" "${PRODUCT}"
+VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "CompanyName" "${PUBLISHER}"
+VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "FileDescription" "${PRODUCT} ${VERSION} 安装程序"
+VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "FileVersion" "${VERSION}"
+VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "ProductVersion" "${VERSION}"
+VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "LegalCopyright" "${PUBLISHER}"
+
+; ---------------------------------------------------------------------------
+; Shared helpers. The macros define one function for the installer and one
+; (prefixed "un.") for the uninstaller.
+
+; Ends every running Padlume.exe (and an open PadlumeTool.exe) and waits
+; until the program file can be written again (at most 10 s). Padlume has
+; no command to quit from outside; its only exit is the tray menu.
+!macro END_PADLUME un
+Function ${un}EndPadlume
+  Push $0
+  Push $1
+  nsExec::Exec '"$SYSDIR\taskkill.exe" /F /IM Padlume.exe /IM PadlumeTool.exe'
+  Pop $0
+  ${IfNot} ${FileExists} "$INSTDIR\Padlume.exe"
+    Goto done
+  ${EndIf}
+  StrCpy $1 0
+  ${Do}
+    ClearErrors
+    FileOpen $0 "$INSTDIR\Padlume.exe" a
+    ${IfNot} ${Errors}
+      FileClose $0
+      ${Break}
+    ${EndIf}
+    IntOp $1 $1 + 1
+    ${If} $1 >= 100
+      DetailPrint "Padlume.exe is still in use"
+      ${Break}
+    ${EndIf}
+    Sleep 100
+  ${Loop}
+  done:
+  Pop $1
+  Pop $0
+FunctionEnd
+!macroend
+!insertmacro END_PADLUME ""
+!insertmacro END_PADLUME "un."
+
+; Stack in: text, entry (entry on top). Stack out: count, result (count on
+; top). Removes every occurrence of entry from text, compared case-sensitively,
+; then trims blanks at both ends: the rule PadlumeTool /Disable applies to
+; the Userinit value.
+Function un.RemoveEntry
+  Exch $R1              ; entry
+  Exch
+  Exch $R0              ; text
+  Push $R2
+  Push $R3
+  Push $R4
+  Push $R5
+  StrLen $R3 $R1
+  StrCpy $R4 ""         ; result
+  StrCpy $R2 0          ; occurrences removed
+  ${If} $R3 > 0
+    ${Do}
+      StrLen $R5 $R0
+      ${If} $R5 == 0
+        ${Break}
+      ${EndIf}
+      StrCpy $R5 $R0 $R3
+      ${If} $R5 S== $R1
+        IntOp $R2 $R2 + 1
+        StrCpy $R0 $R0 "" $R3
+      ${Else}
+        StrCpy $R5 $R0 1
+        StrCpy $R4 "$R4$R5"
+        StrCpy $R0 $R0 "" 1
+      ${EndIf}
+    ${Loop}
+  ${Else}
+    StrCpy $R4 $R0
+  ${EndIf}
+  ; trim blanks
+  ${Do}
+    StrCpy $R5 $R4 1
+    ${If} $R5 != " "
+      ${Break}
+    ${EndIf}
+    StrCpy $R4 $R4 "" 1
+  ${Loop}
+  ${Do}
+    StrCpy $R5 $R4 "" -1
+    ${If} $R5 != " "
+      ${Break}
+    ${EndIf}
+    StrCpy $R4 $R4 -1
+  ${Loop}
+  StrCpy $R0 $R4
+  StrCpy $R1 $R2
+  Pop $R5
+  Pop $R4
+  Pop $R3
+  Pop $R2
+  Exch $R0              ; result under ...
+  Exch
+  Exch $R1              ; ... count on top
+FunctionEnd
+
+; Removes the Safe Mode entry ",<folder>Padlume.exe /StartupLock" of this
+; installation from Userinit, if it is there.
+Function un.RemoveSafeModeEntry
+  Push $0
+  Push $1
+  Push $2
+  Push $3
+  ; APP_PATH is the folder Padlume last ran from; PadlumeTool builds its entry from it.
+  ReadRegStr $0 HKCU "${APP_KEY}" "APP_PATH"
+  ReadRegStr $1 HKLM "${WINLOGON_KEY}" "Userinit"
+
+  ; Interactive: let the tool remove the entry and tell the user, when the
+  ; entry is there and is this installation's. A silent uninstall must not
+  ; stop at the tool's message box, so it only does the direct removal below.
+  ${IfNot} ${Silent}
+  ${AndIf} $0 == "$INSTDIR\"
+  ${AndIf} ${FileExists} "$INSTDIR\PadlumeTool.exe"
+    Push $1
+    Push ",$0${STARTUP_SWITCH}"
+    Call un.RemoveEntry
+    Pop $2
+    Pop $3
+    ${If} $2 > 0
+      DetailPrint "PadlumeTool.exe /Disable"
+      ExecWait '"$INSTDIR\PadlumeTool.exe" /Disable'
+      ReadRegStr $1 HKLM "${WINLOGON_KEY}" "Userinit"
+    ${EndIf}
+  ${EndIf}
+
+  ; Direct removal, with the tool's rule, of the entry for this folder
+  ; (also spelled as APP_PATH when that names the same folder in another case).
+  Push $1
+  Push ",$INSTDIR\${STARTUP_SWITCH}"
+  Call un.RemoveEntry
+  Pop $2
+  Pop $3
+  ${If} $0 == "$INSTDIR\"
+  ${AndIf} $0 S!= "$INSTDIR\"
+    Push $3
+    Push ",$0${STARTUP_SWITCH}"
+    Call un.RemoveEntry
+    Pop $1
+    Pop $3
+    IntOp $2 $2 + $1
+  ${EndIf}
+  ${If} $2 > 0
+    DetailPrint "Userinit: $3"
+    WriteRegStr HKLM "${WINLOGON_KEY}" "Userinit" $3
+  ${EndIf}
+  Pop $3
+  Pop $2
+  Pop $1
+  Pop $0
+FunctionEnd
+
+; ---------------------------------------------------------------------------
+
+Function .onInit
+  SetShellVarContext all
+FunctionEnd
+
+Section "Padlume"
+  SectionIn RO
+  Call EndPadlume
+  SetOutPath "$INSTDIR"
+  File "${BINDIR}/Padlume.exe"
+  File "${BINDIR}/PadlumeTool.exe"
+  File "/oname=ReadMe.txt" "${README}"
+  WriteUninstaller "$INSTDIR\uninstall.exe"
+
+  CreateDirectory "${MENU_FOLDER}"
+  CreateShortcut "${MENU_FOLDER}\${PRODUCT}.lnk" "$INSTDIR\Padlume.exe" "" "$INSTDIR\Padlume.exe" 0
+  CreateShortcut "${MENU_FOLDER}\${PRODUCT} $(ToolShortcut).lnk" "$INSTDIR\PadlumeTool.exe" "" "$INSTDIR\PadlumeTool.exe" 0
+  CreateShortcut "${MENU_FOLDER}\ReadMe.lnk" "$INSTDIR\ReadMe.txt"
+
+  ; "0" makes Padlume's next start its first run: it shows its first-run
+  ; message and opens the settings, where the user sets a pattern.
+  WriteRegStr HKCU "${APP_KEY}" "FirstRun" "0"
+
+  WriteRegStr HKLM "${UNINST_KEY}" "DisplayName" "${PRODUCT}"
+  WriteRegStr HKLM "${UNINST_KEY}" "DisplayVersion" "${VERSION}"
+  WriteRegStr HKLM "${UNINST_KEY}" "Publisher" "${PUBLISHER}"
+  WriteRegStr HKLM "${UNINST_KEY}" "DisplayIcon" "$INSTDIR\Padlume.exe,0"
+  WriteRegStr HKLM "${UNINST_KEY}" "InstallLocation" "$INSTDIR"
+  WriteRegStr HKLM "${UNINST_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
+  WriteRegStr HKLM "${UNINST_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
+  WriteRegDWORD HKLM "${UNINST_KEY}" "NoModify" 1
+  WriteRegDWORD HKLM "${UNINST_KEY}" "NoRepair" 1
+  ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
+  WriteRegDWORD HKLM "${UNINST_KEY}" "EstimatedSize" $0
+SectionEnd
+
+Function un.onInit
+  SetShellVarContext all
+FunctionEnd
+
+Section "Uninstall"
+  Call un.EndPadlume
+  DeleteRegValue HKCU "${RUN_KEY}" "${RUN_VALUE}"
+  Call un.RemoveSafeModeEntry
+
+  ; The program file may stay locked for a moment after the process ended.
+  StrCpy $1 0
+  ${Do}
+    ClearErrors
+    Delete "$INSTDIR\Padlume.exe"
+    ${IfNot} ${Errors}
+      ${Break}
+    ${EndIf}
+    IntOp $1 $1 + 1
+    ${If} $1 >= 50
+      ${Break}
+    ${EndIf}
+    Sleep 100
+  ${Loop}
+  Delete "$INSTDIR\PadlumeTool.exe"
+  Delete "$INSTDIR\ReadMe.txt"
+  Delete "$INSTDIR\uninstall.exe"
+  RMDir "$INSTDIR"
+
+  Delete "${MENU_FOLDER}\${PRODUCT}.lnk"
+  Delete "${MENU_FOLDER}\${PRODUCT} 维护工具.lnk"
+  Delete "${MENU_FOLDER}\${PRODUCT} Tools.lnk"
+  Delete "${MENU_FOLDER}\ReadMe.lnk"
+  RMDir "${MENU_FOLDER}"
+
+  DeleteRegKey HKLM "${UNINST_KEY}"
+SectionEnd
