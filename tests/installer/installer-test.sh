@@ -15,7 +15,7 @@ build=$(cd "${1:?usage: installer-test.sh WINDOWS_BUILD_DIR}" && pwd)
 
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
-ok() { echo "ok: $*"; }
+ok() { echo "ok (${SECONDS}s): $*"; }
 # wait_for SECONDS DESCRIPTION COMMAND...: polls COMMAND every 0.1 s.
 wait_for() {
   local seconds=$1 what=$2; shift 2
@@ -74,8 +74,9 @@ if [ ! -f "$WINEPREFIX/.padlume-installer-ready" ] || leftover; then
   touch "$WINEPREFIX/.padlume-installer-ready"
 fi
 wineserver -p
-cleanup() {
-  timeout 20 env WINEPREFIX="$WINEPREFIX" wineserver -w >/dev/null 2>&1 || WINEPREFIX="$WINEPREFIX" wineserver -k >/dev/null 2>&1 || true
+cleanup() {  # every process of this prefix was started by this test
+  wineserver -k >/dev/null 2>&1 || true
+  timeout 20 wineserver -w >/dev/null 2>&1 || true
 }
 trap cleanup EXIT
 
