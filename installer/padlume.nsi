@@ -49,6 +49,8 @@ BrandingText "${PRODUCT} ${VERSION}"
 !define MUI_ICON "${SRCDIR}/resources/padlume.ico"
 !define MUI_UNICON "${SRCDIR}/resources/padlume.ico"
 !define MUI_ABORTWARNING
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${SRCDIR}/resources/installer-welcome.bmp"
+!define MUI_UNWELCOMEFINISHPAGE_BITMAP "${SRCDIR}/resources/installer-welcome.bmp"
 !define MUI_FINISHPAGE_RUN "$INSTDIR\Padlume.exe"
 !define MUI_FINISHPAGE_RUN_TEXT "$(RunProgram)"
 

@@ -11,6 +11,7 @@
 #   padlume.ico          program icon, 128/48/32/16 pixels
 #   tray_normal.ico      16 x 16 tray icon
 #   tray_off.ico         16 x 16 tray icon while auto-lock is off
+#   installer-welcome.bmp  side picture of the installer's first and last page
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # /usr/bin/convert is ImageMagick; another convert may come first on PATH.
@@ -55,8 +56,14 @@ cp "$work/bg-$best_q.jpg" "$here/background.jpg"
 
 cp "$work/alarm.wav" "$here/alarm.wav"
 
+# Side picture of the installer's welcome and finish pages (164 x 314, 24-bit
+# BMP as NSIS wants it): a slice of the background with the icon.
+"$CONVERT" "$here/background.jpg" -crop 752x1440+900+0 +repage -resize '164x314!' \
+  \( "$work/icon_128.png" -resize 96x96 \) -gravity north -geometry +0+40 -composite \
+  -strip -alpha off -type TrueColor "BMP3:$here/installer-welcome.bmp"
+
 echo "background.jpg: quality $best_q, $(stat -c %s "$here/background.jpg") bytes"
-for f in background.jpg alarm_red.png alarm_blue.png padlume.ico tray_normal.ico tray_off.ico; do
+for f in background.jpg alarm_red.png alarm_blue.png padlume.ico tray_normal.ico tray_off.ico installer-welcome.bmp; do
   "$IDENTIFY" "$here/$f" | sed "s|$here/||"
 done
 echo "alarm.wav: $(stat -c %s "$here/alarm.wav") bytes"
