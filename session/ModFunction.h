@@ -20,3 +20,11 @@ int32_t ChooseBackgroundImage(HWND owner);
 void CheckWindowsVersion();
 void PlayAlarmSound();
 void StopAlarmSound();
+
+// HangUpConnections with the two rasapi32 entries given (tests pass fakes).
+// The buffer handed to the enumeration holds 256 records of 412 bytes.
+using RasEnumConnectionsFn = DWORD(WINAPI*)(void* connections, DWORD* bufferSize, DWORD* count);
+using RasHangUpFn = DWORD(WINAPI*)(HANDLE connection);
+void HangUpConnectionsWith(RasEnumConnectionsFn enumConnections, RasHangUpFn hangUp);
+constexpr DWORD kRasConnSize = 412;
+constexpr DWORD kRasConnCount = 256;

@@ -1,0 +1,86 @@
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "session/ModFunction.h"
+#include "tests/e2e/driver/Driver.h"
+
+namespace {
+
+struct FakeRas {
+  DWORD sizeGiven = 0;
+  DWORD firstRecordSize = 0;
+  DWORD result = 0;
+  DWORD count = 0;
+  std::vector<HANDLE> hungUp;
+};
+FakeRas Ras;
+
+DWORD WINAPI FakeEnum(void* connections, DWORD* bufferSize, DWORD* count) {
+  Ras.sizeGiven = *bufferSize;
+  std::memcpy(&Ras.firstRecordSize, connections, 4);
+  auto* bytes = static_cast<unsigned char*>(connections);
+  // Fill every record the buffer can hold with a recognisable handle.
+  for (DWORD i = 0; i < kRasConnCount; ++i) {
+    HANDLE h = reinterpret_cast<HANDLE>(static_cast<uintptr_t>(0x1000 + i));
+    std::memcpy(bytes + i * kRasConnSize + 4, &h, sizeof(h));
+  }
+  *count = Ras.count;
+  return Ras.result;
+}
+
+DWORD WINAPI FakeHangUp(HANDLE connection) {
+  Ras.hungUp.push_back(connection);
+  return 0;
+}
+
+std::vector<HANDLE> Handles(DWORD n) {
+  std::vector<HANDLE> v;
+  for (DWORD i = 0; i < n; ++i) v.push_back(reinterpret_cast<HANDLE>(static_cast<uintptr_t>(0x1000 + i)));
+  return v;
+}
+
+}  // namespace
+
+TEST(HangUpConnections, HangsUpEveryEnumeratedConnectionInOrder) {
+  const struct {
+    const char* label;
+    DWORD result, count;
+    std::vector<HANDLE> expected;
+  } cases[] = {
+      {"three connections", 0, 3, Handles(3)},
+      {"none active", 0, 0, {}},
+      {"enumeration fails: nothing hung up", 603 /* ERROR_BUFFER_TOO_SMALL */, 3, {}},
+      {"a count beyond the buffer is not followed", 0, 1000, Handles(kRasConnCount)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Ras = FakeRas{};
+    Ras.result = c.result;
+    Ras.count = c.count;
+    HangUpConnectionsWith(&FakeEnum, &FakeHangUp);
+    EXPECT_EQ(Ras.sizeGiven, 105472u);
+    EXPECT_EQ(Ras.firstRecordSize, 412u);
+    EXPECT_EQ(Ras.hungUp, c.expected);
+  }
+}
+
+TEST(HangUpConnections, RunsOnTheSystemWithoutDialUp) {
+  HangUpConnections();  // rasapi32 present or not, no connection: nothing happens
+  SUCCEED();
+}
+
+TEST(GetIdleSeconds, CountsFromTheLastInput) {
+  POINT p{};
+  GetCursorPos(&p);
+  e2e::MouseMoveTo(p.x == 10 ? 11 : 10, 10);
+  e2e::Settle(50);
+  EXPECT_EQ(GetIdleSeconds(), 0);
+  EXPECT_TRUE(e2e::WaitFor([] { return GetIdleSeconds() >= 2; }, 4000, 100));
+  e2e::MouseMoveTo(20, 20);
+  e2e::Settle(50);
+  EXPECT_EQ(GetIdleSeconds(), 0);
+}
