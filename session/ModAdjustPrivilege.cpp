@@ -63,7 +63,7 @@ bool EnablePrivilege(int32_t Privilege, bool Enable) {
 void LockComputer() { System().LockWorkStation(); }
 
 void QuickShutdown() {
-  if (!EnablePrivilege(kShutdownPrivilege, true)) {
+  if (!EnablePrivilege(kSeShutdownPrivilege, true)) {
     ShowMessage(L"Quick shutdown PC error", L"Ovix Desktop", MB_ICONEXCLAMATION);
     return;
   }

@@ -15,7 +15,7 @@ void QuickShutdown();
 // Waits one second, asks the pattern window's screen to power down, MonitorIsOff = true.
 void TurnMonitorOff();
 
-constexpr int32_t kShutdownPrivilege = 19;
+constexpr int32_t kSeShutdownPrivilege = 19;
 constexpr LONG kStatusNoToken = static_cast<LONG>(0xC000007C);
 
 // The system calls behind the power actions.

@@ -98,7 +98,7 @@ TEST_F(PowerActions, EnablePrivilegeFallsBackToTheProcessTokenOnlyWithoutAThread
     SCOPED_TRACE(c.label);
     fake.adjustResults = c.results;
     fake.adjustCurrentThread.clear();
-    EXPECT_EQ(EnablePrivilege(kShutdownPrivilege, true), c.enabled);
+    EXPECT_EQ(EnablePrivilege(kSeShutdownPrivilege, true), c.enabled);
     EXPECT_EQ(fake.adjustCurrentThread, c.currentThread);
   }
 }
@@ -145,5 +145,5 @@ TEST_F(PowerActions, TurnMonitorOffWaitsThenAsksForPowerOffAndSetsTheFlag) {
 
 TEST(PowerActionsOnTheSystem, ShutdownPrivilegeCanBeEnabled) {
   // Enabling a privilege the account holds changes nothing visible.
-  EXPECT_TRUE(EnablePrivilege(kShutdownPrivilege, true));
+  EXPECT_TRUE(EnablePrivilege(kSeShutdownPrivilege, true));
 }
