@@ -1,0 +1,35 @@
+#include "lockscreen/rules/IdleWatch.h"
+
+void IdleTick(bool alarmActive, const ConfigRecord& config, LockStateFlags& state, int32_t& lastIdle,
+              IdleDriver& driver) {
+  if (alarmActive) return;
+  lastIdle = driver.GetIdleSeconds();
+  const int64_t idle = lastIdle;
+
+  if (state.IsLocked && !state.LockWindowHidden && config.AutoHideSeconds > 0 &&
+      idle >= static_cast<int64_t>(state.LockIdleBase) + config.AutoHideSeconds) {
+    driver.AutoHideLockWindow();
+  }
+
+  if (!state.IsLocked && !state.AutoLockDisabled && config.AutoLockSeconds > 0 && idle >= config.AutoLockSeconds) {
+    driver.LockScreen();
+  }
+
+  if (!state.MonitorIsOff && config.MonitorOffSeconds > 0 && idle >= config.MonitorOffSeconds) {
+    // With auto-lock switched off in the tray, the monitor stays on while unlocked.
+    if (!state.AutoLockDisabled && !state.LockTransition) {
+      driver.TurnMonitorOff();
+    } else if (state.IsLocked && !state.LockTransition) {
+      driver.TurnMonitorOff();
+    }
+  }
+}
+
+void FadeOutLockWindow(const std::array<int32_t, 33>& fadeAlpha, LockStateFlags& state, FadeDriver& driver) {
+  for (int i = 1; i <= 32; ++i) {
+    const int32_t a = fadeAlpha[static_cast<std::size_t>(32 - i)];
+    driver.SetWindowAlpha(static_cast<uint8_t>(a < 0 ? 0 : (a > 255 ? 255 : a)));
+    driver.Sleep(30);
+  }
+  state.LockWindowHidden = true;
+}

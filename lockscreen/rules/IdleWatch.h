@@ -1,0 +1,35 @@
+#pragma once
+// The idle watch: once a second, fade the pattern window out while locked,
+// lock when left idle while unlocked, switch the monitor off after a longer
+// idle time. Idle time and the actions come through IdleDriver.
+#include <array>
+#include <cstdint>
+
+#include "core/rules/ConfigRecord.h"
+#include "session/rules/LockState.h"
+
+class IdleDriver {
+ public:
+  virtual ~IdleDriver() = default;
+  virtual int32_t GetIdleSeconds() = 0;
+  virtual void AutoHideLockWindow() = 0;
+  virtual void LockScreen() = 0;  // lock with the opening effect when effects are on
+  virtual void TurnMonitorOff() = 0;
+};
+
+// One tick. Nothing happens while a siren runs. `lastIdle` receives the idle
+// seconds read. Each step sees the flags as the step before left them (a lock
+// taken by this tick already counts for the monitor-off step).
+void IdleTick(bool alarmActive, const ConfigRecord& config, LockStateFlags& state, int32_t& lastIdle,
+              IdleDriver& driver);
+
+class FadeDriver {
+ public:
+  virtual ~FadeDriver() = default;
+  virtual void SetWindowAlpha(uint8_t alpha) = 0;  // push the surface with this constant alpha
+  virtual void Sleep(int ms) = 0;
+};
+
+// 32 steps from FadeAlpha[31] down to FadeAlpha[0], 30 ms each; then the
+// window counts as hidden.
+void FadeOutLockWindow(const std::array<int32_t, 33>& fadeAlpha, LockStateFlags& state, FadeDriver& driver);

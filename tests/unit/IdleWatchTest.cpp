@@ -1,0 +1,137 @@
+#include "lockscreen/rules/IdleWatch.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/rules/TextRules.h"
+
+namespace {
+
+class FakeIdle : public IdleDriver {
+ public:
+  explicit FakeIdle(LockStateFlags& state) : state_(state) {}
+  int32_t idle = 0;
+  std::vector<std::string> calls;
+  int32_t GetIdleSeconds() override { return idle; }
+  void AutoHideLockWindow() override {
+    calls.push_back("AutoHide");
+    state_.LockWindowHidden = true;
+  }
+  void LockScreen() override {
+    calls.push_back("Lock");
+    state_.IsLocked = true;
+  }
+  void TurnMonitorOff() override {
+    calls.push_back("MonitorOff");
+    state_.MonitorIsOff = true;
+  }
+
+ private:
+  LockStateFlags& state_;
+};
+
+using Calls = std::vector<std::string>;
+
+struct Flags {
+  bool locked = false, hidden = false, monitorOff = false, autoLockDisabled = false, transition = false;
+  int32_t base = 0;
+};
+
+}  // namespace
+
+TEST(IdleTick, DecidesEachActionFromTheIdleTimeAndTheFlags) {
+  const struct {
+    const char* label;
+    Flags flags;
+    int32_t autoHide, autoLock, monitorOff;
+    int32_t idle;
+    bool alarm;
+    Calls expected;
+  } cases[] = {
+      {"locked, 69 s idle after a base of 10, auto-hide 60: not yet", {true, false, false, false, false, 10},
+       60, 0, 0, 69, false, {}},
+      {"locked, auto-hide reached", {true, false, false, false, false, 10}, 60, 0, 0, 70, false, {"AutoHide"}},
+      {"already faded: not again", {true, true, false, false, false, 10}, 60, 0, 0, 500, false, {}},
+      {"auto-hide 0: never", {true, false, false, false, false, 0}, 0, 0, 0, 100000, false, {}},
+      {"unlocked: no auto-hide", {false, false, false, false, false, 0}, 60, 0, 0, 100, false, {}},
+      {"unlocked, auto-lock 180 reached", {}, 0, 180, 0, 180, false, {"Lock"}},
+      {"unlocked, auto-lock not yet", {}, 0, 180, 0, 179, false, {}},
+      {"auto-lock disabled from the tray", {false, false, false, true, false, 0}, 0, 180, 0, 5000, false, {}},
+      {"auto-lock 0: never", {}, 0, 0, 0, 5000, false, {}},
+      {"locked: no second lock", {true, false, false, false, false, 0}, 0, 180, 0, 5000, false, {}},
+      {"unlocked, monitor off reached", {}, 0, 0, 300, 300, false, {"MonitorOff"}},
+      {"auto-lock and monitor off together: the lock counts already",
+       {}, 0, 180, 300, 300, false, {"Lock", "MonitorOff"}},
+      {"tray switched auto-lock off: monitor stays on while unlocked", {false, false, false, true, false, 0}, 0, 180,
+       300, 5000, false, {}},
+      {"tray switched auto-lock off: monitor off while locked", {true, false, false, true, false, 0}, 0, 180, 300,
+       5000, false, {"MonitorOff"}},
+      {"monitor already off: not again", {true, false, true, false, false, 0}, 0, 0, 300, 5000, false, {}},
+      {"during a lock sequence: monitor stays on", {true, false, false, false, true, 0}, 0, 0, 300, 5000, false, {}},
+      {"during a lock sequence with auto-lock off", {true, false, false, true, true, 0}, 0, 0, 300, 5000, false, {}},
+      {"monitor off 0: never", {true, false, false, false, false, 0}, 0, 0, 0, 100000, false, {}},
+      {"siren: nothing at all", {true, false, false, false, false, 0}, 60, 180, 300, 100000, true, {}},
+      {"siren while unlocked values would lock: nothing", {}, 60, 180, 300, 100000, true, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    LockStateFlags state;
+    state.IsLocked = c.flags.locked;
+    state.LockWindowHidden = c.flags.hidden;
+    state.MonitorIsOff = c.flags.monitorOff;
+    state.AutoLockDisabled = c.flags.autoLockDisabled;
+    state.LockTransition = c.flags.transition;
+    state.LockIdleBase = c.flags.base;
+    ConfigRecord config;
+    config.AutoHideSeconds = c.autoHide;
+    config.AutoLockSeconds = c.autoLock;
+    config.MonitorOffSeconds = c.monitorOff;
+    FakeIdle driver(state);
+    driver.idle = c.idle;
+    int32_t lastIdle = -7;
+    IdleTick(c.alarm, config, state, lastIdle, driver);
+    EXPECT_EQ(driver.calls, c.expected);
+    EXPECT_EQ(lastIdle, c.alarm ? -7 : c.idle);
+  }
+}
+
+TEST(IdleTick, AutoHideBaseDoesNotOverflow) {
+  LockStateFlags state;
+  state.IsLocked = true;
+  state.LockIdleBase = 2147483000;
+  ConfigRecord config;
+  config.AutoHideSeconds = 2147483000;
+  FakeIdle driver(state);
+  driver.idle = 2147483647;
+  int32_t lastIdle = 0;
+  IdleTick(false, config, state, lastIdle, driver);
+  EXPECT_TRUE(driver.calls.empty());
+}
+
+namespace {
+class FakeFade : public FadeDriver {
+ public:
+  std::vector<int> alphas;
+  int slept = 0;
+  void SetWindowAlpha(uint8_t a) override { alphas.push_back(a); }
+  void Sleep(int ms) override { slept += ms; }
+};
+}  // namespace
+
+TEST(FadeOutLockWindow, StepsDownTheFadeTableInThirtyTwoStepsOfThirtyMs) {
+  std::array<int32_t, 33> fade{};
+  for (int i = 0; i <= 32; ++i) fade[static_cast<std::size_t>(i)] = RoundHalfEven(i * 7.96875);
+  LockStateFlags state;
+  FakeFade driver;
+  FadeOutLockWindow(fade, state, driver);
+  ASSERT_EQ(driver.alphas.size(), 32u);
+  EXPECT_EQ(driver.alphas[0], 247);
+  EXPECT_EQ(driver.alphas[1], 239);
+  EXPECT_EQ(driver.alphas[2], 231);
+  EXPECT_EQ(driver.alphas[30], 8);
+  EXPECT_EQ(driver.alphas[31], 0);
+  EXPECT_EQ(driver.slept, 960);
+  EXPECT_TRUE(state.LockWindowHidden);
+}
