@@ -1,8 +1,137 @@
-// Placeholder: replaced by the real implementation.
+// FrmTray: never shown; it owns the tray icon, the pop-up menu and the two icon pictures.
 #include "core/FrmTray.h"
 
 #include "core/Forms.h"
+#include "core/ModHook.h"
+#include "core/ModMain.h"
+#include "core/ModSysTray.h"
+#include "core/rules/ProgramText.h"
+#include "session/ModFunction.h"
+#include "session/rules/LockState.h"
 
-std::unique_ptr<FrmTray> FrmTray::Create() { return nullptr; }
-FrmTray::~FrmTray() = default;
-LRESULT FrmTray::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) { return BaseWindow::HandleMessage(msg, wParam, lParam); }
+#if __has_include("resources/resource.h")
+#include "resources/resource.h"
+#endif
+
+namespace {
+
+const wchar_t* const kAutoLockOffCaption = L"禁用自动锁定";  // shown while automatic locking is on
+const wchar_t* const kAutoLockOnCaption = L"启用自动锁定";   // shown while it is off
+
+HICON LoadTrayIcon(int resourceId) {
+  HICON icon = nullptr;
+  if (resourceId != 0) {
+    icon = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(resourceId), IMAGE_ICON, 16,
+                                         16, LR_DEFAULTCOLOR));
+  }
+  return icon ? icon : LoadAppIcon(16);
+}
+
+#ifdef IDI_TRAY_NORMAL
+constexpr int kNormalIconId = IDI_TRAY_NORMAL;
+#else
+constexpr int kNormalIconId = 0;
+#endif
+#ifdef IDI_TRAY_OFF
+constexpr int kOffIconId = IDI_TRAY_OFF;
+#else
+constexpr int kOffIconId = 0;
+#endif
+
+}  // namespace
+
+std::unique_ptr<FrmTray> FrmTray::Create() {
+  std::unique_ptr<FrmTray> form(new FrmTray());
+  form->normalIcon_.reset(LoadTrayIcon(kNormalIconId));
+  form->offIcon_.reset(LoadTrayIcon(kOffIconId));
+  if (!form->CreateWindowOf(L"PadlumeFrmTray", WS_EX_TOOLWINDOW, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, kAppTitle,
+                            CW_USEDEFAULT, CW_USEDEFAULT, 120, 60, nullptr, nullptr, form->normalIcon_.get())) {
+    return nullptr;
+  }
+  SendMessageW(form->hwnd(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(form->normalIcon_.get()));
+
+  const wchar_t* const captions[kItemCount] = {
+      L"快速锁定电脑              Win + A",
+      L"设置                      Win + C",
+      L"关于Ovix电脑锁",
+      nullptr,
+      kAutoLockOffCaption,
+      nullptr,
+      L"退出",
+  };
+  form->trayMenu_.reset(CreatePopupMenu());
+  for (int i = 0; i < kItemCount; ++i) {
+    if (captions[i]) {
+      AppendMenuW(form->trayMenu_.get(), MF_STRING, static_cast<UINT_PTR>(kFirstItemId + i), captions[i]);
+    } else {
+      AppendMenuW(form->trayMenu_.get(), MF_SEPARATOR, static_cast<UINT_PTR>(kFirstItemId + i), nullptr);
+    }
+  }
+
+  // Form_Load
+  TaskbarCreatedMsg = RegisterWindowMessageW(L"TaskbarCreated");
+  AddTrayIcon(form.get(), form->TrayMenu());
+  const FileVersion v = GetProgramVersion();
+  SetTrayTip(TrayTipText(v.Major, v.Minor));
+  return form;
+}
+
+FrmTray::~FrmTray() {
+  // Form_Unload
+  RemoveTrayIcon();
+  Destroy();
+}
+
+void FrmTray::ToggleAutoLock() {
+  if (LockState.AutoLockDisabled) {
+    SetTrayIcon(NormalIcon());
+    ModifyMenuW(TrayMenu(), kFirstItemId + kAutoLock, MF_BYCOMMAND | MF_STRING, kFirstItemId + kAutoLock,
+                kAutoLockOffCaption);
+  } else {
+    SetTrayIcon(OffIcon());
+    ModifyMenuW(TrayMenu(), kFirstItemId + kAutoLock, MF_BYCOMMAND | MF_STRING, kFirstItemId + kAutoLock,
+                kAutoLockOnCaption);
+  }
+  LockState.AutoLockDisabled = !LockState.AutoLockDisabled;
+}
+
+void FrmTray::SubMenu_Click(int index) {
+  switch (index) {
+    case kLock:
+      LockScreen(true, false);
+      break;
+    case kSettings:
+      ShowFrmVerify();
+      break;
+    case kAbout:
+      ShowFrmAbout();
+      break;
+    case kAutoLock:
+      if (Forms.Tray) Forms.Tray->ToggleAutoLock();
+      break;
+    case kExit:
+      ExitProgram();
+      break;
+    default:
+      break;
+  }
+}
+
+LRESULT FrmTray::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_CLOSE:
+      // Not a window the user sees; the program ends from the menu only.
+      return 0;
+    case WM_COMMAND: {
+      const int index = static_cast<int>(LOWORD(wParam)) - kFirstItemId;
+      if (index >= 0 && index < kItemCount) {
+        SubMenu_Click(index);
+        return 0;  // the exit item has unloaded this form
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return BaseWindow::HandleMessage(msg, wParam, lParam);
+}

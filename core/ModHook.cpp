@@ -1,6 +1,88 @@
-// Placeholder: replaced by the real implementation.
+// Hotkeys Win+A and Win+C on the cover window, and the cover's subclass
+// procedure, which also puts the tray icon back after the shell restarts.
 #include "core/ModHook.h"
 
-void InstallHotkeys(HWND) {}
-void RemoveHotkeys() {}
-LRESULT CALLBACK HotkeyWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) { return DefWindowProcW(hwnd, msg, wParam, lParam); }
+#include "core/Forms.h"
+#include "core/FrmTray.h"
+#include "core/ModSysTray.h"
+#include "core/Win32Util.h"
+#include "core/rules/ProgramText.h"
+#include "session/ModFunction.h"
+#include "session/rules/LockState.h"
+
+HWND HotkeyWindow = nullptr;
+WNDPROC PrevWndProc = nullptr;
+std::array<int32_t, 2> HotkeyIds{};
+UINT TaskbarCreatedMsg = 0;
+
+namespace {
+
+struct HotkeyEntry {
+  const wchar_t* AtomName;
+  UINT Modifier;
+  UINT Key;
+};
+constexpr HotkeyEntry kHotkeys[2] = {
+    {L"NewMacroForActiveLock", MOD_WIN, 'A'},
+    {L"NewMacroForConfigure", MOD_WIN, 'C'},
+};
+
+// An atom (0xC000..0xFFFF) read as a signed 16-bit number, widened with its sign.
+int32_t WidenAtom(ATOM atom) { return static_cast<int32_t>(static_cast<int16_t>(atom)); }
+
+}  // namespace
+
+void InstallHotkeys(HWND window) {
+  HotkeyWindow = window;
+  for (std::size_t i = 0; i < 2; ++i) {
+    HotkeyIds[i] = WidenAtom(GlobalAddAtomW(kHotkeys[i].AtomName));
+    // Another program may hold the key: then this hotkey simply never arrives.
+    RegisterHotKey(HotkeyWindow, HotkeyIds[i], kHotkeys[i].Modifier, kHotkeys[i].Key);
+  }
+  if (HotkeyWindow) {
+    PrevWndProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(HotkeyWindow, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&HotkeyWindowProc)));
+  }
+}
+
+void RemoveHotkeys() {
+  for (std::size_t i = 0; i < 2; ++i) {
+    UnregisterHotKey(HotkeyWindow, HotkeyIds[i]);
+    if (HotkeyIds[i] != 0) GlobalDeleteAtom(static_cast<ATOM>(HotkeyIds[i] & 0xFFFF));
+    HotkeyIds[i] = 0;
+  }
+  if (HotkeyWindow && PrevWndProc) {
+    SetWindowLongPtrW(HotkeyWindow, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PrevWndProc));
+  }
+  PrevWndProc = nullptr;
+  HotkeyWindow = nullptr;
+}
+
+LRESULT CALLBACK HotkeyWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (TaskbarCreatedMsg != 0 && msg == TaskbarCreatedMsg) {
+    // The shell restarted: its notification area is empty again.
+    RemoveTrayIcon();
+    if (Forms.Tray) AddTrayIcon(Forms.Tray.get(), Forms.Tray->TrayMenu());
+    const FileVersion v = GetProgramVersion();
+    SetTrayTip(TrayTipText(v.Major, v.Minor));
+    return 0;
+  }
+  switch (msg) {
+    case WM_HOTKEY: {
+      if (LockState.IsLocked || LockState.LockTransition) return 0;
+      const int32_t id = static_cast<int32_t>(wParam);
+      if (id == HotkeyIds[0]) LockScreen(true, false);
+      if (id == HotkeyIds[1]) ShowFrmVerify();
+      return 0;
+    }
+    case WM_NULL:
+    case WM_ACTIVATE:
+    case WM_SETTEXT:
+    case WM_GETTEXT:
+      return 0;
+    default:
+      break;
+  }
+  if (!PrevWndProc) return DefWindowProcW(hwnd, msg, wParam, lParam);
+  return CallWindowProcW(PrevWndProc, hwnd, msg, wParam, lParam);
+}

@@ -2,18 +2,37 @@
 // The About box.
 #include <windows.h>
 
+#include <array>
 #include <memory>
 
 #include "core/Win32Util.h"
 
 class FrmAbout : public BaseWindow {
  public:
-  static std::unique_ptr<FrmAbout> Create();
+  static std::unique_ptr<FrmAbout> Create();  // Form_Load
   ~FrmAbout() override;
+
+  HWND LabAbout() const { return labAbout_; }
+  HWND LabHome(int index) const { return labHome_[index]; }
+  bool LinkUnderlined(int index) const { return underlined_[index]; }
 
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
  private:
   FrmAbout() = default;
+  void Form_MouseMove();
+  void LabHome_MouseMove(int index);
+  void LabHome_Click(int index);
+  void SetUnderline(int index, bool on);
+  void Paint(HDC dc);
+  static LRESULT CALLBACK LinkProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+  HWND labAbout_ = nullptr;
+  std::array<HWND, 2> labHome_{};
+  std::array<bool, 2> underlined_{};
+  UniqueFont linkFont_;
+  UniqueFont underlinedFont_;
+  UniqueIcon productIcon_;  // Image1, 128 x 128
+  UniqueIcon smallIcon_;    // Image3
 };
