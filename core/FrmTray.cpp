@@ -9,41 +9,26 @@
 #include "session/ModFunction.h"
 #include "session/rules/LockState.h"
 
-#if __has_include("resources/resource.h")
 #include "resources/resource.h"
-#endif
 
 namespace {
 
 const wchar_t* const kAutoLockOffCaption = L"禁用自动锁定";  // shown while automatic locking is on
 const wchar_t* const kAutoLockOnCaption = L"启用自动锁定";   // shown while it is off
 
+// A 16 x 16 tray icon; the program icon when the resource is missing (a test program's resources).
 HICON LoadTrayIcon(int resourceId) {
-  HICON icon = nullptr;
-  if (resourceId != 0) {
-    icon = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(resourceId), IMAGE_ICON, 16,
-                                         16, LR_DEFAULTCOLOR));
-  }
+  HICON icon = static_cast<HICON>(
+      LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(resourceId), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR));
   return icon ? icon : LoadAppIcon(16);
 }
-
-#ifdef IDI_TRAY_NORMAL
-constexpr int kNormalIconId = IDI_TRAY_NORMAL;
-#else
-constexpr int kNormalIconId = 0;
-#endif
-#ifdef IDI_TRAY_OFF
-constexpr int kOffIconId = IDI_TRAY_OFF;
-#else
-constexpr int kOffIconId = 0;
-#endif
 
 }  // namespace
 
 std::unique_ptr<FrmTray> FrmTray::Create() {
   std::unique_ptr<FrmTray> form(new FrmTray());
-  form->normalIcon_.reset(LoadTrayIcon(kNormalIconId));
-  form->offIcon_.reset(LoadTrayIcon(kOffIconId));
+  form->normalIcon_.reset(LoadTrayIcon(IDI_TRAY_NORMAL));
+  form->offIcon_.reset(LoadTrayIcon(IDI_TRAY_OFF));
   if (!form->CreateWindowOf(L"PadlumeFrmTray", WS_EX_TOOLWINDOW, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, kAppTitle,
                             CW_USEDEFAULT, CW_USEDEFAULT, 120, 60, nullptr, nullptr, form->normalIcon_.get())) {
     return nullptr;

@@ -30,7 +30,6 @@ bool ExitStarted = false;
 // Held for the life of the process; a second start finds it and ends.
 HANDLE InstanceMutex = nullptr;
 
-constexpr int32_t kShutdownPrivilege = 19;
 
 // One instance per logon session, whatever folder the program was started from.
 bool IsPreviousInstance() {
@@ -88,7 +87,7 @@ bool Main(const wchar_t* commandLine) {
   InitPaths();
   CheckWindowsVersion();
   WriteAppInfo();
-  EnablePrivilege(kShutdownPrivilege, true);
+  EnablePrivilege(kSeShutdownPrivilege, true);
   SetProcessShutdownParameters(0, SHUTDOWN_NORETRY);
   ExtractResourceToFile(AlarmWavePath, L"ALARM");
   FirstRun = CheckFirstRun();
