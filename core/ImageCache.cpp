@@ -1,19 +1,219 @@
-// Placeholder: replaced by the real implementation.
 #include "core/ImageCache.h"
 
+#include <objidl.h>
+
+#include <vector>
+
+#include "core/ConfigFile.h"
+#include "core/Win32Util.h"
+#include "core/rules/ConfigRecord.h"
+#include "core/rules/TextRules.h"
+#include "lockscreen/ModDraw.h"
+#include "lockscreen/rules/EffectGeometry.h"
+#include "lockscreen/rules/GridModel.h"
+
+ULONG_PTR GdipToken = 0;
 int32_t ScreenWidthPx = 0, ScreenHeightPx = 0, TwipsPerPixelX = 15, TwipsPerPixelY = 15;
 std::wstring AlertText;
 std::array<int32_t, 33> FadeAlpha{};
+const std::array<const wchar_t*, 6> ResourceNames{L"BACKGROUND", L"", L"", L"", L"ALARMRED", L"ALARMBLUE"};
 ImageCacheTable ImageCache;
 Gdiplus::Graphics* PatternGraphics = nullptr;
-void StartGdiPlus() {}
-void StopGdiPlus() {}
-void InitScreenMetrics() {}
-void LoadImages() {}
-void ReloadBackground(int) {}
-void ReleaseImageSlot(int) {}
-void ReleaseImages() {}
-void PrepareImage(int, int, Gdiplus::Image*, int, bool, Gdiplus::Graphics*) {}
-void DrawImageSlot(Gdiplus::Graphics*, int, int, int, int, int, int) {}
-void ClearGraphics(Gdiplus::Graphics*, Gdiplus::ARGB) {}
-bool ExtractResourceToFile(const std::wstring&, const wchar_t*) { return false; }
+
+namespace {
+
+const wchar_t* const kCustomType = L"CUSTOM";
+
+// The raw bytes of a "CUSTOM" resource of the running program; empty when missing.
+std::vector<uint8_t> ResourceBytes(const wchar_t* name) {
+  HMODULE module = GetModuleHandleW(nullptr);
+  HRSRC info = FindResourceW(module, name, kCustomType);
+  if (!info) return {};
+  HGLOBAL handle = LoadResource(module, info);
+  const DWORD size = SizeofResource(module, info);
+  const auto* data = handle ? static_cast<const uint8_t*>(LockResource(handle)) : nullptr;
+  if (!data || size == 0) return {};
+  return std::vector<uint8_t>(data, data + size);
+}
+
+// Text field cut at its first NUL and padded with blanks again, as the record keeps it.
+std::wstring CutAtNul(const std::wstring& field, std::size_t length) {
+  const auto nul = field.find(L'\0');
+  return FixedText(nul == std::wstring::npos ? field : field.substr(0, nul), length);
+}
+
+std::unique_ptr<Gdiplus::Bitmap> LoadBackgroundPicture() {
+  Config.BackgroundImage = CutAtNul(Config.BackgroundImage, kBackgroundImageLength);
+  const std::wstring path = TrimNull(Config.BackgroundImage);
+  if (!path.empty() && FileExists(path)) {
+    auto picture = std::make_unique<Gdiplus::Bitmap>(path.c_str());
+    if (picture->GetLastStatus() != Gdiplus::Ok) return nullptr;
+    return picture;
+  }
+  return LoadResourcePicture(ResourceNames[kSlotBackground]);
+}
+
+}  // namespace
+
+void StartGdiPlus() {
+  Gdiplus::GdiplusStartupInput input;  // version 1, no debug callback, background thread on
+  if (Gdiplus::GdiplusStartup(&GdipToken, &input, nullptr) != Gdiplus::Ok) {
+    GdipToken = 0;
+    ShowMessage(L"Load GDI+ Error!", L"Lumaro Desktop Error", MB_ICONERROR);
+    ExitProcess(1);
+  }
+}
+
+void StopGdiPlus() {
+  if (GdipToken != 0) {
+    Gdiplus::GdiplusShutdown(GdipToken);
+    GdipToken = 0;
+  }
+}
+
+void InitScreenMetrics() {
+  {
+    WindowDc screen(nullptr);
+    const int dpiX = GetDeviceCaps(screen.get(), LOGPIXELSX);
+    const int dpiY = GetDeviceCaps(screen.get(), LOGPIXELSY);
+    TwipsPerPixelX = dpiX > 0 ? 1440 / dpiX : 15;
+    TwipsPerPixelY = dpiY > 0 ? 1440 / dpiY : 15;
+  }
+  ScreenWidthPx = GetSystemMetrics(SM_CXSCREEN);
+  ScreenHeightPx = GetSystemMetrics(SM_CYSCREEN);
+
+  Config.AlertWord = CutAtNul(Config.AlertWord, kAlertWordLength);
+  AlertText = TrimNull(Config.AlertWord);
+
+  FadeAlpha = ComputeFadeAlphaTable();
+  ComputeAlarmPicturePlace(Grid, ScreenWidthPx, ScreenHeightPx);
+  ComputeGridLayout(Grid, Config.GridSize, ScreenWidthPx, ScreenHeightPx);
+}
+
+std::unique_ptr<Gdiplus::Bitmap> LoadResourcePicture(const wchar_t* resourceName) {
+  const std::vector<uint8_t> bytes = ResourceBytes(resourceName);
+  if (bytes.empty()) return nullptr;
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+  if (!memory) return nullptr;
+  void* target = GlobalLock(memory);
+  if (!target) {
+    GlobalFree(memory);
+    return nullptr;
+  }
+  memcpy(target, bytes.data(), bytes.size());
+  GlobalUnlock(memory);
+  IStream* stream = nullptr;
+  if (FAILED(CreateStreamOnHGlobal(memory, TRUE, &stream)) || !stream) {
+    GlobalFree(memory);
+    return nullptr;
+  }
+  // The picture keeps its own reference to the stream for as long as it needs it.
+  auto picture = std::make_unique<Gdiplus::Bitmap>(stream);
+  stream->Release();
+  if (picture->GetLastStatus() != Gdiplus::Ok) return nullptr;
+  return picture;
+}
+
+void StoreImage(Gdiplus::Bitmap& picture, int slot, bool asImage, Gdiplus::Graphics* target) {
+  if (slot < 0 || slot >= kImageSlots) return;
+  ++ImageCache.Generation[slot];
+  if (asImage) {
+    std::unique_ptr<Gdiplus::Image> copy(static_cast<Gdiplus::Image&>(picture).Clone());
+    if (copy && copy->GetLastStatus() != Gdiplus::Ok) copy.reset();
+    ImageCache.Images[slot] = std::move(copy);
+  } else {
+    std::unique_ptr<Gdiplus::CachedBitmap> cached;
+    if (target) {
+      cached = std::make_unique<Gdiplus::CachedBitmap>(&picture, target);
+      if (cached->GetLastStatus() != Gdiplus::Ok) cached.reset();
+    }
+    ImageCache.Cached[slot] = std::move(cached);
+  }
+}
+
+void PrepareImage(int width, int height, Gdiplus::Image* source, int slot, bool asImage, Gdiplus::Graphics* target) {
+  if (!source || width <= 0 || height <= 0) return;
+  Gdiplus::Bitmap bitmap(width, height, PixelFormat32bppARGB);
+  if (bitmap.GetLastStatus() != Gdiplus::Ok) return;
+  {
+    Gdiplus::Graphics graphics(static_cast<Gdiplus::Image*>(&bitmap));
+    graphics.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
+    // Without mirrored edges the bicubic filter blends the outermost pixels
+    // with transparency, which leaves a faint frame around a stretched picture.
+    Gdiplus::ImageAttributes edges;
+    edges.SetWrapMode(Gdiplus::WrapModeTileFlipXY);
+    graphics.DrawImage(source, Gdiplus::Rect(0, 0, width, height), 0, 0, static_cast<INT>(source->GetWidth()),
+                       static_cast<INT>(source->GetHeight()), Gdiplus::UnitPixel, &edges);
+  }
+  StoreImage(bitmap, slot, asImage, target ? target : PatternGraphics);
+}
+
+void LoadImages() {
+  ReloadBackground(kSlotBackground);
+
+  CreatePanelBitmap(Grid.PanelSize, Grid.PanelSize, kSlotPanel, false);
+  CreateBlueRingBitmap(53, 53, kSlotBlueRing, false, false);
+  CreateRedRingBitmap(53, 53, kSlotRedRing, false, false);
+
+  for (int slot : {kSlotAlarmRed, kSlotAlarmBlue}) {
+    auto picture = LoadResourcePicture(ResourceNames[slot]);
+    if (picture) PrepareImage(kAlarmPictureWidth, kAlarmPictureHeight, picture.get(), slot, false);
+  }
+
+  CreateBlueRingBitmap(37, 37, kSlotSmallBlueRing, true, true);
+  CreateRedRingBitmap(37, 37, kSlotSmallRedRing, true, true);
+}
+
+void ReloadBackground(int slot) {
+  if (slot < 0 || slot >= kImageSlots) return;
+  auto picture = LoadBackgroundPicture();
+  if (!picture) {
+    // An unreadable user picture leaves the slot empty: the cover shows black.
+    if (ImageCache.Images[slot]) ++ImageCache.Generation[slot];
+    ImageCache.Images[slot].reset();
+    return;
+  }
+  PrepareImage(ScreenWidthPx, ScreenHeightPx, picture.get(), slot, true);
+}
+
+void ReleaseImageSlot(int slot) {
+  if (slot < 0 || slot >= kImageSlots) return;
+  if (ImageCache.Images[slot] || ImageCache.Cached[slot]) ++ImageCache.Generation[slot];
+  ImageCache.Images[slot].reset();
+  ImageCache.Cached[slot].reset();
+}
+
+void ReleaseImages() {
+  for (int slot = 0; slot < kImageSlots; ++slot) ReleaseImageSlot(slot);
+}
+
+void DrawImageSlot(Gdiplus::Graphics* graphics, int slot, int plane, int x, int y, int width, int height) {
+  if (!graphics || slot < 0 || slot >= kImageSlots) return;
+  if (plane == -1) {
+    if (Gdiplus::Image* image = ImageCache.Images[slot].get()) graphics->DrawImage(image, x, y, width, height);
+  } else if (plane == 0) {
+    if (Gdiplus::Image* image = ImageCache.Images[slot].get())
+      graphics->DrawImage(image, x, y, static_cast<INT>(image->GetWidth()), static_cast<INT>(image->GetHeight()));
+  } else if (plane == 1) {
+    if (Gdiplus::CachedBitmap* cached = ImageCache.Cached[slot].get()) graphics->DrawCachedBitmap(cached, x, y);
+  }
+}
+
+void ClearGraphics(Gdiplus::Graphics* graphics, Gdiplus::ARGB color) {
+  if (graphics) graphics->Clear(Gdiplus::Color(color));
+}
+
+bool ExtractResourceToFile(const std::wstring& path, const wchar_t* resourceName) {
+  const std::vector<uint8_t> bytes = ResourceBytes(resourceName);
+  if (bytes.empty()) return false;
+  // Opened without truncation and written from offset 0.
+  UniqueKernelHandle file(
+      CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file || file.get() == INVALID_HANDLE_VALUE) {
+    file.release();
+    return false;
+  }
+  DWORD written = 0;
+  return WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+         written == bytes.size();
+}

@@ -11,12 +11,17 @@
 
 // Starts GDI+; on failure shows "Load GDI+ Error!" and ends the process.
 void StartGdiPlus();
+// Shuts GDI+ down when it was started.
 void StopGdiPlus();
+extern ULONG_PTR GdipToken;
 
 extern int32_t ScreenWidthPx, ScreenHeightPx;     // primary screen, pixels
 extern int32_t TwipsPerPixelX, TwipsPerPixelY;
 extern std::wstring AlertText;                    // Config.AlertWord, trimmed: the text the lock screen draws
 extern std::array<int32_t, 33> FadeAlpha;         // i * 7.96875 rounded half to even
+
+// Names of the "CUSTOM" picture resources by slot: 0 background, 4 and 5 the alarm pictures.
+extern const std::array<const wchar_t*, 6> ResourceNames;
 
 // Screen values, AlertText, FadeAlpha, the alarm picture's place and the grid layout.
 void InitScreenMetrics();
@@ -39,6 +44,10 @@ enum ImageSlot : int {
 struct ImageCacheTable {
   std::array<std::unique_ptr<Gdiplus::Image>, kImageSlots> Images;
   std::array<std::unique_ptr<Gdiplus::CachedBitmap>, kImageSlots> Cached;
+  // Bumped whenever a slot's content is replaced or released. A freed handle's
+  // address can come back for the next picture, so "has this picture changed"
+  // is answered by the generation, not by the pointer.
+  std::array<uint32_t, kImageSlots> Generation{};
 };
 extern ImageCacheTable ImageCache;
 
@@ -51,12 +60,19 @@ void ReloadBackground(int slot);   // rebuild the background into plane 0 of the
 void ReleaseImageSlot(int slot);   // both planes of one slot
 void ReleaseImages();              // every slot
 // Draws `source` stretched into a new width x height ARGB bitmap and stores
-// a copy (asImage) or a cached bitmap for `target` in the slot.
+// a copy (asImage) or a cached bitmap for `target` (default PatternGraphics)
+// in the slot.
 void PrepareImage(int width, int height, Gdiplus::Image* source, int slot, bool asImage,
                   Gdiplus::Graphics* target = nullptr);
+// Stores a picture in a slot: a clone in plane 0 (asImage) or a cached bitmap
+// for `target` in plane 1. The previous content of that plane is released.
+void StoreImage(Gdiplus::Bitmap& picture, int slot, bool asImage, Gdiplus::Graphics* target);
 // plane -1: the slot's plane-0 image stretched into (x, y, width, height);
-// plane 0 / 1: the cached bitmap of that plane at (x, y).
+// plane 0: the plane-0 image at its own size at (x, y);
+// plane 1: the cached bitmap at (x, y). Width and height are ignored for planes 0 and 1.
 void DrawImageSlot(Gdiplus::Graphics* graphics, int slot, int plane, int x, int y, int width, int height);
 void ClearGraphics(Gdiplus::Graphics* graphics, Gdiplus::ARGB color);
 // Writes the raw bytes of a "CUSTOM" resource to the file. True when written.
 bool ExtractResourceToFile(const std::wstring& path, const wchar_t* resourceName);
+// Loads a "CUSTOM" resource as a picture (through a memory stream); null when missing.
+std::unique_ptr<Gdiplus::Bitmap> LoadResourcePicture(const wchar_t* resourceName);

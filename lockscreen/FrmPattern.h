@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/LayeredSurface.h"
 #include "core/Win32Util.h"
 #include "lockscreen/rules/GridModel.h"
 
@@ -38,7 +39,9 @@ class FrmPattern : public BaseWindow {
 
   // Window control used by the lock sequence and the cover.
   void ShowTopmostFocused();  // show, topmost at (0, 0), focus
+  void Show();                // show modeless
   void MakeTopmost();         // SetWindowPos(HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE)
+  void Focus();               // foreground and keyboard focus
   void Hide();
 
   // Timer switches (Timer1..Timer4).
@@ -72,6 +75,14 @@ class FrmPattern : public BaseWindow {
   void Timer3_Timer();
   void Timer4_Timer();
 
+  // The window's surface (premultiplied pixels) and the constant alpha of the
+  // last push, for checks and measurements.
+  const LayeredSurface& Canvas() const;
+  uint8_t WindowAlpha() const;
+  // Drops what the window remembers between pictures (the static layer and
+  // what the screen shows), so the next picture is drawn and pushed in full.
+  void ForgetReusedPicture();
+
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
@@ -85,6 +96,15 @@ class FrmPattern : public BaseWindow {
   void DeletePen();
   void CreateGraphicFont(const std::wstring& strFont, uint8_t bytFontSize);
   void DeleteGraphicFont();
+
+  // The picture of PatternNormal / PatternAction: the static layer plus,
+  // when `pattern` is set, the drawn pattern in blue or red.
+  enum class PatternInk { None, Blue, Red };
+  void ComposePicture(PatternInk ink, bool setOpaque);
+  void DrawStaticLayer();
+  void DrawPatternStrokes(bool red);
+  RECT PatternBounds() const;
+  void DrawTextLine(std::wstring& text, double y, uint8_t size, int32_t style, int32_t border);
 
   struct Surface;  // memory DC, DIB section, GDI+ objects: owned here, defined in FrmPattern.cpp
   std::unique_ptr<Surface> surface_;

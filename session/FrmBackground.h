@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "core/LayeredSurface.h"
 #include "core/Win32Util.h"
 
 class FrmBackground : public BaseWindow {
@@ -25,21 +26,36 @@ class FrmBackground : public BaseWindow {
   void RestoreGDIPlus();
 
   void ShowTopmost();  // show modeless, topmost at (0, 0)
-  void MakeTopmost();
+  void MakeTopmost();  // SetWindowPos(HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE)
   void Hide();
   void EnableTimer1(bool enabled);  // keep-on-top check, 50 ms
+  bool Timer1Enabled() const { return timer1On_; }
 
   void Form_Click();
   void Form_MouseMove();
   void Timer1_Timer();
+
+  // The cover's surface (premultiplied pixels), for checks.
+  const LayeredSurface& Surface() const { return surface_; }
+
+  static constexpr UINT_PTR kTimer1 = 1;
 
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
  private:
   FrmBackground() = default;
-  struct Surface;
-  std::unique_ptr<Surface> surface_;
+  void CreateGraphic();
+  void DeleteGraphic();
+  void IniForm();
+  void Form_Load();
+  void FocusPatternWindow();
+
+  LayeredSurface surface_;
+  BLENDFUNCTION Blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  SIZE WindowSize{0, 0};
+  POINT SourcePoint{0, 0};
+  bool timer1On_ = false;
 };
 
 // The cover's drawing surface; the blind strips are made for it.
