@@ -1,19 +1,117 @@
 #pragma once
-// The settings dialog.
+// The settings dialog: four pages of options under a tab strip, the pattern
+// reset and backup, the background picture and the maintenance commands.
+// Every control writes its field of Config the moment it changes; the whole
+// record is saved when the dialog unloads.
 #include <windows.h>
+#include <gdiplus.h>
 
+#include <array>
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/Win32Util.h"
+#include "lockscreen/rules/GridModel.h"
+#include "settings/PictureBox.h"
+#include "settings/rules/OptionTables.h"
 
 class FrmConfig : public BaseWindow {
  public:
+  // Loads the dialog (controls set from Config, pictures drawn); not shown yet.
   static std::unique_ptr<FrmConfig> Create();
   ~FrmConfig() override;
+
+  // Unload: saves the configuration, frees the drawing objects, rebuilds the
+  // effect strips when effects are on, and destroys the window. Safe to call twice.
+  void Unload();
+  bool Loaded() const { return hwnd_ != nullptr; }
+
+  // Runs a local message loop until the dialog `hwnd` is gone, with the
+  // thread's other windows disabled meanwhile.
+  static void RunModal(HWND hwnd);
+
+  // ---- methods ----
+  void IniConfigData();
+  void BackupPattern();
+  int32_t ExchangeConfigData(int32_t value, bool secondsToIndex) const;
+  void CreateGDI();
+  void ReleaseGDI();
+  void ResetPatternNormal();  // the grid with the stored Pattern
+  void ResetPatternAction();  // the grid with NewPattern
+  void ResetPattern();        // the empty grid
+
+  // ---- event handlers ----
+  void CmdConfig_Click();
+  void CmdReset_Click(int index);
+  void Comb_Click(OptionList list);
+  void TxtAlertWord_Change();
+  void TabSConfig_Click();
+  void PicReset_MouseDown(int x, int y);
+  void PicReset_MouseMove(int x, int y);
+  void PicReset_MouseUp(int x, int y);
+
+  // ---- controls ----
+  static constexpr int kTabCount = 4;
+  static constexpr int kCmdResetCount = 8;
+  static constexpr int kPatternSize = 320;
+  static constexpr int kPreviewWidth = 320, kPreviewHeight = 240;
+  HWND TabSConfig() const { return tab_; }
+  HWND PicConfig(int index) const { return index >= 1 && index <= kTabCount ? pages_[index - 1] : nullptr; }
+  HWND CmdConfig() const { return cmdConfig_; }
+  HWND CmdReset(int index) const { return index >= 0 && index < kCmdResetCount ? cmdReset_[index] : nullptr; }
+  HWND Comb(OptionList list) const { return combos_[static_cast<int>(list)]; }
+  HWND TxtAlertWord() const { return txtAlertWord_; }
+  PictureBox* PicReset() const { return picReset_.get(); }
+  PictureBox* PicBakImage() const { return picBakImage_.get(); }
+  // The page in front (1..4).
+  int FrontPage() const;
+
+  // ---- pattern-entry state ----
+  bool ResetMode() const { return resetMode_; }
+  bool IsDrawing() const { return isDrawing_; }
+  int32_t HitDot() const { return hitDot_; }
+  const std::vector<int32_t>& NewPattern() const { return newPattern_.Dots(); }
+
+  // Starting other programs goes through here (tests record instead).
+  using ShellRunner = std::function<void(const std::wstring& file, const std::wstring& parameters)>;
+  static ShellRunner SetShellRunner(ShellRunner runner);
 
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
  private:
   FrmConfig() = default;
+  bool BuildControls();
+  void Form_Load();
+  void Form_Unload();
+  void DrawPreview();
+  void DrawGrid(const int32_t* pattern, std::size_t length, bool withPattern);
+  void StartTool(const wchar_t* argument);
+  void ClearNewPattern();
+  void OnCommand(int id, int code, HWND control);
+
+  HWND tab_ = nullptr;
+  std::array<HWND, kTabCount> pages_{};
+  HWND cmdConfig_ = nullptr;
+  std::array<HWND, kCmdResetCount> cmdReset_{};
+  std::array<HWND, 10> combos_{};
+  HWND txtAlertWord_ = nullptr;
+  std::unique_ptr<PictureBox> picReset_;
+  std::unique_ptr<PictureBox> picBakImage_;
+
+  // Drawing objects (CreateGDI / ReleaseGDI).
+  std::unique_ptr<Gdiplus::Graphics> ConfigPatternGraphics;
+  std::unique_ptr<Gdiplus::Graphics> ConfigPreviewGraphics;
+  std::unique_ptr<Gdiplus::Pen> ConfigPatternPen;
+
+  bool resetMode_ = false;
+  bool isDrawing_ = false;
+  int32_t hitDot_ = -1;
+  PatternDraft newPattern_;  // NewPattern and LastDot
+
+  bool unloading_ = false;
+  std::vector<HWND> disabledByModal_;
 };

@@ -1,0 +1,104 @@
+// The pattern page of the settings dialog: drawing the grid, entering a new
+// pattern with the mouse, and saving the picture as a bitmap file.
+#include <vector>
+
+#include "core/ConfigFile.h"
+#include "core/Forms.h"
+#include "core/ModType.h"
+#include "settings/FrmConfig.h"
+#include "settings/rules/PatternReset.h"
+
+void FrmConfig::ClearNewPattern() { newPattern_.Reset(Grid.DotCount()); }
+
+void FrmConfig::ResetPatternNormal() { DrawGrid(Config.Pattern.data(), Config.Pattern.size(), true); }
+
+void FrmConfig::ResetPatternAction() { DrawGrid(NewPattern().data(), NewPattern().size(), true); }
+
+void FrmConfig::ResetPattern() { DrawGrid(nullptr, 0, false); }
+
+void FrmConfig::PicReset_MouseDown(int x, int y) {
+  if (!resetMode_) return;
+  if (HitTestDot(Grid.DialogDots.data(), Grid.DotCount(), static_cast<float>(x), static_cast<float>(y)) == -1) return;
+  isDrawing_ = true;
+  newPattern_.SetLastDot(-1);
+  PicReset_MouseMove(x, y);
+}
+
+void FrmConfig::PicReset_MouseMove(int x, int y) {
+  if (!resetMode_ || !isDrawing_) return;
+  hitDot_ = HitTestDot(Grid.DialogDots.data(), Grid.DotCount(), static_cast<float>(x), static_cast<float>(y));
+  if (newPattern_.Enter(hitDot_)) ResetPatternAction();
+}
+
+void FrmConfig::PicReset_MouseUp(int, int) {
+  if (!resetMode_ || !isDrawing_) return;
+  const int dotCount = Grid.DotCount();
+  if (!NewPatternAccepted(NewPattern(), dotCount)) {
+    ShowMessage(hwnd_, L"重设解锁模式失败，请重新设置！", kAppTitle, MB_OK | MB_ICONWARNING);
+    resetMode_ = false;
+    isDrawing_ = false;
+    ClearNewPattern();
+    ResetPatternNormal();
+    return;
+  }
+  StoreNewPattern(Config, NewPattern(), dotCount);
+  ShowMessage(hwnd_, L"重设解锁模式成功，请务必记住该解锁模式！", kAppTitle, MB_OK | MB_ICONINFORMATION);
+  resetMode_ = false;
+  isDrawing_ = false;
+  ClearNewPattern();
+  if (ShowMessage(hwnd_, L"是否需要备份该解锁模式，以防忘记解锁模式？", L"备份解锁模式",
+                  MB_YESNO | MB_ICONQUESTION) == IDYES) {
+    BackupPattern();
+  }
+}
+
+void FrmConfig::BackupPattern() {
+  const std::wstring path =
+      ShowFileDialog(hwnd_, true, L"Ovix电脑锁 - 备份解锁模式", L"*.bmp|*.bmp", L"PadlumePattern.bmp");
+  if (path.empty()) return;
+  if (FileExists(path)) {
+    if (ShowMessage(hwnd_, L"文件已存在，是否替换该文件？", L"备份解锁模式", MB_YESNO | MB_ICONQUESTION) != IDYES) {
+      return;
+    }
+    // A file that cannot be deleted is not replaced.
+    if (!DeleteFileW(path.c_str())) return;
+  }
+  if (!picReset_ || !picReset_->Pixels()) return;
+  const std::vector<uint8_t> bytes = EncodeBmp24(picReset_->Width(), picReset_->Height(), picReset_->Pixels());
+  UniqueKernelHandle file(
+      CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file || file.get() == INVALID_HANDLE_VALUE) {
+    file.release();
+    return;
+  }
+  DWORD written = 0;
+  const bool ok = WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+                  written == bytes.size();
+  file.reset();
+  // No half-written picture is left behind.
+  if (!ok) DeleteFileW(path.c_str());
+}
+
+// ---------------------------------------------------------------------------
+// The one instance
+
+void ShowFrmConfig(bool modal) {
+  if (Forms.Config && Forms.Config->Loaded()) {
+    HWND open = Forms.Config->hwnd();
+    if (IsIconic(open)) ShowWindow(open, SW_RESTORE);
+    SetForegroundWindow(open);
+    return;
+  }
+  Forms.Config.reset();  // an instance that was closed earlier
+  Forms.Config = FrmConfig::Create();
+  if (!Forms.Config) return;
+  HWND hwnd = Forms.Config->hwnd();
+  ShowWindow(hwnd, SW_SHOWNORMAL);
+  SetForegroundWindow(hwnd);
+  if (modal) FrmConfig::RunModal(hwnd);
+}
+
+void UnloadFrmConfig() {
+  if (Forms.Config) Forms.Config->Unload();
+  Forms.Config.reset();
+}

@@ -1,0 +1,82 @@
+#include "settings/PictureBox.h"
+
+#include <windowsx.h>
+
+std::unique_ptr<PictureBox> PictureBox::Create(HWND parent, int id, int x, int y, int width, int height) {
+  std::unique_ptr<PictureBox> box(new PictureBox());
+  box->width_ = width;
+  box->height_ = height;
+
+  WindowDc screen(nullptr);
+  box->dc_.reset(CreateCompatibleDC(screen.get()));
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+  bi.bmiHeader.biWidth = width;
+  bi.bmiHeader.biHeight = -height;  // top-down
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  box->dib_.reset(CreateDIBSection(screen.get(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+  if (!box->dc_ || !box->dib_ || !bits) return nullptr;
+  box->bits_ = static_cast<uint32_t*>(bits);
+  box->oldBitmap_ = SelectObject(box->dc_.get(), box->dib_.get());
+  // Starts white, like an empty picture box.
+  for (int i = 0; i < width * height; ++i) box->bits_[i] = 0xFFFFFFFFu;
+  box->surface_ = std::make_unique<Gdiplus::Bitmap>(width, height, width * 4, PixelFormat32bppPARGB,
+                                                    static_cast<BYTE*>(bits));
+
+  if (!box->CreateWindowOf(L"PadlumePictureBox", 0, WS_CHILD | WS_VISIBLE | WS_BORDER, L"", x, y, width + 2,
+                           height + 2, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)))) {
+    return nullptr;
+  }
+  return box;
+}
+
+PictureBox::~PictureBox() {
+  surface_.reset();
+  if (dc_ && oldBitmap_) SelectObject(dc_.get(), oldBitmap_);
+}
+
+void PictureBox::Refresh() {
+  if (!hwnd_) return;
+  InvalidateRect(hwnd_, nullptr, FALSE);
+  UpdateWindow(hwnd_);
+}
+
+LRESULT PictureBox::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(hwnd_, &ps);
+      BitBlt(dc, 0, 0, width_, height_, dc_.get(), 0, 0, SRCCOPY);
+      EndPaint(hwnd_, &ps);
+      return 0;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+      SetCapture(hwnd_);
+      pressed_ = true;
+      if (MouseDown) MouseDown(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+      return 0;
+    case WM_MOUSEMOVE:
+      if (MouseMove) MouseMove(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+      return 0;
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP:
+      if (!pressed_) return 0;
+      pressed_ = false;
+      // Released before the handler, which may show message boxes.
+      if (GetCapture() == hwnd_) ReleaseCapture();
+      if (MouseUp) MouseUp(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+      return 0;
+    case WM_CAPTURECHANGED:
+      pressed_ = false;
+      return 0;
+  }
+  return BaseWindow::HandleMessage(msg, wParam, lParam);
+}

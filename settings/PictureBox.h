@@ -1,0 +1,46 @@
+#pragma once
+// A bordered child window with a persistent image: drawing goes into a
+// 32-bit top-down DIB section, and painting copies it to the screen. GDI+
+// draws on a bitmap over the same pixels (a GDI+ graphics made from a DIB's
+// device context loses the alpha channel under Wine). Mouse buttons capture
+// the pointer until released, so a drag that leaves the box still ends here.
+#include <windows.h>
+#include <gdiplus.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "core/Win32Util.h"
+
+class PictureBox : public BaseWindow {
+ public:
+  // width and height are the client size; the window adds a one-pixel border.
+  static std::unique_ptr<PictureBox> Create(HWND parent, int id, int x, int y, int width, int height);
+  ~PictureBox() override;
+
+  // The persistent image as a GDI+ bitmap (pixel format 32bpp PARGB).
+  Gdiplus::Bitmap* Surface() const { return surface_.get(); }
+  // Top-down pixels, 0xAARRGGBB, Width() per row.
+  const uint32_t* Pixels() const { return bits_; }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  // Shows the persistent image now.
+  void Refresh();
+
+  // Client coordinates in pixels.
+  std::function<void(int x, int y)> MouseDown, MouseMove, MouseUp;
+
+ protected:
+  LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  PictureBox() = default;
+  int width_ = 0, height_ = 0;
+  UniqueMemDc dc_;
+  UniqueBitmap dib_;
+  HGDIOBJ oldBitmap_ = nullptr;
+  uint32_t* bits_ = nullptr;
+  std::unique_ptr<Gdiplus::Bitmap> surface_;
+  bool pressed_ = false;
+};
