@@ -428,7 +428,7 @@ void FrmConfig::TabSConfig_Click() {
 
 int FrmConfig::FrontPage() const {
   for (int i = 0; i < kTabCount; ++i) {
-    if (IsWindowVisible(pages_[static_cast<std::size_t>(i)])) return i + 1;
+    if (GetWindowLongW(pages_[static_cast<std::size_t>(i)], GWL_STYLE) & WS_VISIBLE) return i + 1;
   }
   return 0;
 }
