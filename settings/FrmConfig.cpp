@@ -57,9 +57,9 @@ constexpr int kIdPicReset = 500;
 constexpr int kIdPicBakImage = 501;
 
 // Layout in pixels.
-constexpr int kClientWidth = 420;
+constexpr int kClientWidth = 440;
 constexpr int kClientHeight = 512;
-constexpr int kTabLeft = 8, kTabTop = 8, kTabWidth = 404, kTabHeight = 452;
+constexpr int kTabLeft = 8, kTabTop = 8, kTabWidth = 424, kTabHeight = 452;
 constexpr int kButtonHeight = 26;
 
 constexpr Gdiplus::ARGB kWhite = 0xFFFFFFFF;
@@ -105,11 +105,26 @@ const wchar_t* PageClass() {
   return name;
 }
 
+// The dialog's font: a CJK face at a size whose glyphs render cleanly (the
+// 12-pixel size falls back to coarse embedded bitmaps).
+HFONT ConfigFont() {
+  static HFONT font = [] {
+    LOGFONTW lf{};
+    lf.lfHeight = -14;
+    lf.lfWeight = FW_NORMAL;
+    lf.lfCharSet = DEFAULT_CHARSET;
+    lf.lfQuality = ANTIALIASED_QUALITY;
+    wcscpy(lf.lfFaceName, L"Arial");
+    return CreateFontIndirectW(&lf);
+  }();
+  return font;
+}
+
 HWND MakeControl(const wchar_t* cls, const wchar_t* text, DWORD style, int x, int y, int w, int h, HWND parent,
                  int id = 0, DWORD exStyle = 0) {
   HWND hwnd = CreateWindowExW(exStyle, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, parent,
                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
-  if (hwnd) SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(DialogFont()), FALSE);
+  if (hwnd) SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(ConfigFont()), FALSE);
   return hwnd;
 }
 
@@ -119,6 +134,19 @@ HWND MakeFrame(HWND page, const wchar_t* caption, int x, int y, int w, int h) {
 
 HWND MakeLabel(HWND page, const wchar_t* text, int x, int y, int w, int h) {
   return MakeControl(L"STATIC", text, SS_LEFT, x, y, w, h, page);
+}
+
+// A word-wrapped label as tall as its text needs; returns that height.
+int MakeWrappedLabel(HWND page, const wchar_t* text, int x, int y, int w) {
+  RECT r{0, 0, w, 0};
+  {
+    WindowDc dc(page);
+    SelectedObject font(dc.get(), ConfigFont());
+    DrawTextW(dc.get(), text, -1, &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+  }
+  const int h = r.bottom - r.top + 2;
+  MakeControl(L"STATIC", text, SS_LEFT | SS_NOPREFIX, x, y, w, h, page);
+  return h;
 }
 
 HWND MakeCombo(HWND page, OptionList list, int x, int y, int w) {
@@ -236,7 +264,7 @@ bool FrmConfig::BuildControls() {
   {
     HWND page = pages_[1];
     MakeFrame(page, L" 选项: ", 8, 4, frameW, ph - 12);
-    const int labelX = 22, comboX = 232, comboW = frameW - comboX - 4;
+    const int labelX = 22, comboX = 256, comboW = frameW - comboX - 6;
     int y = 32;
     for (const OptionRow& row : kOptionRows) {
       MakeLabel(page, row.Label, labelX, y + 4, comboX - labelX - 4, 18);
@@ -256,9 +284,9 @@ bool FrmConfig::BuildControls() {
     picBakImage_ = PictureBox::Create(page, kIdPicBakImage, picX, 26, kPreviewWidth, kPreviewHeight);
     if (!picBakImage_) return false;
     const int rowY = 4 + kPreviewHeight + 2 + 36 + 12;
-    button(page, 1, picX, rowY, 96);
-    button(page, 2, picX + 104, rowY, 96);
-    combos_[static_cast<int>(OptionList::Effect)] = MakeCombo(page, OptionList::Effect, picX + 208, rowY + 2, 114);
+    button(page, 1, picX, rowY, 92);
+    button(page, 2, picX + 98, rowY, 92);
+    combos_[static_cast<int>(OptionList::Effect)] = MakeCombo(page, OptionList::Effect, picX + 196, rowY + 2, 126);
   }
 
   // Page 4: advanced.
@@ -267,18 +295,15 @@ bool FrmConfig::BuildControls() {
     MakeFrame(page, L" 高级选项: ", 8, 4, frameW, ph - 12);
     const int x = 22, w = frameW - 28;
     int y = 28;
-    MakeLabel(page, kAdvancedNotes[0], x, y, w, 72);
-    y += 76;
+    y += MakeWrappedLabel(page, kAdvancedNotes[0], x, y, w) + 6;
     button(page, 4, x, y, w);
     y += kButtonHeight + 6;
     button(page, 5, x, y, w);
     y += kButtonHeight + 18;
-    MakeLabel(page, kAdvancedNotes[1], x, y, w, 54);
-    y += 58;
+    y += MakeWrappedLabel(page, kAdvancedNotes[1], x, y, w) + 6;
     button(page, 6, x, y, w);
     y += kButtonHeight + 18;
-    MakeLabel(page, kAdvancedNotes[2], x, y, w, 72);
-    y += 76;
+    y += MakeWrappedLabel(page, kAdvancedNotes[2], x, y, w) + 6;
     button(page, 7, x, y, w);
   }
 
