@@ -44,6 +44,7 @@ BrandingText "${PRODUCT} ${VERSION}"
 
 !include MUI2.nsh
 !include LogicLib.nsh
+!include x64.nsh
 !include FileFunc.nsh
 
 !define MUI_ICON "${SRCDIR}/resources/padlume.ico"
@@ -91,6 +92,16 @@ Function ${un}EndPadlume
   Push $1
   nsExec::Exec '"$SYSDIR\taskkill.exe" /F /IM Padlume.exe /IM PadlumeTool.exe'
   Pop $0
+  ; A Padlume ended while locked leaves its restriction values set: reset
+  ; them as the program's own exit does (each set to 0).
+  WriteRegDWORD HKCU "Software\Microsoft\Windows\CurrentVersion\Policies\System" "DisableTaskmgr" 0
+  ${If} ${RunningX64}
+    SetRegView 64
+  ${EndIf}
+  WriteRegDWORD HKLM "Software\Microsoft\Windows\CurrentVersion\Policies\System" "HideFastUserSwitching" 0
+  SetRegView 32
+  WriteRegDWORD HKCU "Software\Microsoft\Windows\CurrentVersion\Policies\Explorer" "NoClose" 0
+  WriteRegDWORD HKCU "Software\Microsoft\Windows\CurrentVersion\Policies\Explorer" "NoLogoff" 0
   ${IfNot} ${FileExists} "$INSTDIR\Padlume.exe"
     Goto done
   ${EndIf}
@@ -186,6 +197,10 @@ Function un.RemoveSafeModeEntry
   Push $3
   ; APP_PATH is the folder Padlume last ran from; PadlumeTool builds its entry from it.
   ReadRegStr $0 HKCU "${APP_KEY}" "APP_PATH"
+  ; Windows reads Userinit in the native view; the tool writes it there too.
+  ${If} ${RunningX64}
+    SetRegView 64
+  ${EndIf}
   ReadRegStr $1 HKLM "${WINLOGON_KEY}" "Userinit"
 
   ; Interactive: let the tool remove the entry and tell the user, when the
@@ -226,6 +241,7 @@ Function un.RemoveSafeModeEntry
     DetailPrint "Userinit: $3"
     WriteRegStr HKLM "${WINLOGON_KEY}" "Userinit" $3
   ${EndIf}
+  SetRegView 32
   Pop $3
   Pop $2
   Pop $1

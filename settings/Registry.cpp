@@ -16,6 +16,21 @@ constexpr DWORD kValueBufferSize = 1024;
 
 HKEY RootHandle(uint32_t root) { return reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(root)); }
 
+// Both programs are 32-bit. On 64-bit Windows a 32-bit program's view of
+// HKEY_LOCAL_MACHINE\SOFTWARE is redirected to Wow6432Node, where Windows
+// reads neither the Winlogon entry nor the machine policy: always use the
+// native view there (the flag is ignored on 32-bit Windows).
+REGSAM ViewFlag(uint32_t root) { return root == kHKeyLocalMachine ? KEY_WOW64_64KEY : 0; }
+
+LONG OpenKey(const RegistryPath& split, REGSAM access, HKEY* key) {
+  return RegOpenKeyExA(RootHandle(split.Root), ToAnsi(split.SubKey).c_str(), 0, access | ViewFlag(split.Root), key);
+}
+
+LONG CreateKey(const RegistryPath& split, HKEY* key) {
+  return RegCreateKeyExA(RootHandle(split.Root), ToAnsi(split.SubKey).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                         KEY_READ | KEY_WRITE | ViewFlag(split.Root), nullptr, key, nullptr);
+}
+
 }  // namespace
 
 std::wstring RegValue::Trimmed() const {
@@ -35,7 +50,7 @@ RegValue GetRegValue(const std::wstring& path, const std::wstring& name) {
   if (split.Root == 0) return result;
 
   HKEY raw = nullptr;
-  if (RegOpenKeyA(RootHandle(split.Root), ToAnsi(split.SubKey).c_str(), &raw) != ERROR_SUCCESS) return result;
+  if (OpenKey(split, KEY_QUERY_VALUE, &raw) != ERROR_SUCCESS) return result;
   UniqueRegKey key(raw);
 
   const std::string valueName = ToAnsi(name);
@@ -83,7 +98,7 @@ LONG SetRegValue(const std::wstring& path, const std::wstring& name, const std::
   if (split.Root == 0) return 0;
 
   HKEY raw = nullptr;
-  if (RegCreateKeyA(RootHandle(split.Root), ToAnsi(split.SubKey).c_str(), &raw) != ERROR_SUCCESS) return 0;
+  if (CreateKey(split, &raw) != ERROR_SUCCESS) return 0;
   UniqueRegKey key(raw);
 
   const std::string valueName = ToAnsi(name);
@@ -112,7 +127,7 @@ LONG DeleteRegValue(const std::wstring& path, const std::wstring& name) {
   if (split.Root == 0) return 0;
 
   HKEY raw = nullptr;
-  if (RegOpenKeyA(RootHandle(split.Root), ToAnsi(split.SubKey).c_str(), &raw) != ERROR_SUCCESS) return 0;
+  if (OpenKey(split, KEY_SET_VALUE, &raw) != ERROR_SUCCESS) return 0;
   UniqueRegKey key(raw);
   return RegDeleteValueA(key.get(), ToAnsi(name).c_str());
 }

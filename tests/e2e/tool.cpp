@@ -28,6 +28,10 @@ const wchar_t* const kDisabledNow = L"Disable autolock at Windows startup in Saf
 const wchar_t* const kAlreadyDisabled = L"Autolock at Windows startup in Safe Mode disabled";
 const wchar_t* const kFixed = L"Fix troubles of abnormal program termination successfully";
 
+// The machine keys are read and written in the native (64-bit) view, the
+// one Windows itself reads and the tool writes.
+REGSAM ViewOf(HKEY root) { return root == HKEY_LOCAL_MACHINE ? KEY_WOW64_64KEY : 0; }
+
 // A registry value as raw bytes, to put it back exactly as it was.
 struct RawValue {
   DWORD type = 0;
@@ -36,7 +40,7 @@ struct RawValue {
 
 std::optional<RawValue> ReadRaw(HKEY root, const wchar_t* subKey, const wchar_t* name) {
   HKEY key = nullptr;
-  if (RegOpenKeyExW(root, subKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return std::nullopt;
+  if (RegOpenKeyExW(root, subKey, 0, KEY_READ | ViewOf(root), &key) != ERROR_SUCCESS) return std::nullopt;
   RawValue v;
   DWORD size = 0;
   LONG status = RegQueryValueExW(key, name, nullptr, &v.type, nullptr, &size);
@@ -51,7 +55,7 @@ std::optional<RawValue> ReadRaw(HKEY root, const wchar_t* subKey, const wchar_t*
 
 void WriteRaw(HKEY root, const wchar_t* subKey, const wchar_t* name, const std::optional<RawValue>& value) {
   HKEY key = nullptr;
-  if (RegCreateKeyExW(root, subKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS) return;
+  if (RegCreateKeyExW(root, subKey, 0, nullptr, 0, KEY_ALL_ACCESS | ViewOf(root), nullptr, &key, nullptr) != ERROR_SUCCESS) return;
   if (value) {
     RegSetValueExW(key, name, 0, value->type, value->data.data(), static_cast<DWORD>(value->data.size()));
   } else {

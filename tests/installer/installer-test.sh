@@ -80,25 +80,26 @@ cleanup() {  # every process of this prefix was started by this test
 }
 trap cleanup EXIT
 
-# Registry access in the 32-bit view, the one the 32-bit installer and programs use.
+# Registry access in the 32-bit view, the one the 32-bit installer and programs
+# use (REGVIEW=64 for Winlogon, which the tool and Windows use natively).
 reg_value() {  # KEY NAME -> data of the value; fails when it is missing
   local line rest type data
-  line=$(wine reg query "$1" /v "$2" /reg:32 2>/dev/null | tr -d '\r' | grep -F "    $2    REG_" | head -1) || return 1
+  line=$(wine reg query "$1" /v "$2" /reg:${REGVIEW:-32} 2>/dev/null | tr -d '\r' | grep -F "    $2    REG_" | head -1) || return 1
   rest=${line#*"    $2    "}
   type=${rest%%"    "*}
   data=${rest#"$type"}
   printf '%s\n' "${data#"    "}"
 }
-reg_key_exists() { wine reg query "$1" /reg:32 >/dev/null 2>&1; }
+reg_key_exists() { wine reg query "$1" /reg:${REGVIEW:-32} >/dev/null 2>&1; }
 reg_key_gone() { ! reg_key_exists "$1"; }
-reg_set() { wine reg add "$1" /v "$2" /t REG_SZ /d "$3" /reg:32 /f >/dev/null 2>&1; }
+reg_set() { wine reg add "$1" /v "$2" /t REG_SZ /d "$3" /reg:${REGVIEW:-32} /f >/dev/null 2>&1; }
 
 uninst_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Padlume'
 winlogon_key='HKLM\SOFTWARE\Microsoft\Windows NT\CurrentVersion\Winlogon'
 run_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
 app_key='HKCU\SOFTWARE\Ovix PC Lock\System'
 userinit_default='C:\windows\system32\userinit.exe,'
-reg_set "$winlogon_key" Userinit "$userinit_default"
+REGVIEW=64 reg_set "$winlogon_key" Userinit "$userinit_default"
 
 padlume_running() {  # a Padlume.exe of this prefix
   local pid
@@ -141,7 +142,7 @@ wait_for 10 "uninstall entry in the registry" reg_key_exists "$uninst_key"
 # ---- the user's traces, then uninstall ---------------------------------------
 # Log-on lock and Safe Mode lock switched on, as the settings and the tool do.
 reg_set "$run_key" "Ovix PC Lock" "$win_instdir\\Padlume.exe /StartupLock"
-reg_set "$winlogon_key" Userinit "$userinit_default,$win_instdir\\Padlume.exe /StartupLock"
+REGVIEW=64 reg_set "$winlogon_key" Userinit "$userinit_default,$win_instdir\\Padlume.exe /StartupLock"
 # A running Padlume (it stops at its first-run message).
 (wine "$win_instdir\\Padlume.exe" >/dev/null 2>&1 &)
 wait_for 30 "Padlume is running" padlume_running
@@ -155,7 +156,7 @@ wait_for 30 "Padlume ended" padlume_gone
 wait_for 30 "Start-menu folder removed" absent "$menu"
 wait_for 30 "uninstall entry removed" reg_key_gone "$uninst_key"
 if reg_value "$run_key" "Ovix PC Lock" >/dev/null; then fail "Run value left"; else ok "Run value removed"; fi
-userinit=$(reg_value "$winlogon_key" Userinit || true)
+userinit=$(REGVIEW=64 reg_value "$winlogon_key" Userinit || true)
 [ "$userinit" = "$userinit_default" ] && ok "Userinit back to $userinit_default" || fail "Userinit is '$userinit'"
 left=$(find "$c_drive/Program Files (x86)" "$c_drive/Program Files" "$c_drive/ProgramData" \
   \( -iname '*padlume*' -o -iname '*ovix*' \) 2>/dev/null || true)
