@@ -100,7 +100,11 @@ class SecondaryCover : public BaseWindow {
     if (picture) {
       Gdiplus::Graphics g(memDc_.get());
       g.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
-      g.DrawImage(picture, 0, 0, w, h);
+      // Mirrored edges: without them the bicubic filter fades the border to black.
+      Gdiplus::ImageAttributes edges;
+      edges.SetWrapMode(Gdiplus::WrapModeTileFlipXY);
+      g.DrawImage(picture, Gdiplus::Rect(0, 0, w, h), 0, 0, static_cast<INT>(picture->GetWidth()),
+                  static_cast<INT>(picture->GetHeight()), Gdiplus::UnitPixel, &edges);
     }
   }
 

@@ -5,7 +5,9 @@
 #include <cstring>
 #include <vector>
 
+#include "core/ConfigFile.h"
 #include "session/ModFunction.h"
+#include "settings/Registry.h"
 #include "tests/e2e/driver/Driver.h"
 
 namespace {
@@ -83,4 +85,45 @@ TEST(GetIdleSeconds, CountsFromTheLastInput) {
   e2e::MouseMoveTo(20, 20);
   e2e::Settle(50);
   EXPECT_EQ(GetIdleSeconds(), 0);
+}
+
+namespace {
+// Keeps the Run value as it was before the test.
+class RunValueGuard {
+ public:
+  RunValueGuard() : before_(GetRegValue(kRunKey, kName)) {}
+  ~RunValueGuard() {
+    if (before_.IsEmpty()) {
+      DeleteRegValue(kRunKey, kName);
+    } else {
+      SetRegValue(kRunKey, kName, before_.Trimmed(), REG_SZ);
+    }
+  }
+  static constexpr const wchar_t* kName = L"Ovix PC Lock";
+
+ private:
+  RegValue before_;
+};
+}  // namespace
+
+TEST(SetStartupLock, WritesReadsBackAndLeavesAForeignCommandLineAlone) {
+  RunValueGuard guard;
+  const std::wstring savedAppPath = AppPath;
+  AppPath = L"C:\\Program Files\\Ovix PC Lock\\";
+  const std::wstring command = L"C:\\Program Files\\Ovix PC Lock\\Padlume.exe /StartupLock";
+
+  DeleteRegValue(kRunKey, RunValueGuard::kName);
+  EXPECT_EQ(SetStartupLock(true), 1);
+  EXPECT_EQ(GetRegValue(kRunKey, RunValueGuard::kName).Trimmed(), command);
+  EXPECT_EQ(SetStartupLock(true), 1);
+  EXPECT_EQ(SetStartupLock(false), 0);
+  EXPECT_TRUE(GetRegValue(kRunKey, RunValueGuard::kName).IsEmpty());
+
+  const std::wstring moved = L"D:\\Old\\Padlume.exe /StartupLock";
+  SetRegValue(kRunKey, RunValueGuard::kName, moved, REG_SZ);
+  EXPECT_EQ(SetStartupLock(false), 0);
+  EXPECT_EQ(GetRegValue(kRunKey, RunValueGuard::kName).Trimmed(), moved);
+  EXPECT_EQ(SetStartupLock(true), 1);
+  EXPECT_EQ(GetRegValue(kRunKey, RunValueGuard::kName).Trimmed(), command);
+  AppPath = savedAppPath;
 }
