@@ -1,0 +1,184 @@
+// Padlume.exe end to end: start-up (single instance, registry values, first
+// run, lost or damaged configuration, the log-on lock argument) and the exit
+// from the tray menu.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/Win32Util.h"
+#include "core/rules/ConfigRecord.h"
+#include "tests/e2e/driver/Driver.h"
+#include "tests/e2e/driver/PadlumeApp.h"
+
+using namespace e2e;
+
+namespace {
+
+const wchar_t* const kFirstRunText = L"由于是第一次运行Ovix电脑锁，\r\n为了计算机安全，请重新设置你的解锁模式。";
+const wchar_t* const kLostText = L"Ovix电脑锁配置文件丢失或被损坏，为了计算机安全，请重新设置你的解锁模式。";
+const wchar_t* const kReadFailedText = L"Reading configuration file failed! ";
+
+// "major.minor.revision" of the program file's version record.
+std::wstring ProgramFileVersion() {
+  const std::wstring path = BinDir() + kPadlumeExe;
+  DWORD ignored = 0;
+  const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
+  std::vector<BYTE> data(size);
+  VS_FIXEDFILEINFO* info = nullptr;
+  UINT len = 0;
+  if (!size || !GetFileVersionInfoW(path.c_str(), 0, size, data.data()) ||
+      !VerQueryValueW(data.data(), L"\\", reinterpret_cast<void**>(&info), &len)) {
+    return L"";
+  }
+  return std::to_wstring(HIWORD(info->dwFileVersionMS)) + L"." + std::to_wstring(LOWORD(info->dwFileVersionMS)) +
+         L"." + std::to_wstring(LOWORD(info->dwFileVersionLS));
+}
+
+// No message box of the process appears during the time given.
+bool NoMessageFor(DWORD pid, int ms) { return !WaitFor([&] { return static_cast<bool>(FindMessageBox(pid)); }, ms); }
+
+// Opens the tray menu with a right click and picks the last item ("退出").
+void ChooseExitFromTrayMenu(HWND icon) {
+  const POINT c = CenterOf(icon);
+  Click(c.x, c.y, true);
+  WaitFor([] { return FindWindowW(L"#32768", nullptr) && IsWindowVisible(FindWindowW(L"#32768", nullptr)); }, 5000);
+  Settle(200);
+  KeyChord({VK_UP});
+  Settle(100);
+  KeyChord({VK_RETURN});
+}
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    KillAll(kPadlumeExe);
+    SetAppValue(L"FirstRun", std::nullopt);
+    ASSERT_TRUE(WriteConfig(QuietConfig()));
+  }
+  void TearDown() override { KillAll(kPadlumeExe); }
+};
+
+TEST_F(ProgramTest, StartWritesPathAndVersionAndIsNotAFirstRunWithoutTheValue) {
+  SetAppValue(L"APP_PATH", L"stale");
+  SetAppValue(L"APP_VER", L"stale");
+  Program padlume = StartPadlume();
+  ASSERT_TRUE(padlume.Running());
+  ASSERT_NE(SingleTrayIcon(), nullptr);
+  EXPECT_TRUE(NoMessageFor(padlume.Pid(), 1500));
+  EXPECT_EQ(AppValue(L"APP_PATH"), BinDir());
+  EXPECT_EQ(AppValue(L"APP_VER"), ProgramFileVersion());
+  EXPECT_EQ(ProgramFileVersion().empty(), false);
+  EXPECT_EQ(AppValue(L"FirstRun"), std::nullopt);  // nothing writes it on an ordinary start
+  EXPECT_TRUE(TopWindows(padlume.Pid()).empty()) << "no window is shown at start";
+}
+
+TEST_F(ProgramTest, SecondStartEndsWithoutAWindowOrMessage) {
+  Program first = StartPadlume();
+  ASSERT_NE(SingleTrayIcon(), nullptr);
+
+  Program second = Program::Start(kPadlumeExe);
+  ASSERT_TRUE(second.Started());
+  bool sawWindow = false;
+  const bool ended = WaitFor(
+      [&] {
+        if (!TopWindows(second.Pid()).empty()) sawWindow = true;
+        return !second.Running();
+      },
+      10000, 5);
+  EXPECT_TRUE(ended);
+  EXPECT_FALSE(sawWindow);
+  EXPECT_TRUE(first.Running());
+  EXPECT_EQ(TrayIconWindows().size(), 1u) << "the second start adds no icon";
+}
+
+TEST_F(ProgramTest, MissingOrDamagedConfigurationShowsItsMessagesThenTheLostOne) {
+  std::vector<uint8_t> wrongSignature;
+  {
+    auto bytes = EncodeConfig(QuietConfig(), SystemAnsiCodec());
+    wrongSignature.assign(bytes.begin(), bytes.end());
+    wrongSignature[562] = 0x22;  // 20002
+  }
+  std::vector<uint8_t> shortFile(wrongSignature.begin(), wrongSignature.begin() + 100);
+  shortFile[0] = 0;
+  const struct {
+    const char* name;
+    bool present;
+    std::vector<uint8_t> bytes;
+    std::vector<std::wstring> messages;
+  } cases[] = {
+      {"missing", false, {}, {kLostText}},
+      {"short", true, shortFile, {kReadFailedText, kLostText}},
+      {"wrong signature", true, wrongSignature, {kReadFailedText, kLostText}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.present) {
+      ASSERT_TRUE(WriteConfigBytes(c.bytes));
+    } else {
+      DeleteConfig();
+    }
+    Program padlume = StartPadlume(L"", false);
+    for (std::size_t i = 0; i < c.messages.size(); ++i) {
+      const MessageBoxInfo box = WaitMessageBox(padlume.Pid(), 15000);
+      ASSERT_TRUE(box) << "message " << i;
+      EXPECT_EQ(box.caption, L"Ovix PC Lock");
+      EXPECT_EQ(box.text, c.messages[i]);
+      if (i + 1 == c.messages.size()) SaveScreenshot(std::wstring(L"program-lost-config-") + (c.present ? L"damaged" : L"missing") + L".png");
+      EXPECT_TRUE(AnswerMessageBox(box, IDOK));
+    }
+    EXPECT_TRUE(padlume.Running());
+    KillAll(kPadlumeExe);
+  }
+}
+
+TEST_F(ProgramTest, StartupLockArgumentLocksOnlyWhenExactAndAlone) {
+  const struct {
+    const wchar_t* args;
+    bool locks;
+  } cases[] = {
+      {L"/StartupLock", true},
+      {L"/startuplock", false},
+      {L"/StartupLock extra", false},
+      {L"/STARTUPLOCK", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(ToAnsi(c.args));
+    SetPolicyValue(L"DisableTaskmgr", 0);
+    Program padlume = StartPadlume(c.args);
+    ASSERT_TRUE(padlume.Running());
+    if (c.locks) {
+      EXPECT_TRUE(WaitFor([] { return PolicyValue(L"DisableTaskmgr") == 1; }, 10000));
+    } else {
+      EXPECT_FALSE(WaitFor([] { return PolicyValue(L"DisableTaskmgr") == 1; }, 2000));
+    }
+    KillAll(kPadlumeExe);
+  }
+}
+
+TEST_F(ProgramTest, ExitFromTheTrayMenuReleasesEverything) {
+  Program padlume = StartPadlume();
+  HWND icon = SingleTrayIcon();
+  ASSERT_NE(icon, nullptr);
+  // Left behind by something else: exit resets them whatever they are.
+  SetPolicyValue(L"DisableTaskmgr", 1);
+  SetPolicyValue(L"NoLogoff", 1);
+  SetPolicyValue(L"NoClose", 1);
+  SetPolicyValue(L"HideFastUserSwitching", 1);
+
+  ChooseExitFromTrayMenu(icon);
+  EXPECT_TRUE(padlume.WaitExit(10000));
+  EXPECT_TRUE(WaitFor([] { return TrayIconWindows().empty(); }, 5000)) << "tray icon gone";
+  for (const wchar_t* name : {L"DisableTaskmgr", L"NoLogoff", L"NoClose", L"HideFastUserSwitching"}) {
+    SCOPED_TRACE(ToAnsi(name));
+    EXPECT_EQ(PolicyValue(name), 0);
+  }
+  // Win+A is free again for another program.
+  FocusWindow focus;
+  EXPECT_TRUE(RegisterHotKey(focus.hwnd(), 1, MOD_WIN, 'A'));
+  UnregisterHotKey(focus.hwnd(), 1);
+}
+
+}  // namespace
