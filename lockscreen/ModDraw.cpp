@@ -1,6 +1,10 @@
 #include "lockscreen/ModDraw.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "core/ImageCache.h"
+#include "core/LayeredSurface.h"
 #include "core/Win32Util.h"
 #include "core/rules/ConfigRecord.h"
 #include "core/rules/TextRules.h"
@@ -10,7 +14,8 @@
 
 std::vector<int32_t> BlindOffsets(kBlindBands + 1, 0);
 int32_t BlindSteps = 0;
-std::vector<std::vector<std::unique_ptr<Gdiplus::CachedBitmap>>> BlindStrips;
+std::vector<std::vector<StripPixels>> BlindStrips;
+StripPixels ClearStrip;
 uint32_t BlindSourceImage = 0;
 int BlindStripBuilds = 0;
 
@@ -115,6 +120,7 @@ void ComputeBlindOffsets() {
 
 void BuildClearStrip() {
   ImageCache.Cached[kSlotClearStrip].reset();
+  ClearStrip = StripPixels{};
   Gdiplus::Bitmap bitmap(kBlindStripWidth, ScreenHeightPx, PixelFormat32bppARGB);
   if (bitmap.GetLastStatus() != Gdiplus::Ok) return;
   {
@@ -123,16 +129,17 @@ void BuildClearStrip() {
     graphics.Clear(Gdiplus::Color(kClearStrip));
   }
   StoreImage(bitmap, kSlotClearStrip, false, CoverGraphics);
+  ClearStrip.Width = kBlindStripWidth;
+  ClearStrip.Height = ScreenHeightPx;
+  ClearStrip.Pixels.assign(static_cast<std::size_t>(kBlindStripWidth) * ScreenHeightPx, Premultiply(kClearStrip));
 }
 
 void BuildBlindStrips() {
-  Gdiplus::Image* source = ImageCache.Images[kSlotBackground].get();
   const uint32_t generation = ImageCache.Generation[kSlotBackground];
   const bool built = !BlindStrips.empty();
   if (built && BlindSourceImage != 0 && BlindSourceImage == generation) return;
   if (built) FreeBlindStrips();
 
-  // Generation 0 would read as "never built"; slot 0 has been filled at least once when a picture is there.
   BlindSourceImage = generation;
   BlindSteps = BlindStepCount(ScreenWidthPx);
   BlindStrips.clear();
@@ -140,24 +147,35 @@ void BuildBlindStrips() {
   for (auto& band : BlindStrips) band.resize(static_cast<std::size_t>(BlindSteps) + 1);
   ComputeBlindOffsets();
   ++BlindStripBuilds;
-  if (!source || ScreenHeightPx <= 0) return;
 
-  Gdiplus::Bitmap work(kBlindStripWidth, ScreenHeightPx, PixelFormat32bppARGB);
-  if (work.GetLastStatus() != Gdiplus::Ok) return;
-  Gdiplus::Graphics graphics(static_cast<Gdiplus::Image*>(&work));
-  graphics.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
+  // The background is already scaled to the screen, so each strip is a plain
+  // 1:1 copy of its columns; read them once, premultiplied.
+  auto* source = static_cast<Gdiplus::Bitmap*>(ImageCache.Images[kSlotBackground].get());
+  if (!source || ScreenHeightPx <= 0) return;
+  const int width = static_cast<int>(source->GetWidth());
+  const int height = std::min(static_cast<int>(source->GetHeight()), ScreenHeightPx);
+  Gdiplus::Rect all(0, 0, width, height);
+  Gdiplus::BitmapData data{};
+  if (source->LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat32bppPARGB, &data) != Gdiplus::Ok) return;
+  const auto* base = static_cast<const uint8_t*>(data.Scan0);
   for (int s = 0; s <= BlindSteps; ++s) {
     for (int i = 1; i <= kBlindBands; ++i) {
-      graphics.DrawImage(source, Gdiplus::Rect(0, 0, kBlindStripWidth, ScreenHeightPx),
-                         BlindOffsets[i] + kBlindStripWidth * s, 0, kBlindStripWidth, ScreenHeightPx,
-                         Gdiplus::UnitPixel);
-      if (CoverGraphics) {
-        auto strip = std::make_unique<Gdiplus::CachedBitmap>(&work, CoverGraphics);
-        if (strip->GetLastStatus() == Gdiplus::Ok) BlindStrips[i][s] = std::move(strip);
+      StripPixels& strip = BlindStrips[i][s];
+      strip.Width = kBlindStripWidth;
+      strip.Height = ScreenHeightPx;
+      // Columns past the picture's right edge stay transparent.
+      strip.Pixels.assign(static_cast<std::size_t>(kBlindStripWidth) * ScreenHeightPx, 0);
+      const int left = BlindOffsets[i] + kBlindStripWidth * s;
+      const int columns = std::min(kBlindStripWidth, width - left);
+      if (columns <= 0) continue;
+      for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(base + static_cast<std::ptrdiff_t>(y) * data.Stride);
+        std::memcpy(&strip.Pixels[static_cast<std::size_t>(y) * kBlindStripWidth], row + left,
+                    static_cast<std::size_t>(columns) * 4);
       }
-      graphics.Clear(Gdiplus::Color(0x00FFFFFF));
     }
   }
+  source->UnlockBits(&data);
 }
 
 void FreeBlindStrips() {
@@ -165,9 +183,23 @@ void FreeBlindStrips() {
   BlindStrips.clear();
 }
 
-void DrawBlindStrip(Gdiplus::Graphics* graphics, int band, int step, int x, int y) {
-  if (!graphics || band < 0 || band >= static_cast<int>(BlindStrips.size())) return;
-  const auto& strips = BlindStrips[band];
-  if (step < 0 || step >= static_cast<int>(strips.size()) || !strips[step]) return;
-  graphics->DrawCachedBitmap(strips[step].get(), x, y);
+void CopyStrip(LayeredSurface& surface, const StripPixels& strip, int x, int y) {
+  if (!strip || !surface.Valid()) return;
+  const int left = std::max(x, 0), right = std::min(x + strip.Width, surface.Width());
+  const int top = std::max(y, 0), bottom = std::min(y + strip.Height, surface.Height());
+  if (right <= left || bottom <= top) return;
+  const std::size_t bytes = static_cast<std::size_t>(right - left) * 4;
+  for (int row = top; row < bottom; ++row) {
+    const uint32_t* from = &strip.Pixels[static_cast<std::size_t>(row - y) * strip.Width + (left - x)];
+    std::memcpy(surface.Row(row) + left, from, bytes);
+  }
 }
+
+void DrawBlindStrip(LayeredSurface& surface, int band, int step, int x, int y) {
+  if (band < 0 || band >= static_cast<int>(BlindStrips.size())) return;
+  const auto& strips = BlindStrips[band];
+  if (step < 0 || step >= static_cast<int>(strips.size())) return;
+  CopyStrip(surface, strips[step], x, y);
+}
+
+void DrawClearStrip(LayeredSurface& surface, int x, int y) { CopyStrip(surface, ClearStrip, x, y); }

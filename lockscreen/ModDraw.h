@@ -11,10 +11,26 @@
 extern std::vector<int32_t> BlindOffsets;  // indices 0..10; 1..10 are the band left edges
 extern int32_t BlindSteps;                 // ScreenWidthPx / 50, rounded half to even
 
+class LayeredSurface;
+
+// A strip of pixels ready to be copied onto a layered surface: premultiplied
+// ARGB, rows from the top. Empty when it could not be made.
+struct StripPixels {
+  int Width = 0;
+  int Height = 0;
+  std::vector<uint32_t> Pixels;
+  explicit operator bool() const { return !Pixels.empty(); }
+};
+
 // BlindStrips[band][step], band 0..10 (1..10 used), step 0..BlindSteps: the
 // 5 x ScreenHeightPx piece of the background whose left edge is at
-// BlindOffsets[band] + 5 * step, as a cached bitmap for CoverGraphics.
-extern std::vector<std::vector<std::unique_ptr<Gdiplus::CachedBitmap>>> BlindStrips;
+// BlindOffsets[band] + 5 * step. The effects copy them straight into the
+// cover's memory (as GDI+ source-copy of a cached bitmap would, at a fraction
+// of the cost), so a frame costs a few hundred row copies.
+extern std::vector<std::vector<StripPixels>> BlindStrips;
+// The clear strip of the closing blinds (5 x ScreenHeightPx of ARGB 0x01000000),
+// beside its cached bitmap in ImageCache slot 10.
+extern StripPixels ClearStrip;
 // Generation of ImageCache slot 0 the strips were built from; 0 before the first build.
 extern uint32_t BlindSourceImage;
 // How many times the strip cache has been built (it is rebuilt only for a new picture).
@@ -36,5 +52,10 @@ void ComputeBlindOffsets();
 void BuildClearStrip();
 void BuildBlindStrips();  // rebuilds only when the background picture changed
 void FreeBlindStrips();
-// Draws strip (band, step) of the blind cache on the cover surface at (x, y).
-void DrawBlindStrip(Gdiplus::Graphics* graphics, int band, int step, int x, int y);
+// Copies strip (band, step) of the blind cache onto the surface at (x, y),
+// replacing what is there (source copy); clipped to the surface.
+void DrawBlindStrip(LayeredSurface& surface, int band, int step, int x, int y);
+// Copies the clear strip onto the surface at (x, y) the same way.
+void DrawClearStrip(LayeredSurface& surface, int x, int y);
+// Copies a strip onto the surface at (x, y) (source copy), clipped to the surface.
+void CopyStrip(LayeredSurface& surface, const StripPixels& strip, int x, int y);

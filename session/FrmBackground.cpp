@@ -1,5 +1,8 @@
 #include "session/FrmBackground.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "core/Forms.h"
 #include "core/ImageCache.h"
 #include "core/ModHook.h"
@@ -70,41 +73,78 @@ void FrmBackground::ExUpdateGDIPlus(uint8_t shwAlpha) {
 
 void FrmBackground::RestoreGDIPlus() { surface_.Fill(kTransparent); }
 
+// The picture scaled to the screen is drawn 1:1: a copy of its premultiplied
+// pixels gives what GDI+ would draw, at a fraction of the cost on a large screen.
+void FrmBackground::DrawBackgroundPicture(bool overBlack) {
+  auto* picture = static_cast<Gdiplus::Bitmap*>(ImageCache.Images[kSlotBackground].get());
+  if (!picture || !surface_.Valid()) return;
+  const int w = surface_.Width(), h = surface_.Height();
+  if (static_cast<int>(picture->GetWidth()) != w || static_cast<int>(picture->GetHeight()) != h) {
+    if (!overBlack) RestoreGDIPlus();
+    DrawImageSlot(CoverGraphics, kSlotBackground, -1, 0, 0, ScreenWidthPx, ScreenHeightPx);
+    return;
+  }
+  const uint32_t generation = ImageCache.Generation[kSlotBackground];
+  if (backgroundPixels_.empty() || backgroundGeneration_ != generation) {
+    backgroundPixels_.clear();
+    Gdiplus::Rect all(0, 0, w, h);
+    Gdiplus::BitmapData data{};
+    if (picture->LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat32bppPARGB, &data) != Gdiplus::Ok) {
+      DrawImageSlot(CoverGraphics, kSlotBackground, -1, 0, 0, ScreenWidthPx, ScreenHeightPx);
+      return;
+    }
+    backgroundPixels_.resize(static_cast<std::size_t>(w) * h);
+    for (int y = 0; y < h; ++y) {
+      const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(data.Scan0) +
+                                                          static_cast<std::ptrdiff_t>(y) * data.Stride);
+      std::copy(row, row + w, backgroundPixels_.begin() + static_cast<std::ptrdiff_t>(y) * w);
+    }
+    picture->UnlockBits(&data);
+    backgroundGeneration_ = generation;
+  }
+  for (int y = 0; y < h; ++y) {
+    const uint32_t* from = &backgroundPixels_[static_cast<std::size_t>(y) * w];
+    uint32_t* to = surface_.Row(y);
+    if (overBlack) {
+      // Premultiplied source over opaque black: the colour stays, the alpha becomes full.
+      for (int x = 0; x < w; ++x) to[x] = from[x] | 0xFF000000u;
+    } else {
+      std::memcpy(to, from, static_cast<std::size_t>(w) * 4);
+    }
+  }
+}
+
 void FrmBackground::IniBackground() {
   surface_.Fill(kOpaqueBlack);
-  DrawImageSlot(CoverGraphics, kSlotBackground, -1, 0, 0, ScreenWidthPx, ScreenHeightPx);
+  DrawBackgroundPicture(true);
   UpdateGDIPlus();
 }
 
 void FrmBackground::IniEffectShow() {
   RestoreGDIPlus();
-  DrawImageSlot(CoverGraphics, kSlotBackground, -1, 0, 0, ScreenWidthPx, ScreenHeightPx);
+  DrawBackgroundPicture(false);
   ExUpdateGDIPlus(255);
   PumpPendingMessages();
 }
 
+// The strips replace what lies under them (source copy): the opening blinds
+// start from a transparent surface, the closing ones overwrite the picture.
 void FrmBackground::LockEffectShow() {
-  if (CoverGraphics) CoverGraphics->SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
   RestoreGDIPlus();
   for (int j = 0; j <= BlindSteps; ++j) {
-    for (int i = 1; i <= kBlindBands; ++i)
-      DrawBlindStrip(CoverGraphics, i, j, j * kBlindStripWidth + BlindOffsets[i], 0);
+    for (int i = 1; i <= kBlindBands; ++i) DrawBlindStrip(surface_, i, j, j * kBlindStripWidth + BlindOffsets[i], 0);
     ExUpdateGDIPlus(255);
     Sleep(kEffectFrameMs);
   }
-  if (CoverGraphics) CoverGraphics->SetCompositingMode(Gdiplus::CompositingModeSourceOver);
 }
 
 void FrmBackground::UnlockEffectShow() {
   const int steps = BlindStepCount(ScreenWidthPx);
-  if (CoverGraphics) CoverGraphics->SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
   for (int j = 0; j <= steps; ++j) {
-    for (int i = 1; i <= kBlindBands; ++i)
-      DrawImageSlot(CoverGraphics, kSlotClearStrip, 1, j * kBlindStripWidth + BlindOffsets[i], 0, 0, 0);
+    for (int i = 1; i <= kBlindBands; ++i) DrawClearStrip(surface_, j * kBlindStripWidth + BlindOffsets[i], 0);
     ExUpdateGDIPlus(255);
     Sleep(kEffectFrameMs);
   }
-  if (CoverGraphics) CoverGraphics->SetCompositingMode(Gdiplus::CompositingModeSourceOver);
 }
 
 void FrmBackground::ShowTopmost() {

@@ -5,7 +5,9 @@
 #include <windows.h>
 #include <gdiplus.h>
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "core/LayeredSurface.h"
 #include "core/Win32Util.h"
@@ -50,6 +52,12 @@ class FrmBackground : public BaseWindow {
   void IniForm();
   void Form_Load();
   void FocusPatternWindow();
+  void DrawBackgroundPicture(bool overBlack);
+
+  // The background picture in premultiplied pixels, kept while ImageCache
+  // slot 0 keeps its generation: the resting picture is then a memory copy.
+  std::vector<uint32_t> backgroundPixels_;
+  uint32_t backgroundGeneration_ = 0;
 
   LayeredSurface surface_;
   BLENDFUNCTION Blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};

@@ -363,6 +363,23 @@ TEST_F(LockScreenTest, CoverRestsOnTheBackgroundAndTheBlindsEndOnTheFullPictureO
   ASSERT_TRUE(c.Valid());
   cover.IniBackground();
   const std::vector<uint32_t> resting = Snapshot(c);
+  {
+    // The resting picture is what GDI+ draws: the scaled picture over opaque black.
+    Gdiplus::Bitmap expected(ScreenWidthPx, ScreenHeightPx, PixelFormat32bppPARGB);
+    Gdiplus::Graphics g(static_cast<Gdiplus::Image*>(&expected));
+    g.Clear(Gdiplus::Color(0xFF000000));
+    g.DrawImage(ImageCache.Images[kSlotBackground].get(), 0, 0, ScreenWidthPx, ScreenHeightPx);
+    Gdiplus::Rect all(0, 0, ScreenWidthPx, ScreenHeightPx);
+    Gdiplus::BitmapData data{};
+    ASSERT_EQ(expected.LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat32bppPARGB, &data), Gdiplus::Ok);
+    int differing = 0;
+    for (int y = 0; y < ScreenHeightPx; y += 7) {
+      const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(data.Scan0) + y * data.Stride);
+      for (int x = 0; x < ScreenWidthPx; ++x) differing += !NearPixel(row[x], c.Pixel(x, y), 1);
+    }
+    expected.UnlockBits(&data);
+    EXPECT_EQ(differing, 0);
+  }
   for (const auto& p : {POINT{0, 0}, POINT{ScreenWidthPx - 1, ScreenHeightPx - 1}, POINT{ScreenWidthPx / 3, 10}})
     EXPECT_EQ(AlphaOf(c.Pixel(p.x, p.y)), 255) << p.x << "," << p.y;
 
@@ -393,7 +410,12 @@ TEST_F(LockScreenTest, BlindGeometryFollowsTheScreenWidth) {
   ASSERT_EQ(BlindStrips.size(), 11u);
   for (int i = 1; i <= 10; ++i) {
     ASSERT_EQ(BlindStrips[i].size(), static_cast<std::size_t>(BlindSteps) + 1);
-    for (int s = 0; s <= BlindSteps; ++s) EXPECT_TRUE(BlindStrips[i][s]) << i << "," << s;
+    for (int s = 0; s <= BlindSteps; ++s) {
+      const StripPixels& strip = BlindStrips[i][s];
+      ASSERT_TRUE(strip) << i << "," << s;
+      EXPECT_EQ(strip.Width, 5);
+      EXPECT_EQ(strip.Height, ScreenHeightPx);
+    }
   }
 }
 

@@ -1,0 +1,189 @@
+// Costs of the lock screen's drawing on this machine: one drag move, one
+// resting picture, one frame of each blinds effect and the strip cache, each
+// against one bare full-surface layered-window update measured in the same run.
+// Prints figures; run it through scripts/bench.sh.
+#include <windows.h>
+#include <gdiplus.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include "core/Forms.h"
+#include "core/ImageCache.h"
+#include "core/rules/ConfigRecord.h"
+#include "core/rules/TextRules.h"
+#include "lockscreen/FrmPattern.h"
+#include "lockscreen/ModDraw.h"
+#include "lockscreen/rules/EffectGeometry.h"
+#include "session/FrmBackground.h"
+#include "session/rules/LockState.h"
+
+namespace {
+
+double Now() {
+  static LARGE_INTEGER frequency = [] {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return f;
+  }();
+  LARGE_INTEGER t;
+  QueryPerformanceCounter(&t);
+  return static_cast<double>(t.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
+}
+
+double Median(std::vector<double> samples) {
+  if (samples.empty()) return 0;
+  std::sort(samples.begin(), samples.end());
+  const std::size_t n = samples.size();
+  return n % 2 ? samples[n / 2] : (samples[n / 2 - 1] + samples[n / 2]) / 2;
+}
+
+// Milliseconds of `runs` calls of `work`, `prepare` run untimed before each.
+// A short pause before each call lets the display server finish the last
+// push, so each sample is the cost of one event, as a dragging user sees it.
+std::vector<double> Samples(int runs, const std::function<void()>& prepare, const std::function<void()>& work) {
+  std::vector<double> samples;
+  for (int i = 0; i < runs; ++i) {
+    prepare();
+    Sleep(15);
+    const double start = Now();
+    work();
+    samples.push_back(Now() - start);
+  }
+  return samples;
+}
+
+double Measure(int runs, const std::function<void()>& prepare, const std::function<void()>& work) {
+  return Median(Samples(runs, prepare, work));
+}
+
+// The bare full-surface update, set by main.
+std::function<void()> BareUpdate;
+
+// A figure and the bare update sampled alternately with it, so that both see
+// the same load on the machine (it is shared, and the load moves).
+struct Figure {
+  double Ms = 0;
+  double BareMs = 0;
+};
+
+Figure MeasurePaired(int runs, const std::function<void()>& prepare, const std::function<void()>& work) {
+  std::vector<double> samples, bare;
+  for (int i = 0; i < runs; ++i) {
+    Sleep(15);
+    double start = Now();
+    BareUpdate();
+    bare.push_back(Now() - start);
+    prepare();
+    Sleep(15);
+    start = Now();
+    work();
+    samples.push_back(Now() - start);
+  }
+  return Figure{Median(samples), Median(bare)};
+}
+
+void Row(const char* what, const Figure& f) {
+  std::printf("  %-52s %8.2f ms  %5.2fx  (bare update %.2f ms)\n", what, f.Ms, f.BareMs > 0 ? f.Ms / f.BareMs : 0.0,
+              f.BareMs);
+}
+
+}  // namespace
+
+int main() {
+  Gdiplus::GdiplusStartupInput input;
+  ULONG_PTR token = 0;
+  if (Gdiplus::GdiplusStartup(&token, &input, nullptr) != Gdiplus::Ok) return 1;
+  Config = ConfigRecord{};
+  Config.AlertWord = FixedText(L"请别碰我的电脑！", kAlertWordLength);
+  InitScreenMetrics();
+  Forms.Background = FrmBackground::Create();
+  Forms.Pattern = FrmPattern::Create();
+  if (!Forms.Background || !Forms.Pattern) return 1;
+  LoadImages();
+  FrmBackground& cover = *Forms.Background;
+  FrmPattern& pattern = *Forms.Pattern;
+
+  cover.IniBackground();
+  cover.ShowTopmost();
+  pattern.ShowTopmostFocused();
+  pattern.Timer2_Timer();
+  pattern.PatternNormal();
+
+  std::printf("Screen %d x %d, grid %d x %d, medians\n", ScreenWidthPx, ScreenHeightPx, Grid.GridDim, Grid.GridDim);
+  const int runs = 60;
+  auto nothing = [] {};
+
+  BareUpdate = [&] { pattern.UpdateGDIPlus(); };
+  const Figure bare = MeasurePaired(runs, nothing, nothing);
+  Row("bare full-surface UpdateLayeredWindow (pattern window)", Figure{bare.BareMs, bare.BareMs});
+
+  // A drag through the grid: every move adds one dot (the moves that add
+  // nothing draw nothing). A new drag starts after the last dot.
+  const std::vector<int32_t> path = {1, 2, 3, 6, 5, 4, 7, 8, 9};
+  std::size_t next = 0;
+  auto addDot = [&] {
+    if (next == 0) {
+      pattern.DrawnPattern.Reset(Grid.DotCount());
+      pattern.PatternNormal();
+    }
+    pattern.DrawnPattern.Enter(path[next]);
+    next = (next + 1) % path.size();
+  };
+  const Figure drag = MeasurePaired(runs, addDot, [&] { pattern.PatternAction(false); });
+  Row("drag move: PatternAction(false) with its push", drag);
+  const DotLayout& corner = Grid.LockDots[0];
+  const RECT panelRect{corner.Left, corner.Top, corner.Left + Grid.PanelSize, corner.Top + Grid.PanelSize};
+  Row("  its floor: a panel-sized dirty-rectangle push",
+      MeasurePaired(runs, nothing, [&] { pattern.Canvas().Push(pattern.hwnd(), 255, &panelRect); }));
+  Row("drag move drawn from scratch (for comparison)",
+      MeasurePaired(runs / 2, [&] { addDot(); pattern.ForgetReusedPicture(); }, [&] { pattern.PatternAction(false); }));
+  Row("release: PatternAction(true) with its push",
+      MeasurePaired(runs, [&] { addDot(); pattern.PatternAction(false); }, [&] { pattern.PatternAction(true); }));
+  Row("PatternNormal after a drag (erases the pattern)",
+      MeasurePaired(runs, [&] { addDot(); pattern.PatternAction(false); }, [&] { pattern.PatternNormal(); }));
+  Row("PatternNormal drawn from scratch (clock changed)",
+      MeasurePaired(runs / 2, [&] { pattern.ForgetReusedPicture(); }, [&] { pattern.PatternNormal(); }));
+
+  // Blinds: the strips, one frame of each effect.
+  Row("strip cache build (10 x (BlindSteps + 1) strips)",
+      MeasurePaired(5, [] { FreeBlindStrips(); }, [] { BuildBlindStrips(); }));
+  ComputeBlindOffsets();
+  BuildClearStrip();
+  Row("cover: bare full-surface UpdateLayeredWindow", MeasurePaired(runs / 2, nothing, [&] { cover.UpdateGDIPlus(); }));
+
+  int step = 0;
+  auto nextStep = [&] { step = (step + 1) % (BlindSteps + 1); };
+  LayeredSurface& coverSurface = const_cast<LayeredSurface&>(cover.Surface());
+  auto lockFrame = [&] {
+    for (int i = 1; i <= kBlindBands; ++i)
+      DrawBlindStrip(coverSurface, i, step, step * kBlindStripWidth + BlindOffsets[i], 0);
+  };
+  auto unlockFrame = [&] {
+    for (int i = 1; i <= kBlindBands; ++i) DrawClearStrip(coverSurface, step * kBlindStripWidth + BlindOffsets[i], 0);
+  };
+  const double lockDraw = Measure(runs, nextStep, lockFrame);
+  const double unlockDraw = Measure(runs, nextStep, unlockFrame);
+  Row("opening blinds frame, drawing only", Figure{lockDraw, bare.BareMs});
+  Row("opening blinds frame with its push",
+      MeasurePaired(runs / 2, nextStep, [&] { lockFrame(); cover.ExUpdateGDIPlus(255); }));
+  Row("closing blinds frame, drawing only", Figure{unlockDraw, bare.BareMs});
+  Row("closing blinds frame with its push",
+      MeasurePaired(runs / 2, nextStep, [&] { unlockFrame(); cover.ExUpdateGDIPlus(255); }));
+  std::printf("  blinds drawing against the 25 ms pause: opening %.1f %%, closing %.1f %%\n", lockDraw / 25.0 * 100,
+              unlockDraw / 25.0 * 100);
+  Row("cover resting picture (IniBackground)", MeasurePaired(10, nothing, [&] { cover.IniBackground(); }));
+
+  const double ratio = drag.BareMs > 0 ? drag.Ms / drag.BareMs : 0.0;
+  std::printf("Targets: drag move <= 0.50x bare update: %s (%.2fx); blinds drawing < 10 %% of 25 ms: %s\n",
+              ratio <= 0.5 ? "met" : "MISSED", ratio, std::max(lockDraw, unlockDraw) < 2.5 ? "met" : "MISSED");
+
+  ReleaseImages();
+  FreeBlindStrips();
+  Forms.Pattern.reset();
+  Forms.Background.reset();
+  Gdiplus::GdiplusShutdown(token);
+  return 0;
+}

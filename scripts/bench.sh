@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Runs the drawing benchmark under Wine at 1920x1080 and 3840x2160 (or the
+# sizes given as arguments) and prints its figures. Builds first.
+# Each size gets its own virtual display; the Wine prefix lives in build/bench.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${PADLUME_BUILD:-$root/build}
+export PADLUME_BUILD=$build
+"$root/scripts/build.sh" windows >/dev/null
+sizes=("$@")
+[ ${#sizes[@]} -eq 0 ] && sizes=(1920x1080 3840x2160)
+# shellcheck source=winenv.sh
+. "$root/scripts/winenv.sh"
+for size in "${sizes[@]}"; do
+  echo "== $size"
+  winenv_start "$build/bench" "$size"
+  wine "$build/windows/bin/bench_drawing.exe" </dev/null 2>/dev/null | tr -d '\r' || echo "benchmark failed"
+  winenv_stop
+done
