@@ -1,6 +1,7 @@
 #include "lockscreen/ModDraw.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "core/ImageCache.h"
@@ -14,8 +15,8 @@
 
 std::vector<int32_t> BlindOffsets(kBlindBands + 1, 0);
 int32_t BlindSteps = 0;
-std::vector<std::vector<StripPixels>> BlindStrips;
-StripPixels ClearStrip;
+std::vector<std::vector<PixelBlock>> BlindStrips;
+PixelBlock ClearStrip;
 uint32_t BlindSourceImage = 0;
 int BlindStripBuilds = 0;
 
@@ -27,27 +28,81 @@ constexpr Gdiplus::ARGB kRingShade = 0x77000000;
 constexpr Gdiplus::ARGB kRingDisc = 0xFFFFFFFF;
 constexpr Gdiplus::ARGB kClearStrip = 0x01000000;
 
-// Off-screen rendering shared by the panel and the rings: an ARGB bitmap with
-// anti-aliased drawing, kept as an image or a cached bitmap for the pattern window.
+// The shapes are rasterised here with smooth edges: GDI+ under Wine fills
+// ellipses without anti-aliasing, which leaves the dots as jagged polygons.
+
+// Source-over of a colour at a coverage of 0..1 onto a premultiplied pixel.
+void Blend(uint32_t& pixel, Gdiplus::ARGB color, float coverage) {
+  if (coverage <= 0.0f) return;
+  const float a = static_cast<float>(color >> 24) / 255.0f * std::min(coverage, 1.0f);
+  auto mix = [&](int shift, float source) {
+    const float under = static_cast<float>((pixel >> shift) & 0xFF);
+    return static_cast<uint32_t>(std::lround(source * a + under * (1.0f - a))) << shift;
+  };
+  pixel = mix(24, 255.0f) | mix(16, static_cast<float>((color >> 16) & 0xFF)) |
+          mix(8, static_cast<float>((color >> 8) & 0xFF)) | mix(0, static_cast<float>(color & 0xFF));
+}
+
+// Share of pixel (px, py) that lies within `radius` of (cx, cy). As in GDI+,
+// pixel centres lie on whole coordinates: pixel px spans px - 0.5 to px + 0.5,
+// so shapes line up with the lines GDI+ draws between the dots' centres.
+float DiscCoverage(int px, int py, float cx, float cy, float radius) {
+  const float dx = static_cast<float>(px) - cx, dy = static_cast<float>(py) - cy;
+  const float d = std::sqrt(dx * dx + dy * dy);
+  if (d <= radius - 0.75f) return 1.0f;
+  if (d >= radius + 0.75f) return 0.0f;
+  constexpr int kSamples = 8;
+  int inside = 0;
+  for (int i = 0; i < kSamples; ++i) {
+    for (int j = 0; j < kSamples; ++j) {
+      const float sx = dx - 0.5f + (static_cast<float>(i) + 0.5f) / kSamples;
+      const float sy = dy - 0.5f + (static_cast<float>(j) + 0.5f) / kSamples;
+      inside += sx * sx + sy * sy <= radius * radius;
+    }
+  }
+  return static_cast<float>(inside) / (kSamples * kSamples);
+}
+
+// Fills the ellipse inscribed in (x, y, size, size), as FillEllipse with anti-aliasing.
+void FillDisc(PixelBlock& target, float x, float y, float size, Gdiplus::ARGB color) {
+  const float r = size / 2.0f, cx = x + r, cy = y + r;
+  const int left = std::max(0, static_cast<int>(std::floor(x - 1))), top = std::max(0, static_cast<int>(std::floor(y - 1)));
+  const int right = std::min(target.Width, static_cast<int>(std::ceil(x + size + 1)));
+  const int bottom = std::min(target.Height, static_cast<int>(std::ceil(y + size + 1)));
+  for (int py = top; py < bottom; ++py)
+    for (int px = left; px < right; ++px) Blend(target.At(px, py), color, DiscCoverage(px, py, cx, cy, r));
+}
+
+// Draws the ellipse inscribed in (x, y, size, size) with a pen of one pixel.
+void OutlineDisc(PixelBlock& target, float x, float y, float size, Gdiplus::ARGB color) {
+  const float r = size / 2.0f, cx = x + r, cy = y + r;
+  const int left = std::max(0, static_cast<int>(std::floor(x - 2))), top = std::max(0, static_cast<int>(std::floor(y - 2)));
+  const int right = std::min(target.Width, static_cast<int>(std::ceil(x + size + 2)));
+  const int bottom = std::min(target.Height, static_cast<int>(std::ceil(y + size + 2)));
+  for (int py = top; py < bottom; ++py)
+    for (int px = left; px < right; ++px)
+      Blend(target.At(px, py), color, DiscCoverage(px, py, cx, cy, r + 0.5f) - DiscCoverage(px, py, cx, cy, r - 0.5f));
+}
+
+// Off-screen rendering shared by the panel and the rings: the picture is
+// drawn into a block of pixels and kept as an image or as a cached bitmap for
+// the pattern window.
 template <typename Draw>
 void RenderToSlot(int width, int height, int slot, bool asImage, Draw draw) {
   if (width <= 0 || height <= 0) return;
-  Gdiplus::Bitmap bitmap(width, height, PixelFormat32bppARGB);
+  PixelBlock block(width, height);
+  draw(block);
+  Gdiplus::Bitmap bitmap(width, height, width * 4, PixelFormat32bppPARGB, reinterpret_cast<BYTE*>(block.Pixels.data()));
   if (bitmap.GetLastStatus() != Gdiplus::Ok) return;
-  {
-    Gdiplus::Graphics graphics(static_cast<Gdiplus::Image*>(&bitmap));
-    graphics.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
-    draw(&graphics);
-  }
   StoreImage(bitmap, slot, asImage, PatternGraphics);
 }
 
 void CreateRingBitmap(Gdiplus::ARGB outline, int width, int height, int slot, bool small, bool asImage) {
-  RenderToSlot(width, height, slot, asImage, [&](Gdiplus::Graphics* g) {
+  RenderToSlot(width, height, slot, asImage, [&](PixelBlock& block) {
     if (small) {
-      DrawDotRing(g, outline, 36, 24);
+      DrawDotRing(block, outline, 36, 24);
     } else {
-      DrawDotRing(g, outline, 52, 34);
+      DrawDotRing(block, outline, 52, 34);
     }
   });
 }
@@ -55,46 +110,35 @@ void CreateRingBitmap(Gdiplus::ARGB outline, int width, int height, int slot, bo
 }  // namespace
 
 void CreatePanelBitmap(int Width, int Height, int Slot, bool AsImage) {
-  RenderToSlot(Width, Height, Slot, AsImage, [&](Gdiplus::Graphics* g) { DrawPatternPanel(g, 0, 0, Width, Height); });
+  RenderToSlot(Width, Height, Slot, AsImage, [&](PixelBlock& block) { DrawPatternPanel(block, 0, 0, Width, Height); });
 }
 
-void DrawPatternPanel(Gdiplus::Graphics* graphics, int X, int Y, int Width, int Height) {
-  if (!graphics) return;
-  Gdiplus::SolidBrush body{Gdiplus::Color(kPanelBody)};
-  Gdiplus::SolidBrush dot{Gdiplus::Color(kPanelDot)};
-
-  // Rounded corners: quarter discs of 51 pixels.
-  graphics->FillPie(&body, X - 1, Y - 1, 51, 51, 180.0f, 90.0f);
-  graphics->FillPie(&body, X + Width - 51, Y + Height - 51, 51, 51, 360.0f, 90.0f);
-  graphics->FillPie(&body, X + Width - 51, Y - 1, 51, 51, 270.0f, 90.0f);
-  graphics->FillPie(&body, X - 1, Y + Height - 51, 51, 51, 90.0f, 90.0f);
-
-  // The body in three rectangles, copied rather than blended so that the
-  // seams with the corners do not darken.
-  graphics->SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
-  graphics->SetSmoothingMode(Gdiplus::SmoothingModeDefault);
-  graphics->FillRectangle(&body, X + 25, Y, Width - 50, Height);
-  graphics->FillRectangle(&body, X, Y + 25, 25, Height - 50);
-  graphics->FillRectangle(&body, X + Width - 25, Y + 25, 25, Height - 50);
-  graphics->SetCompositingMode(Gdiplus::CompositingModeSourceOver);
-  graphics->SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
-
+void DrawPatternPanel(PixelBlock& target, int X, int Y, int Width, int Height) {
+  // The body: three rectangles and four quarter discs of 51 pixels (centres
+  // 25.5 pixels in from the corners' outer edges) for the rounded corners.
+  // Each pixel is covered once, so the seams between them stay even.
+  const float inner = 24.5f, outerX = static_cast<float>(Width) - 25.5f, outerY = static_cast<float>(Height) - 25.5f;
+  for (int y = std::max(0, Y); y < std::min(target.Height, Y + Height); ++y) {
+    for (int x = std::max(0, X); x < std::min(target.Width, X + Width); ++x) {
+      const int u = x - X, v = y - Y;
+      const bool left = u < 25, right = u >= Width - 25, top = v < 25, bottom = v >= Height - 25;
+      float coverage = 1.0f;
+      if ((left || right) && (top || bottom))
+        coverage = DiscCoverage(u, v, left ? inner : outerX, top ? inner : outerY, 25.5f);
+      Blend(target.At(x, y), kPanelBody, coverage);
+    }
+  }
   for (int k = 1; k <= Grid.DotCount(); ++k) {
     const DotLayout& d = Grid.LockDots[k];
-    graphics->FillEllipse(&dot, X + d.PanelX, Y + d.PanelY, 34, 34);
+    FillDisc(target, static_cast<float>(X + d.PanelX), static_cast<float>(Y + d.PanelY), 34.0f, kPanelDot);
   }
 }
 
-void DrawDotRing(Gdiplus::Graphics* graphics, Gdiplus::ARGB OutlineColor, int Outer, int Inner) {
-  if (!graphics) return;
-  Gdiplus::SolidBrush shade{Gdiplus::Color(kRingShade)};
-  Gdiplus::SolidBrush disc{Gdiplus::Color(kRingDisc)};
-  Gdiplus::Pen pen(Gdiplus::Color(OutlineColor), 1.0f);
-  pen.SetAlignment(Gdiplus::PenAlignmentCenter);
+void DrawDotRing(PixelBlock& target, Gdiplus::ARGB OutlineColor, int Outer, int Inner) {
   const int offset = RoundHalfEven((Outer - Inner) / 2.0);
-  graphics->FillEllipse(&shade, 0, 0, Outer, Outer);
-  graphics->FillEllipse(&disc, offset, offset, Inner, Inner);
-  graphics->DrawEllipse(&pen, 0, 0, Outer, Outer);
+  FillDisc(target, 0.0f, 0.0f, static_cast<float>(Outer), kRingShade);
+  FillDisc(target, static_cast<float>(offset), static_cast<float>(offset), static_cast<float>(Inner), kRingDisc);
+  OutlineDisc(target, 0.0f, 0.0f, static_cast<float>(Outer), OutlineColor);
 }
 
 void CreateRedRingBitmap(int Width, int Height, int Slot, bool Small, bool AsImage) {
@@ -120,7 +164,7 @@ void ComputeBlindOffsets() {
 
 void BuildClearStrip() {
   ImageCache.Cached[kSlotClearStrip].reset();
-  ClearStrip = StripPixels{};
+  ClearStrip = PixelBlock{};
   Gdiplus::Bitmap bitmap(kBlindStripWidth, ScreenHeightPx, PixelFormat32bppARGB);
   if (bitmap.GetLastStatus() != Gdiplus::Ok) return;
   {
@@ -160,7 +204,7 @@ void BuildBlindStrips() {
   const auto* base = static_cast<const uint8_t*>(data.Scan0);
   for (int s = 0; s <= BlindSteps; ++s) {
     for (int i = 1; i <= kBlindBands; ++i) {
-      StripPixels& strip = BlindStrips[i][s];
+      PixelBlock& strip = BlindStrips[i][s];
       strip.Width = kBlindStripWidth;
       strip.Height = ScreenHeightPx;
       // Columns past the picture's right edge stay transparent.
@@ -183,7 +227,7 @@ void FreeBlindStrips() {
   BlindStrips.clear();
 }
 
-void CopyStrip(LayeredSurface& surface, const StripPixels& strip, int x, int y) {
+void CopyStrip(LayeredSurface& surface, const PixelBlock& strip, int x, int y) {
   if (!strip || !surface.Valid()) return;
   const int left = std::max(x, 0), right = std::min(x + strip.Width, surface.Width());
   const int top = std::max(y, 0), bottom = std::min(y + strip.Height, surface.Height());

@@ -13,13 +13,17 @@ extern int32_t BlindSteps;                 // ScreenWidthPx / 50, rounded half t
 
 class LayeredSurface;
 
-// A strip of pixels ready to be copied onto a layered surface: premultiplied
-// ARGB, rows from the top. Empty when it could not be made.
-struct StripPixels {
+// A block of pixels: premultiplied ARGB, rows from the top. The prepared
+// pictures are drawn into one, and the effect strips are kept as ones ready
+// to be copied onto a layered surface. Empty when it could not be made.
+struct PixelBlock {
   int Width = 0;
   int Height = 0;
   std::vector<uint32_t> Pixels;
+  PixelBlock() = default;
+  PixelBlock(int width, int height) : Width(width), Height(height), Pixels(static_cast<std::size_t>(width) * height) {}
   explicit operator bool() const { return !Pixels.empty(); }
+  uint32_t& At(int x, int y) { return Pixels[static_cast<std::size_t>(y) * Width + x]; }
 };
 
 // BlindStrips[band][step], band 0..10 (1..10 used), step 0..BlindSteps: the
@@ -27,20 +31,24 @@ struct StripPixels {
 // BlindOffsets[band] + 5 * step. The effects copy them straight into the
 // cover's memory (as GDI+ source-copy of a cached bitmap would, at a fraction
 // of the cost), so a frame costs a few hundred row copies.
-extern std::vector<std::vector<StripPixels>> BlindStrips;
+extern std::vector<std::vector<PixelBlock>> BlindStrips;
 // The clear strip of the closing blinds (5 x ScreenHeightPx of ARGB 0x01000000),
 // beside its cached bitmap in ImageCache slot 10.
-extern StripPixels ClearStrip;
+extern PixelBlock ClearStrip;
 // Generation of ImageCache slot 0 the strips were built from; 0 before the first build.
 extern uint32_t BlindSourceImage;
 // How many times the strip cache has been built (it is rebuilt only for a new picture).
 extern int BlindStripBuilds;
 
 void CreatePanelBitmap(int Width, int Height, int Slot, bool AsImage);
-void DrawPatternPanel(Gdiplus::Graphics* graphics, int X, int Y, int Width, int Height);
+// The panel: a translucent dark square with corners rounded to about 25
+// pixels and the grid's dots, drawn into the block at (X, Y).
+void DrawPatternPanel(PixelBlock& target, int X, int Y, int Width, int Height);
 void CreateRedRingBitmap(int Width, int Height, int Slot, bool Small, bool AsImage);
 void CreateBlueRingBitmap(int Width, int Height, int Slot, bool Small, bool AsImage);
-void DrawDotRing(Gdiplus::Graphics* graphics, Gdiplus::ARGB OutlineColor, int Outer, int Inner);
+// One ring at the block's origin: a dark disc of diameter Outer, a white disc
+// of diameter Inner in its middle and a one-pixel outline.
+void DrawDotRing(PixelBlock& target, Gdiplus::ARGB OutlineColor, int Outer, int Inner);
 
 constexpr Gdiplus::ARGB kRedOutline = 0xFFFF0000;
 constexpr Gdiplus::ARGB kBlueOutline = 0xFF003FFF;
@@ -58,4 +66,4 @@ void DrawBlindStrip(LayeredSurface& surface, int band, int step, int x, int y);
 // Copies the clear strip onto the surface at (x, y) the same way.
 void DrawClearStrip(LayeredSurface& surface, int x, int y);
 // Copies a strip onto the surface at (x, y) (source copy), clipped to the surface.
-void CopyStrip(LayeredSurface& surface, const StripPixels& strip, int x, int y);
+void CopyStrip(LayeredSurface& surface, const PixelBlock& strip, int x, int y);

@@ -411,7 +411,7 @@ TEST_F(LockScreenTest, BlindGeometryFollowsTheScreenWidth) {
   for (int i = 1; i <= 10; ++i) {
     ASSERT_EQ(BlindStrips[i].size(), static_cast<std::size_t>(BlindSteps) + 1);
     for (int s = 0; s <= BlindSteps; ++s) {
-      const StripPixels& strip = BlindStrips[i][s];
+      const PixelBlock& strip = BlindStrips[i][s];
       ASSERT_TRUE(strip) << i << "," << s;
       EXPECT_EQ(strip.Width, 5);
       EXPECT_EQ(strip.Height, ScreenHeightPx);

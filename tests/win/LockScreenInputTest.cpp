@@ -1,0 +1,143 @@
+// The pattern window driven with real input (SendInput): press on a dot,
+// drag through more dots, Esc, release, with the screen read back and saved
+// as screenshots of the resting lock screen, a drag and the red check state.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "core/ImageCache.h"
+#include "core/rules/ConfigRecord.h"
+#include "lockscreen/rules/GridModel.h"
+#include "session/rules/LockState.h"
+#include "tests/e2e/driver/Driver.h"
+#include "tests/win/LockScreenWorld.h"
+
+namespace {
+
+POINT Centre(int dot) { return POINT{Grid.LockDots[dot].CenterX, Grid.LockDots[dot].CenterY}; }
+
+bool IsBlue(COLORREF c) { return GetBValue(c) > 200 && GetRValue(c) < 60 && GetGValue(c) < 110; }
+bool IsRed(COLORREF c) { return GetRValue(c) > 200 && GetGValue(c) < 60 && GetBValue(c) < 60; }
+bool IsWhite(COLORREF c) { return GetRValue(c) > 240 && GetGValue(c) < 256 && GetGValue(c) > 240 && GetBValue(c) > 240; }
+
+// Moves the pointer in small steps, letting the window handle each move.
+void MoveThrough(POINT from, POINT to) {
+  const int steps = std::max(std::abs(to.x - from.x), std::abs(to.y - from.y)) / 8 + 1;
+  for (int s = 1; s <= steps; ++s) {
+    e2e::MouseMoveTo(from.x + (to.x - from.x) * s / steps, from.y + (to.y - from.y) * s / steps);
+    e2e::Settle(8);
+  }
+}
+
+std::vector<int32_t> Drawn(const FrmPattern& form) {
+  std::vector<int32_t> dots;
+  for (int32_t d : form.DrawnPattern.Dots())
+    if (d != 0) dots.push_back(d);
+  return dots;
+}
+
+class LockScreenInput : public LockScreenTest {
+ protected:
+  void SetUp() override {
+    LockScreenTest::SetUp();
+    // A stored pattern the test never draws, and no alert for wrong ones.
+    Config.GridSize = 0;
+    SetDefaultPattern(Config);
+    Config.AlertThreshold = 0;
+    Config.AlertMode = 0;
+    Pattern().Timer2_Timer();
+    Cover().IniBackground();
+    Cover().ShowTopmost();
+    Pattern().ShowTopmostFocused();
+    Pattern().PatternNormal();
+    // The panel's dots are on the screen.
+    ASSERT_TRUE(e2e::WaitFor([] {
+      const COLORREF c = e2e::ScreenPixel(Centre(5).x, Centre(5).y);
+      return GetRValue(c) > 140 && GetRValue(c) < 230 && GetRValue(c) == GetBValue(c);
+    }, 5000));
+  }
+};
+
+}  // namespace
+
+TEST_F(LockScreenInput, DragDrawsBlueLinesAndRingsEscClearsAndReleaseShowsRedBeforeTheCheck) {
+  FrmPattern& form = Pattern();
+  EXPECT_EQ(GetFocus(), form.hwnd()) << "the pattern window has the keyboard for Esc";
+  EXPECT_TRUE(e2e::SaveScreenshot(L"lockscreen_resting.png"));
+
+  // Press on dot 1, drag over dot 2 to dot 3.
+  const POINT one = Centre(1), two = Centre(2), three = Centre(3);
+  e2e::MouseMoveTo(one.x, one.y);
+  e2e::Settle(30);
+  e2e::MouseDown(one.x, one.y);
+  ASSERT_TRUE(e2e::WaitFor([&] { return form.IsDrawing; }, 3000));
+  EXPECT_EQ(GetCapture(), form.hwnd()) << "the drag holds the mouse";
+  MoveThrough(one, two);
+  MoveThrough(two, three);
+  ASSERT_TRUE(e2e::WaitFor([&] { return Drawn(form) == std::vector<int32_t>{1, 2, 3}; }, 3000));
+
+  // On the screen: blue line between the rings, blue ring outlines, white discs.
+  const int between = (one.x + two.x) / 2;
+  EXPECT_TRUE(e2e::WaitFor([&] { return IsBlue(e2e::ScreenPixel(between, one.y)); }, 3000));
+  EXPECT_TRUE(IsBlue(e2e::ScreenPixel(three.x, Grid.LockDots[3].RingTop)));
+  EXPECT_TRUE(IsWhite(e2e::ScreenPixel(two.x, two.y)));
+  EXPECT_TRUE(e2e::SaveScreenshot(L"lockscreen_drag.png"));
+
+  // Esc cancels: the pattern disappears and the release checks nothing.
+  e2e::KeyDown(VK_ESCAPE);
+  e2e::KeyUp(VK_ESCAPE);
+  ASSERT_TRUE(e2e::WaitFor([&] { return !form.IsDrawing; }, 3000));
+  EXPECT_TRUE(e2e::WaitFor([&] { return !IsBlue(e2e::ScreenPixel(between, one.y)); }, 3000));
+  EXPECT_FALSE(IsWhite(e2e::ScreenPixel(two.x, two.y)));
+  const DWORD before = GetTickCount();
+  e2e::MouseUp(three.x, three.y);
+  e2e::Settle(100);
+  EXPECT_LT(GetTickCount() - before, 600u) << "no 700 ms check after Esc";
+  EXPECT_FALSE(form.IsDrawing);
+  EXPECT_EQ(GetCapture(), nullptr);
+
+  // A press off every dot starts nothing.
+  e2e::MouseMoveTo(10, 10);
+  e2e::Settle(20);
+  e2e::MouseDown(10, 10);
+  e2e::Settle(50);
+  EXPECT_FALSE(form.IsDrawing);
+  MoveThrough(POINT{10, 10}, one);
+  e2e::MouseUp(one.x, one.y);
+  e2e::Settle(50);
+  EXPECT_TRUE(Drawn(form).empty());
+
+  // A wrong pattern released: red for 700 ms (the window's thread sleeps
+  // meanwhile, so another thread watches the screen), then the resting picture.
+  std::atomic<bool> sawRed{false}, stop{false};
+  std::thread watcher([&] {
+    e2e::WaitFor([&] { return stop || IsRed(e2e::ScreenPixel(between, one.y)); }, 8000, 10);
+    if (!stop && IsRed(e2e::ScreenPixel(between, one.y))) {
+      sawRed = true;
+      e2e::SaveScreenshot(L"lockscreen_check.png");
+    }
+  });
+  const POINT seven = Centre(7), five = Centre(5);
+  e2e::MouseMoveTo(seven.x, seven.y);
+  e2e::Settle(20);
+  e2e::MouseDown(seven.x, seven.y);
+  MoveThrough(seven, five);
+  MoveThrough(five, one);
+  MoveThrough(one, two);
+  e2e::Settle(50);
+  EXPECT_EQ(Drawn(form), (std::vector<int32_t>{7, 5, 1, 2}));
+  e2e::MouseUp(two.x, two.y);
+  const DWORD released = GetTickCount();
+  e2e::WaitFor([&] { return !form.IsDrawing; }, 5000);
+  const DWORD held = GetTickCount() - released;
+  stop = true;
+  watcher.join();
+  EXPECT_TRUE(sawRed) << "the released pattern turns red";
+  EXPECT_GE(held, 650u) << "shown for 700 ms before the check";
+  EXPECT_TRUE(e2e::WaitFor([&] { return !IsRed(e2e::ScreenPixel(between, one.y)); }, 3000)) << "then cleared";
+  EXPECT_FALSE(LockState.IsLocked);
+}
