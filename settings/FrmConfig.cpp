@@ -255,9 +255,9 @@ bool FrmConfig::BuildControls() {
     picReset_->MouseMove = [this](int x, int y) { PicReset_MouseMove(x, y); };
     picReset_->MouseUp = [this](int x, int y) { PicReset_MouseUp(x, y); };
     const int rowY = 4 + kPatternSize + 2 + 36 + 12;
-    combos_[static_cast<int>(OptionList::Grid)] = MakeCombo(page, OptionList::Grid, picX, rowY + 2, 118);
-    button(page, 0, picX + 126, rowY, 96);
-    button(page, 3, picX + 226, rowY, 96);
+    combos_[static_cast<int>(OptionList::Grid)] = MakeCombo(page, OptionList::Grid, picX, rowY + 2, 130);
+    button(page, 0, picX + 134, rowY, 92);
+    button(page, 3, picX + 230, rowY, 92);
   }
 
   // Page 2: the options.

@@ -152,6 +152,14 @@ std::wstring ControlText(HWND hwnd) {
   return buf;
 }
 
+// Waits until the window's thread takes messages again. Under Wine without a
+// window manager, hiding a top-level window (a message box, a dialog) keeps
+// its thread busy for up to two seconds; input sent meanwhile is merged.
+bool WaitResponsive(HWND hwnd) {
+  DWORD_PTR result = 0;
+  return SendMessageTimeoutW(hwnd, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &result) != 0;
+}
+
 int Selection(HWND combo) { return static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0)); }
 
 // Opens the list with a click and picks the entry with the keyboard.
@@ -192,6 +200,147 @@ e2e::MessageBoxInfo WaitMessageBoxOf(const wchar_t* exeName, int timeoutMs) {
       },
       timeoutMs);
   return box;
+}
+
+
+// ---- the lock screen ----------------------------------------------------------
+
+bool VisibleWindowOf(DWORD pid, const wchar_t* cls) { return e2e::FindTopWindow(pid, cls, nullptr) != nullptr; }
+
+struct ClassQuery {
+  DWORD pid;
+  const wchar_t* cls;
+  bool found;
+};
+
+BOOL CALLBACK FindClassOfProcess(HWND hwnd, LPARAM lp) {
+  auto* q = reinterpret_cast<ClassQuery*>(lp);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(hwnd, &owner);
+  if (owner == q->pid && e2e::ClassName(hwnd) == q->cls) q->found = true;
+  return !q->found;
+}
+
+// A top-level window of the class exists in the process, shown or not.
+bool HasWindowOfClass(DWORD pid, const wchar_t* cls) {
+  ClassQuery q{pid, cls, false};
+  EnumWindows(FindClassOfProcess, reinterpret_cast<LPARAM>(&q));
+  return q.found;
+}
+
+bool LooksLocked(DWORD pid) { return VisibleWindowOf(pid, L"PadlumeCover") && VisibleWindowOf(pid, L"PadlumePattern"); }
+
+bool LooksUnlocked(DWORD pid) {
+  return !VisibleWindowOf(pid, L"PadlumeCover") && !VisibleWindowOf(pid, L"PadlumePattern");
+}
+
+// The dots of the lock window on this screen.
+GridLayout LockGrid(int gridSize) {
+  GridLayout grid;
+  ComputeGridLayout(grid, gridSize, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+  return grid;
+}
+
+std::vector<POINT> LockPoints(const GridLayout& grid, const std::vector<int>& dots) {
+  std::vector<POINT> points;
+  for (int dot : dots) {
+    const DotLayout& d = grid.LockDots[static_cast<std::size_t>(dot)];
+    points.push_back(POINT{d.CenterX, d.CenterY});
+  }
+  return points;
+}
+
+// A plain window of the test program that takes the keyboard focus: Wine
+// hands hotkeys to a program only while one of its own windows has it.
+class FocusWindow {
+ public:
+  FocusWindow() {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"SettingsTestFocus";
+    RegisterClassW(&wc);
+    hwnd_ = CreateWindowExW(0, wc.lpszClassName, L"focus", WS_POPUP | WS_VISIBLE, 0, 700, 40, 40, nullptr, nullptr,
+                            wc.hInstance, nullptr);
+    Activate();
+  }
+  ~FocusWindow() { DestroyWindow(hwnd_); }
+  FocusWindow(const FocusWindow&) = delete;
+  FocusWindow& operator=(const FocusWindow&) = delete;
+  void Activate() {
+    const RECT r = ScreenRect(hwnd_);
+    e2e::Click(r.left + 20, r.top + 20);
+    SetForegroundWindow(hwnd_);
+    e2e::Settle(100);
+  }
+
+ private:
+  HWND hwnd_ = nullptr;
+};
+
+void PressWinKey(WORD key) { e2e::KeyChord({VK_LWIN, key}); }
+
+// The pixels of a screen rectangle, row by row.
+std::vector<COLORREF> CaptureScreen(const RECT& r) {
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  HDC screen = GetDC(nullptr);
+  HDC mem = CreateCompatibleDC(screen);
+  HBITMAP bmp = CreateCompatibleBitmap(screen, w, h);
+  HGDIOBJ old = SelectObject(mem, bmp);
+  BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+  std::vector<COLORREF> pixels;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) pixels.push_back(GetPixel(mem, x, y));
+  }
+  SelectObject(mem, old);
+  DeleteObject(bmp);
+  DeleteDC(mem);
+  ReleaseDC(nullptr, screen);
+  return pixels;
+}
+
+// ---- the backup picture ----------------------------------------------------------
+
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<uint32_t> argb;  // row by row
+  uint32_t At(int x, int y) const { return argb[static_cast<std::size_t>(y * width + x)] & 0xFFFFFF; }
+};
+
+std::optional<Picture> DecodePicture(const std::wstring& path) {
+  Gdiplus::GdiplusStartupInput input;
+  ULONG_PTR token = 0;
+  if (Gdiplus::GdiplusStartup(&token, &input, nullptr) != Gdiplus::Ok) return std::nullopt;
+  std::optional<Picture> result;
+  {
+    Gdiplus::Bitmap bitmap(path.c_str());
+    GUID format{};
+    bitmap.GetRawFormat(&format);
+    if (bitmap.GetLastStatus() == Gdiplus::Ok && format == Gdiplus::ImageFormatBMP) {
+      Picture p;
+      p.width = static_cast<int>(bitmap.GetWidth());
+      p.height = static_cast<int>(bitmap.GetHeight());
+      for (int y = 0; y < p.height; ++y) {
+        for (int x = 0; x < p.width; ++x) {
+          Gdiplus::Color c;
+          bitmap.GetPixel(x, y, &c);
+          p.argb.push_back(c.GetValue());
+        }
+      }
+      result = p;
+    }
+  }
+  Gdiplus::GdiplusShutdown(token);
+  return result;
+}
+
+bool FileThere(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+void WriteText(const std::wstring& path, const std::string& text) {
+  HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD wrote = 0;
+  WriteFile(f, text.data(), static_cast<DWORD>(text.size()), &wrote, nullptr);
+  CloseHandle(f);
 }
 
 // ---- the dialog ------------------------------------------------------------------
@@ -309,6 +458,40 @@ class SettingsTest : public ::testing::Test {
     return box;
   }
 
+  // Answers the save dialog of the backup by typing the path into its file name box.
+  void SaveBackupAs(const std::wstring& path) {
+    HWND dialog = e2e::WaitTopWindow(padlume_.Pid(), L"#32770", L"Ovix电脑锁 - 备份解锁模式", 10000);
+    ASSERT_TRUE(dialog) << "no save dialog";
+    HWND name = GetDlgItem(dialog, 0x480);  // edt1
+    if (!name) name = Descendant(GetDlgItem(dialog, 0x47C), L"Edit");  // cmb13
+    if (!name) name = Descendant(dialog, L"Edit");
+    ASSERT_TRUE(name);
+    e2e::Settle(300);
+    ClickWindow(name);
+    e2e::KeyChord({VK_CONTROL, 'A'});
+    Key(VK_DELETE);
+    TypeText(path);
+    ASSERT_TRUE(e2e::WaitFor([&] { return ControlText(name) == path; }, 5000)) << ToAnsi(ControlText(name));
+    Key(VK_RETURN);
+    EXPECT_TRUE(e2e::WaitFor([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }, 10000));
+    if (HWND form = e2e::FindTopWindow(padlume_.Pid(), kSettingsClass, nullptr)) WaitResponsive(form);
+  }
+
+  void Answer(const wchar_t* caption, const std::wstring& text, int button, const wchar_t* screenshot = nullptr) {
+    const e2e::MessageBoxInfo box = ExpectMessage(caption, text);
+    if (screenshot) EXPECT_TRUE(e2e::SaveScreenshot(screenshot));
+    if (box) EXPECT_TRUE(e2e::AnswerMessageBox(box, button));
+    if (HWND form = e2e::FindTopWindow(padlume_.Pid(), kSettingsClass, nullptr)) WaitResponsive(form);
+  }
+
+  static std::wstring TempFolder() {
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    std::wstring folder = std::wstring(temp) + L"padlume_settings_e2e\\";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    return folder;
+  }
+
   e2e::Program padlume_;
   std::optional<std::wstring> savedRun_, savedUserinit_;
   std::vector<std::wstring> filesToRemove_;
@@ -423,6 +606,169 @@ TEST_F(SettingsTest, MaintenanceToolStartedFromTheAdvancedPage) {
     EXPECT_TRUE(ProcessIds(kTool).empty());
   }
   CloseWithOk(dialog);
+}
+
+
+TEST_F(SettingsTest, NewPatternDrawnBackedUpAndUsedToUnlock) {
+  const std::wstring folder = TempFolder();
+  const std::wstring backup = folder + L"pattern_backup.bmp";
+  const std::wstring noExtension = folder + L"pattern_noext";
+  for (const std::wstring& f : {backup, noExtension, noExtension + L".bmp"}) {
+    DeleteFileW(f.c_str());
+    filesToRemove_.push_back(f);
+  }
+  SettingsDialog dialog = OpenAtFirstRun();
+  ASSERT_TRUE(dialog.form);
+  const GridLayout grid = DialogGrid(0);
+  auto dot = [&](int k) { return dialog.DotOnScreen(grid, k); };
+
+  // One dot is too short on the 3 x 3 grid.
+  ClickWindow(dialog.Button(L"重设解锁模式"));
+  e2e::Click(dot(5).x, dot(5).y);
+  Answer(L"Ovix PC Lock", L"重设解锁模式失败，请重新设置！", IDOK);
+
+  // Three dots dragged with the mouse, then backed up from the question.
+  ClickWindow(dialog.Button(L"重设解锁模式"));
+  e2e::Drag({dot(1), dot(2), dot(3)}, 6, 15);
+  Answer(L"Ovix PC Lock", L"重设解锁模式成功，请务必记住该解锁模式！", IDOK, L"settings_new_pattern.png");
+  Answer(L"备份解锁模式", L"是否需要备份该解锁模式，以防忘记解锁模式？", IDYES);
+  SaveBackupAs(backup);
+  ASSERT_TRUE(e2e::WaitFor([&] { return FileThere(backup); }, 5000));
+
+  const auto picture = DecodePicture(backup);
+  ASSERT_TRUE(picture) << "no bitmap file";
+  EXPECT_EQ(picture->width, 320);
+  EXPECT_EQ(picture->height, 320);
+  EXPECT_EQ(picture->At(3, 3), 0xFFFFFFu);
+  EXPECT_EQ(picture->At(316, 316), 0xFFFFFFu);
+  const DotLayout* d = grid.DialogDots.data();
+  // Blue between the dots of the pattern, white where it does not run.
+  EXPECT_EQ(picture->At((d[1].CenterX + d[2].CenterX) / 2, d[1].CenterY), 0x003FFFu);
+  EXPECT_EQ(picture->At((d[2].CenterX + d[3].CenterX) / 2, d[2].CenterY), 0x003FFFu);
+  EXPECT_EQ(picture->At((d[4].CenterX + d[5].CenterX) / 2, d[4].CenterY), 0xFFFFFFu);
+  EXPECT_EQ(picture->At(d[1].CenterX, (d[1].CenterY + d[4].CenterY) / 2), 0xFFFFFFu);
+
+  // The name is taken exactly as typed, without an added extension.
+  ClickWindow(dialog.Button(L"备份解锁模式"));
+  SaveBackupAs(noExtension);
+  EXPECT_TRUE(e2e::WaitFor([&] { return FileThere(noExtension); }, 5000));
+  EXPECT_FALSE(FileThere(noExtension + L".bmp"));
+  EXPECT_EQ(ReadFileBytes(noExtension), ReadFileBytes(backup));
+
+  // An existing file: No leaves it alone, Yes replaces it.
+  WriteText(backup, "not a picture");
+  ClickWindow(dialog.Button(L"备份解锁模式"));
+  SaveBackupAs(backup);
+  Answer(L"备份解锁模式", L"文件已存在，是否替换该文件？", IDNO);
+  const std::vector<uint8_t> kept = ReadFileBytes(backup);
+  EXPECT_EQ(std::string(kept.begin(), kept.end()), "not a picture");
+  ClickWindow(dialog.Button(L"备份解锁模式"));
+  SaveBackupAs(backup);
+  Answer(L"备份解锁模式", L"文件已存在，是否替换该文件？", IDYES);
+  EXPECT_TRUE(e2e::WaitFor([&] { return ReadFileBytes(backup) == ReadFileBytes(noExtension); }, 5000));
+
+  CloseWithOk(dialog);
+  const std::vector<uint8_t> file = ReadFileBytes(ConfigPath());
+  ASSERT_EQ(file.size(), kConfigFileSize);
+  for (int i = 0; i < 37; ++i) {
+    const int32_t expected = i >= 1 && i <= 3 ? i : 0;
+    EXPECT_EQ(Le32(file, ConfigOffset::Pattern + 4 * static_cast<std::size_t>(i)), expected) << i;
+  }
+
+  // The new pattern opens the lock, the old one no longer does.
+  FocusWindow focus;
+  PressWinKey('A');
+  ASSERT_TRUE(e2e::WaitFor([&] { return LooksLocked(padlume_.Pid()); }, 10000));
+  e2e::Settle(500);
+  const GridLayout lock = LockGrid(0);
+  e2e::Drag(LockPoints(lock, {7, 4, 1, 5, 9, 6, 3}), 6, 15);
+  EXPECT_FALSE(e2e::WaitFor([&] { return !LooksLocked(padlume_.Pid()); }, 2500));
+  e2e::Drag(LockPoints(lock, {1, 2, 3}), 6, 15);
+  EXPECT_TRUE(e2e::WaitFor([&] { return LooksUnlocked(padlume_.Pid()); }, 10000));
+}
+
+TEST_F(SettingsTest, FiveByFiveGridTakesASingleDotTwelve) {
+  SettingsDialog dialog = OpenAtFirstRun();
+  ASSERT_TRUE(dialog.form);
+  HWND gridList = dialog.Combos(L"重设解锁模式").at(0);
+  // Picked with the mouse from the opened list.
+  ClickWindow(gridList);
+  ASSERT_TRUE(e2e::WaitFor([&] { return SendMessageW(gridList, CB_GETDROPPEDSTATE, 0, 0) != 0; }, 3000));
+  HWND list = e2e::FindTopWindow(padlume_.Pid(), L"ComboLBox", nullptr);
+  ASSERT_TRUE(list);
+  const int itemHeight = static_cast<int>(SendMessageW(gridList, CB_GETITEMHEIGHT, 0, 0));
+  const RECT lr = ScreenRect(list);
+  e2e::Click((lr.left + lr.right) / 2, lr.top + 1 + itemHeight * 2 + itemHeight / 2);
+  Answer(L"Ovix PC Lock", L"由于重设了解锁点阵，解锁模式将被设置为默认解", IDOK);
+  EXPECT_TRUE(e2e::WaitFor([&] { return Selection(gridList) == 2; }, 3000));
+  e2e::Settle(200);
+  EXPECT_TRUE(e2e::SaveScreenshot(L"settings_grid_5x5.png"));
+
+  const GridLayout grid = DialogGrid(2);
+  ClickWindow(dialog.Button(L"重设解锁模式"));
+  const POINT twelve = dialog.DotOnScreen(grid, 12);
+  e2e::Click(twelve.x, twelve.y);
+  Answer(L"Ovix PC Lock", L"重设解锁模式成功，请务必记住该解锁模式！", IDOK);
+  Answer(L"备份解锁模式", L"是否需要备份该解锁模式，以防忘记解锁模式？", IDNO);
+  CloseWithOk(dialog);
+
+  const std::vector<uint8_t> file = ReadFileBytes(ConfigPath());
+  ASSERT_EQ(file.size(), kConfigFileSize);
+  EXPECT_EQ(file[ConfigOffset::GridSize], 2);
+  EXPECT_EQ(Le32(file, ConfigOffset::Pattern + 4), 12);
+  for (int i = 2; i <= 36; ++i) EXPECT_EQ(Le32(file, ConfigOffset::Pattern + 4 * static_cast<std::size_t>(i)), 0) << i;
+}
+
+TEST_F(SettingsTest, WarningTextShowsOnTheLockScreenAtOnceAndAfterARestart) {
+  SettingsDialog dialog = OpenAtFirstRun();
+  ASSERT_TRUE(dialog.form);
+  const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+  const GridLayout lock = LockGrid(0);
+  // The line under the panel where the warning text is drawn.
+  const int textTop = h / 2 + lock.PanelSize / 2 + 20;
+  const RECT textArea{w / 2 - 250, textTop, w / 2 + 250, textTop + 26};
+  const std::vector<int> defaultPattern = {7, 4, 1, 5, 9, 6, 3};
+
+  auto lockAndCapture = [&](const wchar_t* screenshot) {
+    PressWinKey('A');
+    EXPECT_TRUE(e2e::WaitFor([&] { return LooksLocked(padlume_.Pid()); }, 10000));
+    e2e::Settle(800);
+    EXPECT_TRUE(e2e::SaveScreenshot(screenshot));
+    std::vector<COLORREF> pixels = CaptureScreen(textArea);
+    e2e::Drag(LockPoints(lock, defaultPattern), 6, 15);
+    EXPECT_TRUE(e2e::WaitFor([&] { return LooksUnlocked(padlume_.Pid()); }, 10000));
+    return pixels;
+  };
+
+  const std::vector<COLORREF> before = lockAndCapture(L"settings_alert_default.png");
+  ASSERT_TRUE(dialog.ShowPage(2));
+  ClickWindow(dialog.AlertWordBox());
+  e2e::KeyChord({VK_CONTROL, 'A'});
+  Key(VK_DELETE);
+  const std::wstring typed = L"  此电脑已被锁定，请勿动手  ";
+  TypeText(typed);
+  ASSERT_TRUE(e2e::WaitFor([&] { return ControlText(dialog.AlertWordBox()) == typed; }, 5000));
+  // Still in the dialog: the lock screen already shows it.
+  const std::vector<COLORREF> typedNow = lockAndCapture(L"settings_alert_typed.png");
+  EXPECT_NE(typedNow, before);
+
+  ASSERT_TRUE(IsWindow(dialog.form));
+  CloseWithOk(dialog);
+  const std::vector<uint8_t> file = ReadFileBytes(ConfigPath());
+  ASSERT_EQ(file.size(), kConfigFileSize);
+  const std::string stored(file.begin() + ConfigOffset::AlertWord, file.begin() + ConfigOffset::AlertWord + 128);
+  EXPECT_EQ(TrimBlanks(FromAnsi(stored)), TrimBlanks(typed));
+
+  // A new start reads it from the file.
+  padlume_.Kill();
+  padlume_ = e2e::Program::Start(kPadlume);
+  ASSERT_TRUE(padlume_.Started());
+  // Loaded once its tray form exists (the last form made before the pictures).
+  ASSERT_TRUE(e2e::WaitFor([&] { return HasWindowOfClass(padlume_.Pid(), L"PadlumeFrmTray"); }, 20000));
+  e2e::Settle(1000);
+  FocusWindow focus;
+  const std::vector<COLORREF> restarted = lockAndCapture(L"settings_alert_restart.png");
+  EXPECT_EQ(restarted, typedNow);
 }
 
 }  // namespace
