@@ -57,16 +57,27 @@ int32_t Le32(const std::vector<uint8_t>& b, std::size_t at) {
 }
 int16_t Le16(const std::vector<uint8_t>& b, std::size_t at) { return static_cast<int16_t>(b[at] | (b[at + 1] << 8)); }
 
+// Machine values in the native view, where the programs keep them on 64-bit Windows.
+REGSAM ViewOf(HKEY root) { return root == HKEY_LOCAL_MACHINE ? KEY_WOW64_64KEY : 0; }
+
 std::optional<std::wstring> RegText(HKEY root, const wchar_t* subKey, const wchar_t* name) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(root, subKey, 0, KEY_READ | ViewOf(root), &key) != ERROR_SUCCESS) return std::nullopt;
   wchar_t buf[4096] = {};
-  DWORD size = sizeof(buf);
-  if (RegGetValueW(root, subKey, name, RRF_RT_REG_SZ, nullptr, buf, &size) != ERROR_SUCCESS) return std::nullopt;
+  DWORD size = sizeof(buf) - sizeof(wchar_t);
+  DWORD type = 0;
+  const LONG status = RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buf), &size);
+  RegCloseKey(key);
+  if (status != ERROR_SUCCESS || type != REG_SZ) return std::nullopt;
   return std::wstring(buf);
 }
 
 void SetRegText(HKEY root, const wchar_t* subKey, const wchar_t* name, const std::optional<std::wstring>& value) {
   HKEY key = nullptr;
-  if (RegCreateKeyExW(root, subKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS) return;
+  if (RegCreateKeyExW(root, subKey, 0, nullptr, 0, KEY_ALL_ACCESS | ViewOf(root), nullptr, &key, nullptr) !=
+      ERROR_SUCCESS) {
+    return;
+  }
   if (value) {
     RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value->c_str()),
                    static_cast<DWORD>((value->size() + 1) * sizeof(wchar_t)));
