@@ -10,6 +10,8 @@
 
 #include "core/Win32Util.h"
 #include "core/rules/ConfigRecord.h"
+#include "core/rules/TextRules.h"
+#include "lockscreen/rules/GridModel.h"
 #include "tests/e2e/driver/Driver.h"
 #include "tests/e2e/driver/PadlumeApp.h"
 
@@ -49,6 +51,47 @@ void ChooseExitFromTrayMenu(HWND icon) {
   KeyChord({VK_UP});
   Settle(100);
   KeyChord({VK_RETURN});
+}
+
+const wchar_t* const kSettingsTitle = L"Ovix电脑锁 - 设置";
+
+// Closes the settings dialog with its "确定" button.
+bool CloseSettings(HWND settings) {
+  HWND ok = FindWindowExW(settings, nullptr, L"Button", L"确定");
+  if (!ok) return false;
+  const POINT c = CenterOf(ok);
+  Click(c.x, c.y);
+  return WaitFor([&] { return !IsWindow(settings) || !IsWindowVisible(settings); }, 5000);
+}
+
+ConfigRecord ReadConfigRecord() {
+  const auto bytes = ReadConfigBytes();
+  return DecodeConfig(bytes ? *bytes : std::vector<uint8_t>(), SystemAnsiCodec());
+}
+
+// Two points of the first blind band of the cover: its left edge and near its right edge.
+struct BandProbe {
+  POINT left, right;
+};
+BandProbe FirstBand() {
+  const int width = GetSystemMetrics(SM_CXSCREEN);
+  const int band = (width + 9) / 10;
+  return BandProbe{POINT{3, 100}, POINT{band - 8, 100}};
+}
+
+// Watches the first band while the cover appears: true when it was ever seen
+// filled on the left and still open on the right (a blind frame).
+bool SawBlindFrame(DWORD pid, const COLORREF desktop) {
+  const BandProbe probe = FirstBand();
+  bool partial = false;
+  WaitFor(
+      [&] {
+        const COLORREF l = ScreenPixel(probe.left.x, probe.left.y), r = ScreenPixel(probe.right.x, probe.right.y);
+        if (l != desktop && r == desktop) partial = true;
+        return LooksLocked(pid) && l != desktop && r != desktop;
+      },
+      10000, 2);
+  return partial;
 }
 
 class ProgramTest : public ::testing::Test {
@@ -126,7 +169,9 @@ TEST_F(ProgramTest, MissingOrDamagedConfigurationShowsItsMessagesThenTheLostOne)
       ASSERT_TRUE(box) << "message " << i;
       EXPECT_EQ(box.caption, L"Ovix PC Lock");
       EXPECT_EQ(box.text, c.messages[i]);
-      if (i + 1 == c.messages.size()) SaveScreenshot(std::wstring(L"program-lost-config-") + (c.present ? L"damaged" : L"missing") + L".png");
+      if (i + 1 == c.messages.size()) {
+        SaveScreenshot(std::wstring(L"program-lost-config-") + (c.present ? L"damaged" : L"missing") + L".png");
+      }
       EXPECT_TRUE(AnswerMessageBox(box, IDOK));
     }
     EXPECT_TRUE(padlume.Running());
@@ -158,6 +203,101 @@ TEST_F(ProgramTest, StartupLockArgumentLocksOnlyWhenExactAndAlone) {
   }
 }
 
+TEST_F(ProgramTest, StartupLockShowsTheWholePictureAtOnceEvenWithEffects) {
+  ConfigRecord config = QuietConfig();
+  config.Effects = 1;
+  ASSERT_TRUE(WriteConfig(config));
+  const COLORREF desktop = ScreenPixel(GetSystemMetrics(SM_CXSCREEN) - 2, GetSystemMetrics(SM_CYSCREEN) - 2);
+
+  // The probe sees the blinds of an ordinary lock...
+  {
+    Program padlume = StartPadlume();
+    FocusWindow focus;
+    PressWinKey('A');
+    EXPECT_TRUE(SawBlindFrame(padlume.Pid(), desktop)) << "the probe did not see the opening blinds";
+    KillAll(kPadlumeExe);
+  }
+  // ...and none at a log-on lock.
+  KillAll(kPadlumeExe);
+  WaitFor([] { return TrayIconWindows().empty(); }, 3000);
+  Program padlume = Program::Start(kPadlumeExe, L"/StartupLock");
+  EXPECT_FALSE(SawBlindFrame(padlume.Pid(), desktop));
+  EXPECT_TRUE(WaitLocked(padlume.Pid(), 10000));
+  Settle(300);
+  SaveDisplayScreenshot(L"program-startup-lock.png");
+}
+
+TEST_F(ProgramTest, FirstRunReplacesTheLoadedValuesAndOpensTheSettingsFirst) {
+  ConfigRecord loaded = QuietConfig();
+  loaded.GridSize = 1;  // 4 x 4
+  SetDefaultPattern(loaded);
+  loaded.AlertWord = FixedText(L"旧的警示语", kAlertWordLength);
+  loaded.LockKeyboard = 1;
+  loaded.DisconnectNetwork = 1;
+  ASSERT_TRUE(WriteConfig(loaded));
+  SetAppValue(L"FirstRun", L"0");
+  SetPolicyValue(L"DisableTaskmgr", 0);
+
+  Program padlume = StartPadlume(L"/StartupLock", false);
+  const MessageBoxInfo box = WaitMessageBox(padlume.Pid(), 15000);
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box.caption, L"Ovix PC Lock");
+  EXPECT_EQ(box.text, kFirstRunText);
+  EXPECT_EQ(AppValue(L"FirstRun"), L"1");
+  SaveScreenshot(L"program-first-run.png");
+  ASSERT_TRUE(AnswerMessageBox(box, IDOK));
+
+  HWND settings = WaitTopWindow(padlume.Pid(), L"PadlumeFrmConfig", kSettingsTitle, 10000);
+  ASSERT_NE(settings, nullptr);
+  Settle(500);
+  SaveScreenshot(L"program-first-run-settings.png");
+  // The log-on lock waits for the dialog.
+  EXPECT_FALSE(LooksLocked(padlume.Pid()));
+  EXPECT_EQ(PolicyValue(L"DisableTaskmgr"), 0);
+
+  ASSERT_TRUE(CloseSettings(settings));
+  EXPECT_TRUE(WaitLocked(padlume.Pid(), 10000)) << "locked once the dialog is closed";
+
+  // Saved on closing: the defaults, with keyboard lock and hang-up kept.
+  const ConfigRecord saved = ReadConfigRecord();
+  EXPECT_EQ(saved.GridSize, 0);
+  EXPECT_EQ(saved.AutoLockSeconds, 180);
+  EXPECT_EQ(saved.MonitorOffSeconds, 300);
+  EXPECT_EQ(saved.AutoHideSeconds, 60);
+  EXPECT_EQ(saved.AlertThreshold, 3);
+  EXPECT_EQ(saved.AlertMode, 1);
+  EXPECT_EQ(saved.Effects, 1);
+  EXPECT_EQ(TrimNull(saved.AlertWord), L"请别碰我的电脑！");
+  EXPECT_EQ(saved.LockKeyboard, 1);
+  EXPECT_EQ(saved.DisconnectNetwork, 1);
+  ConfigRecord expectedPattern;
+  SetDefaultPattern(expectedPattern);
+  EXPECT_EQ(saved.Pattern, expectedPattern.Pattern);
+
+  // The lock screen is a 3 x 3 grid again: the default pattern unlocks.
+  GridLayout layout;
+  ComputeGridLayout(layout, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+  std::vector<POINT> points;
+  for (int k : {7, 4, 1, 5, 9, 6, 3}) points.push_back(POINT{layout.LockDots[k].CenterX, layout.LockDots[k].CenterY});
+  Drag(points);
+  EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(CoverWindow(padlume.Pid())); }, 10000));
+}
+
+TEST_F(ProgramTest, ExitChosenWhileTheFirstRunSettingsAreOpenEndsWithoutLocking) {
+  SetAppValue(L"FirstRun", L"0");
+  SetPolicyValue(L"DisableTaskmgr", 0);
+  Program padlume = StartPadlume(L"/StartupLock", false);
+  const MessageBoxInfo box = WaitMessageBox(padlume.Pid(), 15000);
+  ASSERT_TRUE(box);
+  ASSERT_TRUE(AnswerMessageBox(box, IDOK));
+  ASSERT_NE(WaitTopWindow(padlume.Pid(), L"PadlumeFrmConfig", kSettingsTitle, 10000), nullptr);
+  HWND icon = SingleTrayIcon();
+  ASSERT_NE(icon, nullptr);
+  ChooseExitFromTrayMenu(icon);
+  EXPECT_TRUE(padlume.WaitExit(10000));
+  EXPECT_EQ(PolicyValue(L"DisableTaskmgr"), 0) << "no lock after the exit";
+}
+
 TEST_F(ProgramTest, ExitFromTheTrayMenuReleasesEverything) {
   Program padlume = StartPadlume();
   HWND icon = SingleTrayIcon();
@@ -168,9 +308,16 @@ TEST_F(ProgramTest, ExitFromTheTrayMenuReleasesEverything) {
   SetPolicyValue(L"NoClose", 1);
   SetPolicyValue(L"HideFastUserSwitching", 1);
 
+  // The shell's taskbar left hidden: exit shows it whatever its state.
+  HWND taskbar = FindWindowW(L"Shell_TrayWnd", nullptr);
+  if (taskbar) ShowWindow(taskbar, SW_HIDE);
+
   ChooseExitFromTrayMenu(icon);
   EXPECT_TRUE(padlume.WaitExit(10000));
   EXPECT_TRUE(WaitFor([] { return TrayIconWindows().empty(); }, 5000)) << "tray icon gone";
+  if (taskbar) {
+    EXPECT_TRUE(IsWindowVisible(taskbar)) << "taskbar shown again";
+  }
   for (const wchar_t* name : {L"DisableTaskmgr", L"NoLogoff", L"NoClose", L"HideFastUserSwitching"}) {
     SCOPED_TRACE(ToAnsi(name));
     EXPECT_EQ(PolicyValue(name), 0);

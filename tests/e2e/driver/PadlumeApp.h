@@ -63,6 +63,11 @@ bool Resembles(const std::vector<COLORREF>& pixels, const std::vector<COLORREF>&
 // The tooltip the tray shows while the pointer rests on the icon ("" when none appeared).
 std::wstring HoverTooltip(HWND icon, int timeoutMs = 4000);
 
+// Saves the whole display as ScreenshotDir() + name. Under Wine it asks the X
+// server (ImageMagick's import), which also sees the partly transparent layered
+// windows that a screen DC inside Wine leaves out; elsewhere it is SaveScreenshot.
+bool SaveDisplayScreenshot(const std::wstring& name);
+
 // ---- focus --------------------------------------------------------------------
 // A plain visible window of the test program, brought to the foreground. Wine
 // hands hotkeys to a program only while one of its windows has the focus.

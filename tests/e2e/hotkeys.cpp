@@ -1,0 +1,159 @@
+// Padlume.exe end to end through the cover window's hook: Win+A and Win+C
+// with real key presses, unlocked and locked, the unlock with the drawn
+// pattern, and the tray icon put back when the shell announces a new taskbar.
+#include <windows.h>
+#include <shellapi.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/Win32Util.h"
+#include "lockscreen/rules/GridModel.h"
+#include "tests/e2e/driver/Driver.h"
+#include "tests/e2e/driver/PadlumeApp.h"
+
+using namespace e2e;
+
+namespace {
+
+const wchar_t* const kVerifyTitle = L"Ovix电脑锁 - 验证用户";
+
+class HotkeyTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetAppValue(L"FirstRun", std::nullopt);
+    SetPolicyValue(L"DisableTaskmgr", 0);
+  }
+  void TearDown() override { KillAll(kPadlumeExe); }
+
+  Program Start(int effects) {
+    ConfigRecord config = QuietConfig();
+    config.Effects = static_cast<int16_t>(effects);
+    EXPECT_TRUE(WriteConfig(config));
+    Program padlume = StartPadlume();
+    EXPECT_NE(SingleTrayIcon(), nullptr);
+    return padlume;
+  }
+
+  // Draws the default 3 x 3 pattern on the lock screen.
+  static void DrawDefaultPatternOnLockScreen() {
+    GridLayout layout;
+    ComputeGridLayout(layout, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    std::vector<POINT> points;
+    for (int k : {7, 4, 1, 5, 9, 6, 3}) points.push_back(POINT{layout.LockDots[k].CenterX, layout.LockDots[k].CenterY});
+    Drag(points, 6, 4);
+  }
+
+  static bool Unlocked(DWORD pid) {
+    HWND cover = CoverWindow(pid);
+    return cover && !IsWindowVisible(cover) && PolicyValue(L"DisableTaskmgr") == 0;
+  }
+};
+
+TEST_F(HotkeyTest, WinALocksWithAndWithoutEffects) {
+  for (int effects : {0, 1}) {
+    SCOPED_TRACE(effects ? "effects on" : "effects off");
+    Program padlume = Start(effects);
+    FocusWindow focus;
+    PressWinKey('A');
+    ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(CoverWindow(padlume.Pid())) != FALSE; }, 5000));
+    EXPECT_TRUE(WaitLocked(padlume.Pid(), 10000));
+    Settle(300);
+    SaveDisplayScreenshot(effects ? L"hotkey-locked-effects.png" : L"hotkey-locked.png");
+    KillAll(kPadlumeExe);
+  }
+}
+
+TEST_F(HotkeyTest, WinCOpensOneVerificationDialogWithoutWaiting) {
+  Program padlume = Start(0);
+  FocusWindow focus;
+  PressWinKey('C');
+  HWND dialog = WaitTopWindow(padlume.Pid(), nullptr, kVerifyTitle, 5000);
+  ASSERT_NE(dialog, nullptr);
+  // Modeless: the program goes on answering (the tray menu opens meanwhile).
+  const POINT c = CenterOf(SingleTrayIcon());
+  Click(c.x, c.y, true);
+  EXPECT_TRUE(WaitFor([] { return IsWindowVisible(FindWindowW(L"#32768", nullptr)) != FALSE; }, 5000));
+  KeyChord({VK_ESCAPE});
+  WaitFor([] { return !IsWindowVisible(FindWindowW(L"#32768", nullptr)); }, 3000);
+
+  // Put aside, then Win+C again: the same dialog comes back, and only one.
+  ShowWindow(dialog, SW_MINIMIZE);
+  WaitFor([&] { return IsIconic(dialog) != FALSE; }, 3000);
+  focus.Activate();
+  PressWinKey('C');
+  EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(dialog) && !IsIconic(dialog); }, 5000));
+  int dialogs = 0;
+  for (HWND h : TopWindows(padlume.Pid())) dialogs += WindowText(h) == kVerifyTitle ? 1 : 0;
+  EXPECT_EQ(dialogs, 1);
+}
+
+TEST_F(HotkeyTest, HotkeysDoNothingWhileLockedAndWorkAgainAfterTheUnlock) {
+  Program padlume = Start(0);
+  FocusWindow focus;
+  PressWinKey('A');
+  ASSERT_TRUE(WaitLocked(padlume.Pid(), 10000));
+
+  // A second lock sequence would set the policy value again.
+  SetPolicyValue(L"DisableTaskmgr", 0);
+  PressWinKey('A');
+  PressWinKey('C');
+  EXPECT_FALSE(WaitFor([] { return PolicyValue(L"DisableTaskmgr") == 1; }, 1500));
+  EXPECT_EQ(FindTopWindow(padlume.Pid(), nullptr, kVerifyTitle), nullptr);
+  SetPolicyValue(L"DisableTaskmgr", 1);
+
+  DrawDefaultPatternOnLockScreen();
+  ASSERT_TRUE(WaitFor([&] { return Unlocked(padlume.Pid()); }, 10000)) << "the right pattern unlocks";
+
+  focus.Activate();
+  PressWinKey('C');
+  EXPECT_NE(WaitTopWindow(padlume.Pid(), nullptr, kVerifyTitle, 5000), nullptr);
+}
+
+TEST_F(HotkeyTest, NewTaskbarBringsTheIconBackWithTheAutoLockPicture) {
+  Program padlume = Start(0);
+  HWND icon = SingleTrayIcon();
+  ASSERT_NE(icon, nullptr);
+  Settle(300);
+  const std::vector<COLORREF> normal = CapturePixels(icon);
+
+  // Automatic locking off (tray menu, fourth item): the "off" picture.
+  const POINT c = CenterOf(icon);
+  Click(c.x, c.y, true);
+  ASSERT_TRUE(WaitFor([] { return IsWindowVisible(FindWindowW(L"#32768", nullptr)) != FALSE; }, 5000));
+  Settle(200);
+  for (int i = 0; i < 4; ++i) KeyChord({VK_DOWN});
+  KeyChord({VK_RETURN});
+  ASSERT_TRUE(WaitFor([&] { return CapturePixels(icon) != normal; }, 3000));
+  Settle(200);
+  const std::vector<COLORREF> off = CapturePixels(icon);
+
+  // The shell loses the icon (as when Explorer restarts), then announces a new taskbar.
+  NOTIFYICONDATAW nid{};
+  nid.cbSize = NOTIFYICONDATAW_V1_SIZE;
+  nid.hWnd = TrayForm(padlume.Pid());
+  nid.uID = 0;
+  ASSERT_NE(nid.hWnd, nullptr);
+  ASSERT_TRUE(Shell_NotifyIconW(NIM_DELETE, &nid));
+  ASSERT_TRUE(WaitFor([] { return TrayIconWindows().empty(); }, 5000));
+  PostMessageW(HWND_BROADCAST, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+  ASSERT_TRUE(WaitFor([] { return SingleTrayIcon() != nullptr; }, 5000)) << "icon not back";
+  icon = SingleTrayIcon();
+  Settle(300);
+  EXPECT_TRUE(Resembles(CapturePixels(icon), off, normal)) << "the icon came back with the wrong picture";
+  EXPECT_EQ(HoverTooltip(icon), L"Ovix PC Lock 1.0\r\nhttps://padlume.example.org");
+  SaveDisplayScreenshot(L"hotkey-taskbar-created.png");
+
+  // The menu works on the new icon: lock.
+  const POINT c2 = CenterOf(icon);
+  Click(c2.x, c2.y, true);
+  ASSERT_TRUE(WaitFor([] { return IsWindowVisible(FindWindowW(L"#32768", nullptr)) != FALSE; }, 5000));
+  Settle(200);
+  KeyChord({VK_DOWN});
+  KeyChord({VK_RETURN});
+  EXPECT_TRUE(WaitLocked(padlume.Pid(), 10000));
+}
+
+}  // namespace
