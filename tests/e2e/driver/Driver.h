@@ -82,7 +82,12 @@ void Settle(int ms = 50);
 // Screen reading.
 COLORREF ScreenPixel(int x, int y);
 // Saves the whole screen as ScreenshotDir() + name (a .png name). True when written.
+// Under Wine, reading the screen back from inside misses layered windows that
+// the compositing manager blends (the pattern window); SaveScreenAsSeen takes
+// the picture of the X display instead (ImageMagick's import, started as a
+// Unix program), and falls back to SaveScreenshot elsewhere.
 bool SaveScreenshot(const std::wstring& name);
+bool SaveScreenAsSeen(const std::wstring& name);
 
 // The Chinese code page is what the programs are tested under.
 std::wstring ProgramFolderFile(const std::wstring& name);  // BinDir() + name

@@ -1,0 +1,325 @@
+#include "tests/e2e/driver/LockSession.h"
+
+#include <psapi.h>
+#include <shlobj.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <utility>
+
+#include "core/Win32Util.h"
+#include "session/ShellControl.h"
+#include "settings/Registry.h"
+
+namespace e2e {
+
+std::wstring ConfigFilePath() {
+  wchar_t appData[MAX_PATH] = {};
+  SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, 0, appData);
+  return std::wstring(appData) + L"\\Brevane\\OvixPLS.cfg";
+}
+
+void WriteConfig(const LockSettings& s) {
+  ConfigRecord r;
+  ApplyDefaultValues(r);
+  r.GridSize = s.gridSize;
+  for (std::size_t i = 1; i < kPatternLength; ++i) r.Pattern[i] = 0;
+  for (std::size_t i = 0; i < s.pattern.size() && i + 1 < kPatternLength; ++i) r.Pattern[i + 1] = s.pattern[i];
+  r.AlertThreshold = s.alertThreshold;
+  r.AlertMode = s.alertMode;
+  r.Effects = s.effects ? 1 : 0;
+  r.LockKeyboard = s.lockKeyboard ? -1 : 0;
+  r.DisconnectNetwork = s.disconnectNetwork ? -1 : 0;
+  r.AutoHideSeconds = s.autoHideSeconds;
+  r.AutoLockSeconds = s.autoLockSeconds;
+  r.MonitorOffSeconds = s.monitorOffSeconds;
+  r.Signature = kConfigSignature;
+  const auto bytes = EncodeConfig(r, SystemAnsiCodec());
+  const std::wstring path = ConfigFilePath();
+  CreateDirectoryW(path.substr(0, path.rfind(L'\\')).c_str(), nullptr);
+  HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return;
+  DWORD written = 0;
+  WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  CloseHandle(f);
+}
+
+std::vector<uint8_t> ReadConfigBytes() {
+  std::vector<uint8_t> bytes;
+  HANDLE f = CreateFileW(ConfigFilePath().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, 0, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return bytes;
+  bytes.resize(GetFileSize(f, nullptr));
+  DWORD got = 0;
+  ReadFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
+  bytes.resize(got);
+  CloseHandle(f);
+  return bytes;
+}
+
+int32_t ConfigAlertMode() {
+  const auto bytes = ReadConfigBytes();
+  if (bytes.size() < kConfigFileSize) return -1;
+  return DecodeConfig(bytes, SystemAnsiCodec()).AlertMode;
+}
+
+void PrepareRegistry() {
+  SetRegValue(kAppRegistryKey, L"FirstRun", L"1", REG_SZ);
+  ClearLockPolicies();
+}
+
+std::optional<int32_t> PolicyValue(const wchar_t* name) {
+  const wchar_t* key = std::wcscmp(name, L"DisableTaskmgr") == 0          ? kPolicySystemUserKey
+                       : std::wcscmp(name, L"HideFastUserSwitching") == 0 ? kPolicySystemMachineKey
+                                                                          : kPolicyExplorerUserKey;
+  const RegValue v = GetRegValue(key, name);
+  if (v.kind != RegValue::Kind::Number) return std::nullopt;
+  return v.number;
+}
+
+Policies ReadPolicies() {
+  return Policies{PolicyValue(L"DisableTaskmgr"), PolicyValue(L"HideFastUserSwitching"), PolicyValue(L"NoLogoff"),
+                  PolicyValue(L"NoClose")};
+}
+
+void SetPolicy(const wchar_t* name, int32_t value) {
+  const wchar_t* key = std::wcscmp(name, L"DisableTaskmgr") == 0          ? kPolicySystemUserKey
+                       : std::wcscmp(name, L"HideFastUserSwitching") == 0 ? kPolicySystemMachineKey
+                                                                          : kPolicyExplorerUserKey;
+  SetRegValue(key, name, std::to_wstring(value), REG_DWORD);
+}
+
+// ---- Padlume ------------------------------------------------------------
+
+Padlume Padlume::Start(const LockSettings& settings, bool locked) {
+  KillAll(L"Padlume.exe");
+  WriteConfig(settings);
+  PrepareRegistry();
+  Padlume p;
+  const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+  ComputeGridLayout(p.layout_, settings.gridSize, w, h);
+  p.program_ = Program::Start(L"Padlume.exe", locked ? L"/StartupLock" : L"");
+  if (locked) p.WaitLocked(15000);
+  return p;
+}
+
+HWND Padlume::Cover() const { return FindTopWindow(program_.Pid(), L"PadlumeCover", nullptr); }
+HWND Padlume::Pattern() const { return FindTopWindow(program_.Pid(), L"PadlumePattern", nullptr); }
+
+bool Padlume::IsLockedOnScreen() const { return Cover() && Pattern(); }
+
+bool Padlume::WaitLocked(int timeoutMs) const {
+  return WaitFor([&] { return IsLockedOnScreen() && GetForegroundWindow() == Pattern(); }, timeoutMs);
+}
+
+bool Padlume::WaitUnlocked(int timeoutMs) const {
+  return WaitFor([&] { return !Cover() && !Pattern(); }, timeoutMs);
+}
+
+bool Padlume::LockHolds(std::wstring* why) const {
+  auto fail = [&](const std::wstring& reason) {
+    if (why) *why = reason;
+    return false;
+  };
+  if (!program_.Running()) return fail(L"the program ended");
+  HWND pattern = Pattern();
+  if (!Cover()) return fail(L"no cover");
+  if (!pattern) return fail(L"no pattern window");
+  if (GetForegroundWindow() != pattern) {
+    return fail(L"foreground is " + ClassName(GetForegroundWindow()) + L" \"" + WindowText(GetForegroundWindow()) +
+                L"\"");
+  }
+  for (const POINT& p : MonitorSamplePoints()) {
+    HWND hit = WindowFromPoint(p);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hit, &pid);
+    if (pid != program_.Pid()) {
+      return fail(L"(" + std::to_wstring(p.x) + L"," + std::to_wstring(p.y) + L") shows " + ClassName(hit) + L" \"" +
+                  WindowText(hit) + L"\"");
+    }
+  }
+  return true;
+}
+
+bool Padlume::WaitLockHolds(int timeoutMs, std::wstring* why) const {
+  return WaitFor([&] { return LockHolds(why); }, timeoutMs);
+}
+
+POINT Padlume::Dot(int32_t dot) const {
+  const DotLayout& d = layout_.LockDots[static_cast<std::size_t>(dot)];
+  return POINT{d.CenterX, d.CenterY};
+}
+
+void Padlume::WaitIdle(int timeoutMs) const {
+  HWND target = Pattern() ? Pattern() : Cover();
+  if (!target) target = FindTopWindow(program_.Pid(), nullptr, nullptr);
+  DWORD_PTR result = 0;
+  // Twice: the first may be answered just before queued input is taken up.
+  for (int i = 0; i < 2; ++i) {
+    Settle(40);
+    if (target) SendMessageTimeoutW(target, WM_NULL, 0, 0, SMTO_NORMAL, static_cast<UINT>(timeoutMs), &result);
+  }
+}
+
+void Padlume::DrawPattern(const std::vector<int32_t>& dots) const {
+  std::vector<POINT> points;
+  for (int32_t d : dots) points.push_back(Dot(d));
+  Drag(points, 8, 6);
+  WaitIdle();
+}
+
+// ---- monitors -------------------------------------------------------------
+
+namespace {
+BOOL CALLBACK CollectMonitorRect(HMONITOR m, HDC, LPRECT, LPARAM lp) {
+  MONITORINFO info{};
+  info.cbSize = sizeof(info);
+  if (GetMonitorInfoW(m, &info)) reinterpret_cast<std::vector<RECT>*>(lp)->push_back(info.rcMonitor);
+  return TRUE;
+}
+
+std::vector<RECT> MonitorRects() {
+  std::vector<RECT> rects;
+  EnumDisplayMonitors(nullptr, nullptr, &CollectMonitorRect, reinterpret_cast<LPARAM>(&rects));
+  return rects;
+}
+}  // namespace
+
+int MonitorCount() { return static_cast<int>(MonitorRects().size()); }
+
+std::vector<POINT> MonitorSamplePoints() {
+  std::vector<POINT> points;
+  for (const RECT& r : MonitorRects()) {
+    const int xs[] = {r.left + 3, (r.left + r.right) / 2, r.right - 4};
+    const int ys[] = {r.top + 3, (r.top + r.bottom) / 2, r.bottom - 4};
+    for (int y : ys)
+      for (int x : xs) points.push_back(POINT{x, y});
+  }
+  return points;
+}
+
+// ---- intruder ---------------------------------------------------------------
+
+namespace {
+
+constexpr UINT kTakeForeground = WM_APP + 1;
+constexpr UINT kMakeTopmost = WM_APP + 2;
+constexpr UINT kResetKeys = WM_APP + 3;
+const wchar_t* const kIntruderClass = L"PadlumeTestIntruder";
+
+int IntruderKeys = 0;
+
+void ShowKeyCount(HWND hwnd) {
+  SetWindowTextW(hwnd, (L"keys=" + std::to_wstring(IntruderKeys)).c_str());
+}
+
+LRESULT CALLBACK IntruderProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
+  switch (msg) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+      ++IntruderKeys;
+      ShowKeyCount(hwnd);
+      return 0;
+    case kTakeForeground:
+      SetForegroundWindow(hwnd);
+      SetFocus(hwnd);
+      return 0;
+    case kMakeTopmost:
+      SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+      return 0;
+    case kResetKeys:
+      IntruderKeys = 0;
+      ShowKeyCount(hwnd);
+      return 0;
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+    default:
+      return DefWindowProcW(hwnd, msg, w, l);
+  }
+}
+
+}  // namespace
+
+void RunIntruderIfAsked() {
+  int argc = 0;
+  LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+  if (!argv || argc < 6 || std::wcscmp(argv[1], L"--intruder") != 0) {
+    if (argv) LocalFree(argv);
+    return;
+  }
+  const int x = _wtoi(argv[2]), y = _wtoi(argv[3]), w = _wtoi(argv[4]), h = _wtoi(argv[5]);
+  LocalFree(argv);
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = &IntruderProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.hbrBackground = CreateSolidBrush(RGB(255, 0, 255));
+  wc.lpszClassName = kIntruderClass;
+  RegisterClassW(&wc);
+  HWND hwnd = CreateWindowExW(0, kIntruderClass, L"keys=0", WS_OVERLAPPEDWINDOW | WS_VISIBLE, x, y, w, h, nullptr,
+                              nullptr, wc.hInstance, nullptr);
+  SetForegroundWindow(hwnd);
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  ExitProcess(0);
+}
+
+Intruder Intruder::Start(const RECT& where) {
+  Intruder in;
+  wchar_t self[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring name(self);
+  name = name.substr(name.rfind(L'\\') + 1);
+  const std::wstring args = L"--intruder " + std::to_wstring(where.left) + L" " + std::to_wstring(where.top) + L" " +
+                            std::to_wstring(where.right - where.left) + L" " + std::to_wstring(where.bottom - where.top);
+  in.program_ = Program::Start(name, args);
+  WaitFor([&] { return (in.window_ = FindWindowW(kIntruderClass, nullptr)) != nullptr; }, 10000);
+  return in;
+}
+
+Intruder::Intruder(Intruder&& other) noexcept
+    : program_(std::move(other.program_)), window_(std::exchange(other.window_, nullptr)) {}
+
+Intruder::~Intruder() {
+  if (window_) PostMessageW(window_, WM_CLOSE, 0, 0);
+  program_.WaitExit(3000);
+}
+
+void Intruder::TakeForeground() const { SendMessageTimeoutW(window_, kTakeForeground, 0, 0, SMTO_NORMAL, 3000, nullptr); }
+void Intruder::MakeTopmost() const { SendMessageTimeoutW(window_, kMakeTopmost, 0, 0, SMTO_NORMAL, 3000, nullptr); }
+void Intruder::ResetKeys() const { SendMessageTimeoutW(window_, kResetKeys, 0, 0, SMTO_NORMAL, 3000, nullptr); }
+
+int Intruder::KeysReceived() const {
+  const std::wstring text = WindowText(window_);
+  return text.rfind(L"keys=", 0) == 0 ? _wtoi(text.c_str() + 5) : -1;
+}
+
+bool Intruder::IsAboveLock(HWND lockWindow) const {
+  for (HWND h = GetWindow(lockWindow, GW_HWNDPREV); h; h = GetWindow(h, GW_HWNDPREV)) {
+    if (h == window_) return true;
+  }
+  return false;
+}
+
+// ---- memory -----------------------------------------------------------------
+
+MemoryUse ProcessMemory(DWORD pid) {
+  MemoryUse use;
+  HANDLE p = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
+  if (!p) return use;
+  PROCESS_MEMORY_COUNTERS_EX c{};
+  c.cb = sizeof(c);
+  if (GetProcessMemoryInfo(p, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&c), sizeof(c))) {
+    use.workingSet = c.WorkingSetSize;
+    use.privateBytes = c.PrivateUsage;
+  }
+  use.gdiObjects = GetGuiResources(p, GR_GDIOBJECTS);
+  use.userObjects = GetGuiResources(p, GR_USEROBJECTS);
+  CloseHandle(p);
+  return use;
+}
+
+}  // namespace e2e

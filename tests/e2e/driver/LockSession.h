@@ -1,0 +1,121 @@
+#pragma once
+// Helpers for the end-to-end tests of the lock: a configuration file written
+// before the start, the real Padlume.exe started locked, its cover and
+// pattern window, patterns drawn with real mouse input, the policy values,
+// and a second program of the test's own that plays the window trying to
+// get past the lock.
+#include <windows.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/rules/ConfigRecord.h"
+#include "lockscreen/rules/GridModel.h"
+#include "tests/e2e/driver/Driver.h"
+
+namespace e2e {
+
+// The settings a test runs with; the rest are the program's defaults.
+struct LockSettings {
+  uint8_t gridSize = 0;
+  std::vector<int32_t> pattern = {7, 4, 1, 5, 9, 6, 3};
+  int32_t alertThreshold = 3;
+  int32_t alertMode = 1;
+  bool effects = false;
+  bool lockKeyboard = false;
+  bool disconnectNetwork = false;
+  int32_t autoHideSeconds = 0;
+  int32_t autoLockSeconds = 0;
+  int32_t monitorOffSeconds = 0;
+};
+
+std::wstring ConfigFilePath();  // %APPDATA%\Brevane\OvixPLS.cfg
+void WriteConfig(const LockSettings& settings);
+std::vector<uint8_t> ReadConfigBytes();
+int32_t ConfigAlertMode();  // from the file; -1 when unreadable
+
+// Not a first run; policy values at 0.
+void PrepareRegistry();
+
+// Policy values as the program writes them; nullopt when absent.
+std::optional<int32_t> PolicyValue(const wchar_t* name);
+// DisableTaskmgr, HideFastUserSwitching, NoLogoff, NoClose.
+struct Policies {
+  std::optional<int32_t> DisableTaskmgr, HideFastUserSwitching, NoLogoff, NoClose;
+};
+Policies ReadPolicies();
+void SetPolicy(const wchar_t* name, int32_t value);
+
+// Padlume.exe started for one test (ended by the destructor).
+class Padlume {
+ public:
+  // Writes the settings, prepares the registry and starts the program; with
+  // `locked` it starts with /StartupLock and waits for the lock screen.
+  static Padlume Start(const LockSettings& settings, bool locked = true);
+  Program& process() { return program_; }
+  DWORD Pid() const { return program_.Pid(); }
+
+  HWND Cover() const;    // visible cover, or null
+  HWND Pattern() const;  // visible pattern window, or null
+  bool IsLockedOnScreen() const;  // cover and pattern window shown
+  bool WaitLocked(int timeoutMs = 10000) const;
+  bool WaitUnlocked(int timeoutMs = 10000) const;
+
+  // The lock holds: cover and pattern window shown, the pattern window is the
+  // foreground window, and every sample point of every monitor hits one of
+  // the program's windows.
+  bool LockHolds(std::wstring* why = nullptr) const;
+  bool WaitLockHolds(int timeoutMs, std::wstring* why = nullptr) const;
+
+  // Dot centres on the lock window of the primary screen.
+  POINT Dot(int32_t dot) const;
+  // Presses on the first dot, drags through the others, releases, and waits
+  // until the program has judged the pattern (the 700 ms red picture).
+  void DrawPattern(const std::vector<int32_t>& dots) const;
+  void WaitIdle(int timeoutMs = 5000) const;  // the program's thread answers messages again
+
+ private:
+  Program program_;
+  GridLayout layout_;
+};
+
+// Sample points spread over every monitor.
+std::vector<POINT> MonitorSamplePoints();
+int MonitorCount();
+
+// A window of another process (this test program started again with
+// --intruder) that takes the foreground, makes itself topmost and counts
+// the keys it receives.
+class Intruder {
+ public:
+  static Intruder Start(const RECT& where);
+  Intruder() = default;
+  ~Intruder();
+  Intruder(Intruder&& other) noexcept;
+  Intruder& operator=(Intruder&&) = delete;
+  HWND Window() const { return window_; }
+  void TakeForeground() const;     // SetForegroundWindow on itself
+  void MakeTopmost() const;        // topmost, without taking the foreground
+  int KeysReceived() const;        // key-down messages so far
+  void ResetKeys() const;
+  bool IsAboveLock(HWND lockWindow) const;  // above it in the z-order
+
+ private:
+  Program program_;
+  HWND window_ = nullptr;
+};
+
+// Runs the intruder side when this process was started with --intruder;
+// call first thing (a static object in the test file does).
+void RunIntruderIfAsked();
+
+// Working set and private bytes of a process, in bytes.
+struct MemoryUse {
+  size_t workingSet = 0, privateBytes = 0;
+  DWORD gdiObjects = 0, userObjects = 0;
+};
+MemoryUse ProcessMemory(DWORD pid);
+
+}  // namespace e2e
