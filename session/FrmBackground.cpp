@@ -9,7 +9,9 @@
 #include "lockscreen/FrmPattern.h"
 #include "lockscreen/ModDraw.h"
 #include "lockscreen/rules/EffectGeometry.h"
+#include "session/KeepOnTop.h"
 #include "session/ModFunction.h"
+#include "session/SecondaryCovers.h"
 #include "session/rules/LockState.h"
 
 Gdiplus::Graphics* CoverGraphics = nullptr;
@@ -175,11 +177,16 @@ void FrmBackground::FocusPatternWindow() {
 void FrmBackground::Timer1_Timer() {
   HWND foreground = GetForegroundWindow();
   HWND pattern = Forms.Pattern ? Forms.Pattern->hwnd() : nullptr;
-  if (foreground == hwnd_ || (pattern && foreground == pattern)) return;
-  IniBackground();
+  const bool ownForeground = foreground == hwnd_ || (pattern && foreground == pattern);
+  // Another program's window can also put itself topmost over the lock
+  // without taking the foreground; that uncovers the screen just the same.
+  if (ownForeground && !ForeignWindowAbove(hwnd_)) return;
+  // Back on top first, then the repaint: the screen is covered again sooner.
   MakeTopmost();
   if (Forms.Pattern) Forms.Pattern->MakeTopmost();
   FocusPatternWindow();
+  RaiseSecondaryCovers();
+  IniBackground();
 }
 
 void FrmBackground::Form_Click() {
