@@ -39,7 +39,7 @@ std::vector<ShellWindow> ShellWindows() {
 }  // namespace
 
 TEST(LockSession, LockSetsPoliciesAndHidesShellWindowsAndTheRightPatternUndoesIt) {
-  e2e::SetPolicy(L"NoClose", 1);  // left behind by someone else; start-up resets it
+  e2e::SetLockPolicy(L"NoClose", 1);  // left behind by someone else; start-up resets it
   const auto shellBefore = ShellWindows();
   for (const auto& w : shellBefore) std::printf("shell window %s visible=%d\n", w.cls, w.visible);
 

@@ -13,12 +13,6 @@
 
 namespace e2e {
 
-std::wstring ConfigFilePath() {
-  wchar_t appData[MAX_PATH] = {};
-  SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, 0, appData);
-  return std::wstring(appData) + L"\\Brevane\\OvixPLS.cfg";
-}
-
 void WriteConfig(const LockSettings& s) {
   ConfigRecord r;
   ApplyDefaultValues(r);
@@ -35,32 +29,13 @@ void WriteConfig(const LockSettings& s) {
   r.MonitorOffSeconds = s.monitorOffSeconds;
   r.Signature = kConfigSignature;
   const auto bytes = EncodeConfig(r, SystemAnsiCodec());
-  const std::wstring path = ConfigFilePath();
-  CreateDirectoryW(path.substr(0, path.rfind(L'\\')).c_str(), nullptr);
-  HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (f == INVALID_HANDLE_VALUE) return;
-  DWORD written = 0;
-  WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-  CloseHandle(f);
-}
-
-std::vector<uint8_t> ReadConfigBytes() {
-  std::vector<uint8_t> bytes;
-  HANDLE f = CreateFileW(ConfigFilePath().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                         nullptr, OPEN_EXISTING, 0, nullptr);
-  if (f == INVALID_HANDLE_VALUE) return bytes;
-  bytes.resize(GetFileSize(f, nullptr));
-  DWORD got = 0;
-  ReadFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
-  bytes.resize(got);
-  CloseHandle(f);
-  return bytes;
+  WriteConfigBytes(std::vector<uint8_t>(bytes.begin(), bytes.end()));
 }
 
 int32_t ConfigAlertMode() {
   const auto bytes = ReadConfigBytes();
-  if (bytes.size() < kConfigFileSize) return -1;
-  return DecodeConfig(bytes, SystemAnsiCodec()).AlertMode;
+  if (!bytes || bytes->size() < kConfigFileSize) return -1;
+  return DecodeConfig(*bytes, SystemAnsiCodec()).AlertMode;
 }
 
 void PrepareRegistry() {
@@ -68,7 +43,7 @@ void PrepareRegistry() {
   ClearLockPolicies();
 }
 
-std::optional<int32_t> PolicyValue(const wchar_t* name) {
+std::optional<int32_t> LockPolicy(const wchar_t* name) {
   const wchar_t* key = std::wcscmp(name, L"DisableTaskmgr") == 0          ? kPolicySystemUserKey
                        : std::wcscmp(name, L"HideFastUserSwitching") == 0 ? kPolicySystemMachineKey
                                                                           : kPolicyExplorerUserKey;
@@ -78,11 +53,11 @@ std::optional<int32_t> PolicyValue(const wchar_t* name) {
 }
 
 Policies ReadPolicies() {
-  return Policies{PolicyValue(L"DisableTaskmgr"), PolicyValue(L"HideFastUserSwitching"), PolicyValue(L"NoLogoff"),
-                  PolicyValue(L"NoClose")};
+  return Policies{LockPolicy(L"DisableTaskmgr"), LockPolicy(L"HideFastUserSwitching"), LockPolicy(L"NoLogoff"),
+                  LockPolicy(L"NoClose")};
 }
 
-void SetPolicy(const wchar_t* name, int32_t value) {
+void SetLockPolicy(const wchar_t* name, int32_t value) {
   const wchar_t* key = std::wcscmp(name, L"DisableTaskmgr") == 0          ? kPolicySystemUserKey
                        : std::wcscmp(name, L"HideFastUserSwitching") == 0 ? kPolicySystemMachineKey
                                                                           : kPolicyExplorerUserKey;

@@ -14,6 +14,7 @@
 #include "core/rules/ConfigRecord.h"
 #include "lockscreen/rules/GridModel.h"
 #include "tests/e2e/driver/Driver.h"
+#include "tests/e2e/driver/PadlumeApp.h"
 
 namespace e2e {
 
@@ -31,22 +32,21 @@ struct LockSettings {
   int32_t monitorOffSeconds = 0;
 };
 
-std::wstring ConfigFilePath();  // %APPDATA%\Brevane\OvixPLS.cfg
 void WriteConfig(const LockSettings& settings);
-std::vector<uint8_t> ReadConfigBytes();
 int32_t ConfigAlertMode();  // from the file; -1 when unreadable
 
 // Not a first run; policy values at 0.
 void PrepareRegistry();
 
-// Policy values as the program writes them; nullopt when absent.
-std::optional<int32_t> PolicyValue(const wchar_t* name);
+// Policy values read as the program writes them (HKEY_LOCAL_MACHINE in the
+// native view included); nullopt when absent.
+std::optional<int32_t> LockPolicy(const wchar_t* name);
 // DisableTaskmgr, HideFastUserSwitching, NoLogoff, NoClose.
 struct Policies {
   std::optional<int32_t> DisableTaskmgr, HideFastUserSwitching, NoLogoff, NoClose;
 };
 Policies ReadPolicies();
-void SetPolicy(const wchar_t* name, int32_t value);
+void SetLockPolicy(const wchar_t* name, int32_t value);
 
 // Padlume.exe started for one test (ended by the destructor).
 class Padlume {
