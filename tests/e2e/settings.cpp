@@ -19,7 +19,9 @@
 #include "core/rules/TextRules.h"
 #include "lockscreen/rules/GridModel.h"
 #include "settings/Registry.h"
+#include "settings/rules/PatternReset.h"
 #include "tests/e2e/driver/Driver.h"
+#include "tests/e2e/driver/PadlumeApp.h"
 
 namespace {
 
@@ -27,17 +29,10 @@ const wchar_t* const kPadlume = L"Padlume.exe";
 const wchar_t* const kTool = L"PadlumeTool.exe";
 const wchar_t* const kSettingsTitle = L"Ovix电脑锁 - 设置";
 const wchar_t* const kSettingsClass = L"PadlumeFrmConfig";
-const wchar_t* const kAppSubKey = L"SOFTWARE\\Ovix PC Lock\\System";
 const wchar_t* const kWinlogonSubKey = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon";
 const wchar_t* const kRunSubKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 
 // ---- files and registry ----------------------------------------------------
-
-std::wstring ConfigPath() {
-  wchar_t appData[MAX_PATH] = {};
-  SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, 0, appData);
-  return std::wstring(appData) + L"\\Brevane\\OvixPLS.cfg";
-}
 
 std::vector<uint8_t> ReadFileBytes(const std::wstring& path) {
   std::vector<uint8_t> bytes;
@@ -216,35 +211,6 @@ e2e::MessageBoxInfo WaitMessageBoxOf(const wchar_t* exeName, int timeoutMs) {
 
 // ---- the lock screen ----------------------------------------------------------
 
-bool VisibleWindowOf(DWORD pid, const wchar_t* cls) { return e2e::FindTopWindow(pid, cls, nullptr) != nullptr; }
-
-struct ClassQuery {
-  DWORD pid;
-  const wchar_t* cls;
-  bool found;
-};
-
-BOOL CALLBACK FindClassOfProcess(HWND hwnd, LPARAM lp) {
-  auto* q = reinterpret_cast<ClassQuery*>(lp);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(hwnd, &owner);
-  if (owner == q->pid && e2e::ClassName(hwnd) == q->cls) q->found = true;
-  return !q->found;
-}
-
-// A top-level window of the class exists in the process, shown or not.
-bool HasWindowOfClass(DWORD pid, const wchar_t* cls) {
-  ClassQuery q{pid, cls, false};
-  EnumWindows(FindClassOfProcess, reinterpret_cast<LPARAM>(&q));
-  return q.found;
-}
-
-bool LooksLocked(DWORD pid) { return VisibleWindowOf(pid, L"PadlumeCover") && VisibleWindowOf(pid, L"PadlumePattern"); }
-
-bool LooksUnlocked(DWORD pid) {
-  return !VisibleWindowOf(pid, L"PadlumeCover") && !VisibleWindowOf(pid, L"PadlumePattern");
-}
-
 // The dots of the lock window on this screen.
 GridLayout LockGrid(int gridSize) {
   GridLayout grid;
@@ -260,36 +226,6 @@ std::vector<POINT> LockPoints(const GridLayout& grid, const std::vector<int>& do
   }
   return points;
 }
-
-// A plain window of the test program that takes the keyboard focus: Wine
-// hands hotkeys to a program only while one of its own windows has it.
-class FocusWindow {
- public:
-  FocusWindow() {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"SettingsTestFocus";
-    RegisterClassW(&wc);
-    hwnd_ = CreateWindowExW(0, wc.lpszClassName, L"focus", WS_POPUP | WS_VISIBLE, 0, 700, 40, 40, nullptr, nullptr,
-                            wc.hInstance, nullptr);
-    Activate();
-  }
-  ~FocusWindow() { DestroyWindow(hwnd_); }
-  FocusWindow(const FocusWindow&) = delete;
-  FocusWindow& operator=(const FocusWindow&) = delete;
-  void Activate() {
-    const RECT r = ScreenRect(hwnd_);
-    e2e::Click(r.left + 20, r.top + 20);
-    SetForegroundWindow(hwnd_);
-    e2e::Settle(100);
-  }
-
- private:
-  HWND hwnd_ = nullptr;
-};
-
-void PressWinKey(WORD key) { e2e::KeyChord({VK_LWIN, key}); }
 
 // The pixels of a screen rectangle, row by row.
 std::vector<COLORREF> CaptureScreen(const RECT& r) {
@@ -425,7 +361,7 @@ class SettingsTest : public ::testing::Test {
     e2e::KillAll(kTool);
     savedRun_ = RegText(HKEY_CURRENT_USER, kRunSubKey, L"Ovix PC Lock");
     savedUserinit_ = RegText(HKEY_LOCAL_MACHINE, kWinlogonSubKey, L"Userinit");
-    DeleteFileW(ConfigPath().c_str());
+    DeleteFileW(e2e::PadlumeConfigPath().c_str());
   }
 
   void TearDown() override {
@@ -443,7 +379,7 @@ class SettingsTest : public ::testing::Test {
   // Starts Padlume as on its first run and answers the first-run message:
   // the settings dialog opens, modal.
   SettingsDialog OpenAtFirstRun() {
-    SetRegText(HKEY_CURRENT_USER, kAppSubKey, L"FirstRun", std::wstring(L"0"));
+    e2e::SetAppValue(L"FirstRun", std::wstring(L"0"));
     padlume_ = e2e::Program::Start(kPadlume);
     EXPECT_TRUE(padlume_.Started());
     const e2e::MessageBoxInfo box = e2e::WaitMessageBox(padlume_.Pid(), 20000);
@@ -453,6 +389,35 @@ class SettingsTest : public ::testing::Test {
     dialog.form = e2e::WaitTopWindow(padlume_.Pid(), kSettingsClass, kSettingsTitle, 10000);
     EXPECT_TRUE(dialog.form);
     e2e::Settle(300);
+    return dialog;
+  }
+
+  // Starts Padlume on a good configuration and opens the settings with
+  // Win+C and the stored (default) pattern drawn in the verification dialog.
+  SettingsDialog OpenThroughVerification() {
+    if (!padlume_.Running()) {
+      e2e::SetAppValue(L"FirstRun", std::nullopt);
+      EXPECT_TRUE(e2e::WriteConfig(e2e::QuietConfig()));
+      padlume_ = e2e::StartPadlume();
+    }
+    e2e::FocusWindow focus;
+    e2e::PressWinKey('C');
+    HWND verify = e2e::WaitTopWindow(padlume_.Pid(), nullptr, L"Ovix电脑锁 - 验证用户", 10000);
+    EXPECT_TRUE(verify);
+    SettingsDialog dialog;
+    if (!verify) return dialog;
+    HWND picture = FindWindowExW(verify, nullptr, L"PadlumePicVerify", nullptr);
+    WaitResponsive(verify);
+    const GridLayout grid = DialogGrid(0);
+    std::vector<POINT> points;
+    for (int k : {7, 4, 1, 5, 9, 6, 3}) {
+      points.push_back(ClientPoint(picture, grid.DialogDots[static_cast<std::size_t>(k)].CenterX,
+                                   grid.DialogDots[static_cast<std::size_t>(k)].CenterY));
+    }
+    e2e::Drag(points, 6, 15);
+    dialog.form = e2e::WaitTopWindow(padlume_.Pid(), kSettingsClass, kSettingsTitle, 10000);
+    EXPECT_TRUE(dialog.form);
+    if (dialog.form) WaitResponsive(dialog.form);
     return dialog;
   }
 
@@ -469,10 +434,12 @@ class SettingsTest : public ::testing::Test {
     return box;
   }
 
-  // Answers the save dialog of the backup by typing the path into its file name box.
-  void SaveBackupAs(const std::wstring& path) {
-    HWND dialog = e2e::WaitTopWindow(padlume_.Pid(), L"#32770", L"Ovix电脑锁 - 备份解锁模式", 10000);
-    ASSERT_TRUE(dialog) << "no save dialog";
+  void SaveBackupAs(const std::wstring& path) { AnswerFileDialog(L"Ovix电脑锁 - 备份解锁模式", path); }
+
+  // Answers a file dialog by typing the path into its file name box and pressing Enter.
+  void AnswerFileDialog(const wchar_t* title, const std::wstring& path) {
+    HWND dialog = e2e::WaitTopWindow(padlume_.Pid(), L"#32770", title, 10000);
+    ASSERT_TRUE(dialog) << "no file dialog";
     HWND name = GetDlgItem(dialog, 0x480);  // edt1
     if (!name) name = Descendant(GetDlgItem(dialog, 0x47C), L"Edit");  // cmb13
     if (!name) name = Descendant(dialog, L"Edit");
@@ -490,8 +457,12 @@ class SettingsTest : public ::testing::Test {
 
   void Answer(const wchar_t* caption, const std::wstring& text, int button, const wchar_t* screenshot = nullptr) {
     const e2e::MessageBoxInfo box = ExpectMessage(caption, text);
-    if (screenshot) EXPECT_TRUE(e2e::SaveScreenshot(screenshot));
-    if (box) EXPECT_TRUE(e2e::AnswerMessageBox(box, button));
+    if (screenshot) {
+      EXPECT_TRUE(e2e::SaveScreenshot(screenshot));
+    }
+    if (box) {
+      EXPECT_TRUE(e2e::AnswerMessageBox(box, button));
+    }
     if (HWND form = e2e::FindTopWindow(padlume_.Pid(), kSettingsClass, nullptr)) WaitResponsive(form);
   }
 
@@ -557,7 +528,7 @@ TEST_F(SettingsTest, EveryOptionChosenInItsListReachesTheFile) {
   EXPECT_TRUE(ChooseInCombo(dialog.Combos(L"默认图片").at(0), 0));  // 关闭特技效果
   CloseWithOk(dialog);
 
-  const std::vector<uint8_t> file = ReadFileBytes(ConfigPath());
+  const std::vector<uint8_t> file = ReadFileBytes(e2e::PadlumeConfigPath());
   ASSERT_EQ(file.size(), kConfigFileSize);
   for (const auto& c : choices) {
     SCOPED_TRACE(c.combo);
@@ -600,7 +571,9 @@ TEST_F(SettingsTest, MaintenanceToolStartedFromTheAdvancedPage) {
     EXPECT_EQ(box.caption, L"Ovix PC Lock");
     EXPECT_EQ(box.text, c.message);
     EXPECT_EQ(RegText(HKEY_LOCAL_MACHINE, kWinlogonSubKey, L"Userinit"), c.userinit);
-    if (c.button == cases[0].button) EXPECT_TRUE(e2e::SaveScreenshot(L"settings_tool_enable.png"));
+    if (c.button == cases[0].button) {
+      EXPECT_TRUE(e2e::SaveScreenshot(L"settings_tool_enable.png"));
+    }
     EXPECT_TRUE(e2e::AnswerMessageBox(box, IDOK));
     EXPECT_TRUE(e2e::WaitFor([] { return ProcessIds(kTool).empty(); }, 10000));
   }
@@ -612,7 +585,9 @@ TEST_F(SettingsTest, MaintenanceToolStartedFromTheAdvancedPage) {
     ClickWindow(dialog.Button(c.button));
     const e2e::MessageBoxInfo box =
         ExpectMessage(L"Ovix PC Lock", L"文件丢失：'" + e2e::BinDir() + L"PadlumeTool.exe'。 请重新安装Ovix电脑锁来修复该文件");
-    if (c.button == cases[0].button) EXPECT_TRUE(e2e::SaveScreenshot(L"settings_tool_missing.png"));
+    if (c.button == cases[0].button) {
+      EXPECT_TRUE(e2e::SaveScreenshot(L"settings_tool_missing.png"));
+    }
     EXPECT_TRUE(e2e::AnswerMessageBox(box, IDOK));
     EXPECT_TRUE(ProcessIds(kTool).empty());
   }
@@ -679,7 +654,7 @@ TEST_F(SettingsTest, NewPatternDrawnBackedUpAndUsedToUnlock) {
   EXPECT_TRUE(e2e::WaitFor([&] { return ReadFileBytes(backup) == ReadFileBytes(noExtension); }, 5000));
 
   CloseWithOk(dialog);
-  const std::vector<uint8_t> file = ReadFileBytes(ConfigPath());
+  const std::vector<uint8_t> file = ReadFileBytes(e2e::PadlumeConfigPath());
   ASSERT_EQ(file.size(), kConfigFileSize);
   for (int i = 0; i < 37; ++i) {
     const int32_t expected = i >= 1 && i <= 3 ? i : 0;
@@ -687,15 +662,15 @@ TEST_F(SettingsTest, NewPatternDrawnBackedUpAndUsedToUnlock) {
   }
 
   // The new pattern opens the lock, the old one no longer does.
-  FocusWindow focus;
-  PressWinKey('A');
-  ASSERT_TRUE(e2e::WaitFor([&] { return LooksLocked(padlume_.Pid()); }, 10000));
+  e2e::FocusWindow focus;
+  e2e::PressWinKey('A');
+  ASSERT_TRUE(e2e::WaitFor([&] { return e2e::LooksLocked(padlume_.Pid()); }, 10000));
   e2e::Settle(500);
   const GridLayout lock = LockGrid(0);
   e2e::Drag(LockPoints(lock, {7, 4, 1, 5, 9, 6, 3}), 6, 15);
-  EXPECT_FALSE(e2e::WaitFor([&] { return !LooksLocked(padlume_.Pid()); }, 2500));
+  EXPECT_FALSE(e2e::WaitFor([&] { return !e2e::LooksLocked(padlume_.Pid()); }, 2500));
   e2e::Drag(LockPoints(lock, {1, 2, 3}), 6, 15);
-  EXPECT_TRUE(e2e::WaitFor([&] { return LooksUnlocked(padlume_.Pid()); }, 10000));
+  EXPECT_TRUE(e2e::WaitFor([&] { return !e2e::LooksLocked(padlume_.Pid()); }, 10000));
 }
 
 TEST_F(SettingsTest, FiveByFiveGridTakesASingleDotTwelve) {
@@ -723,7 +698,7 @@ TEST_F(SettingsTest, FiveByFiveGridTakesASingleDotTwelve) {
   Answer(L"备份解锁模式", L"是否需要备份该解锁模式，以防忘记解锁模式？", IDNO);
   CloseWithOk(dialog);
 
-  const std::vector<uint8_t> file = ReadFileBytes(ConfigPath());
+  const std::vector<uint8_t> file = ReadFileBytes(e2e::PadlumeConfigPath());
   ASSERT_EQ(file.size(), kConfigFileSize);
   EXPECT_EQ(file[ConfigOffset::GridSize], 2);
   EXPECT_EQ(Le32(file, ConfigOffset::Pattern + 4), 12);
@@ -741,13 +716,13 @@ TEST_F(SettingsTest, WarningTextShowsOnTheLockScreenAtOnceAndAfterARestart) {
   const std::vector<int> defaultPattern = {7, 4, 1, 5, 9, 6, 3};
 
   auto lockAndCapture = [&](const wchar_t* screenshot) {
-    PressWinKey('A');
-    EXPECT_TRUE(e2e::WaitFor([&] { return LooksLocked(padlume_.Pid()); }, 10000));
+    e2e::PressWinKey('A');
+    EXPECT_TRUE(e2e::WaitFor([&] { return e2e::LooksLocked(padlume_.Pid()); }, 10000));
     e2e::Settle(800);
     EXPECT_TRUE(e2e::SaveScreenshot(screenshot));
     std::vector<COLORREF> pixels = CaptureScreen(textArea);
     e2e::Drag(LockPoints(lock, defaultPattern), 6, 15);
-    EXPECT_TRUE(e2e::WaitFor([&] { return LooksUnlocked(padlume_.Pid()); }, 10000));
+    EXPECT_TRUE(e2e::WaitFor([&] { return !e2e::LooksLocked(padlume_.Pid()); }, 10000));
     return pixels;
   };
 
@@ -765,7 +740,7 @@ TEST_F(SettingsTest, WarningTextShowsOnTheLockScreenAtOnceAndAfterARestart) {
 
   ASSERT_TRUE(IsWindow(dialog.form));
   CloseWithOk(dialog);
-  const std::vector<uint8_t> file = ReadFileBytes(ConfigPath());
+  const std::vector<uint8_t> file = ReadFileBytes(e2e::PadlumeConfigPath());
   ASSERT_EQ(file.size(), kConfigFileSize);
   const std::string stored(file.begin() + ConfigOffset::AlertWord, file.begin() + ConfigOffset::AlertWord + 128);
   EXPECT_EQ(TrimBlanks(FromAnsi(stored)), TrimBlanks(typed));
@@ -775,11 +750,67 @@ TEST_F(SettingsTest, WarningTextShowsOnTheLockScreenAtOnceAndAfterARestart) {
   padlume_ = e2e::Program::Start(kPadlume);
   ASSERT_TRUE(padlume_.Started());
   // Loaded once its tray form exists (the last form made before the pictures).
-  ASSERT_TRUE(e2e::WaitFor([&] { return HasWindowOfClass(padlume_.Pid(), L"PadlumeFrmTray"); }, 20000));
+  ASSERT_TRUE(e2e::WaitFor([&] { return e2e::TrayForm(padlume_.Pid()) != nullptr; }, 20000));
   e2e::Settle(1000);
-  FocusWindow focus;
+  e2e::FocusWindow focus;
   const std::vector<COLORREF> restarted = lockAndCapture(L"settings_alert_restart.png");
   EXPECT_EQ(restarted, typedNow);
+}
+
+TEST_F(SettingsTest, BackgroundPictureChosenCancelledAndReset) {
+  // A plain red picture to choose.
+  const std::wstring red = TempFolder() + L"red.bmp";
+  filesToRemove_.push_back(red);
+  {
+    const std::vector<uint32_t> pixels(64 * 48, 0xFFFF0000u);
+    const std::vector<uint8_t> bytes = EncodeBmp24(64, 48, pixels.data());
+    WriteText(red, std::string(bytes.begin(), bytes.end()));
+  }
+  SettingsDialog dialog = OpenThroughVerification();
+  ASSERT_TRUE(dialog.form);
+  ASSERT_TRUE(dialog.ShowPage(3));
+  const POINT middle = Center(dialog.PicBakImage());
+  const COLORREF builtIn = e2e::ScreenPixel(middle.x, middle.y);
+  EXPECT_NE(builtIn, RGB(255, 0, 0));
+
+  // Cancelled: nothing changes.
+  ClickWindow(dialog.Button(L"指定图片"));
+  HWND open = e2e::WaitTopWindow(padlume_.Pid(), L"#32770", L"Ovix PC Lock - Choose Background Image", 10000);
+  ASSERT_TRUE(open);
+  e2e::Settle(300);
+  Key(VK_ESCAPE);
+  ASSERT_TRUE(e2e::WaitFor([&] { return !IsWindow(open) || !IsWindowVisible(open); }, 10000));
+  WaitResponsive(dialog.form);
+  EXPECT_EQ(e2e::ScreenPixel(middle.x, middle.y), builtIn);
+
+  ClickWindow(dialog.Button(L"指定图片"));
+  AnswerFileDialog(L"Ovix PC Lock - Choose Background Image", red);
+  EXPECT_TRUE(e2e::WaitFor([&] { return e2e::ScreenPixel(middle.x, middle.y) == RGB(255, 0, 0); }, 5000));
+  EXPECT_TRUE(e2e::SaveScreenshot(L"settings_background_chosen.png"));
+
+  // Alt+F4 closes it as the close box does: saved.
+  e2e::KeyChord({VK_MENU, VK_F4});
+  ASSERT_TRUE(e2e::WaitFor([&] { return !IsWindow(dialog.form); }, 10000));
+  std::vector<uint8_t> file = ReadFileBytes(e2e::PadlumeConfigPath());
+  ASSERT_EQ(file.size(), kConfigFileSize);
+  const std::string path = ToAnsi(red);
+  EXPECT_EQ(std::string(file.begin() + ConfigOffset::BackgroundImage,
+                        file.begin() + ConfigOffset::BackgroundImage + static_cast<std::ptrdiff_t>(path.size())),
+            path);
+
+  // Opened again: a new dialog shows the chosen picture; the built-in one comes back.
+  dialog = OpenThroughVerification();
+  ASSERT_TRUE(dialog.form);
+  ASSERT_TRUE(dialog.ShowPage(3));
+  EXPECT_EQ(e2e::ScreenPixel(middle.x, middle.y), RGB(255, 0, 0));
+  ClickWindow(dialog.Button(L"默认图片"));
+  EXPECT_TRUE(e2e::WaitFor([&] { return e2e::ScreenPixel(middle.x, middle.y) == builtIn; }, 5000));
+  CloseWithOk(dialog);
+  file = ReadFileBytes(e2e::PadlumeConfigPath());
+  ASSERT_EQ(file.size(), kConfigFileSize);
+  EXPECT_EQ(std::string(file.begin() + ConfigOffset::BackgroundImage,
+                        file.begin() + ConfigOffset::BackgroundImage + kBackgroundImageLength),
+            std::string(kBackgroundImageLength, ' '));
 }
 
 }  // namespace
