@@ -128,7 +128,12 @@ POINT ClientPoint(HWND hwnd, int x, int y) {
   return p;
 }
 
+bool WaitResponsive(HWND hwnd);
+
+// Clicks the middle of a window once its thread takes messages (so that a
+// window it was hiding is gone from the screen).
 void ClickWindow(HWND hwnd) {
+  WaitResponsive(hwnd);
   const POINT c = Center(hwnd);
   e2e::Click(c.x, c.y);
 }
