@@ -155,7 +155,8 @@ void FrmPattern::CreateGraphic() {
   PatternGraphics = surface_->Canvas.Graphics();
   CreatePen();
   CreateGraphicFont(L"Arial", 18);
-  if (PatternGraphics) PatternGraphics->SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
+  if (Gdiplus::Graphics* graphics = surface_->Canvas.Graphics())
+    graphics->SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
 }
 
 void FrmPattern::DeleteGraphic() {
@@ -184,7 +185,7 @@ void FrmPattern::CreateGraphicFont(const std::wstring& strFont, uint8_t /*bytFon
   s.TextFormat = std::make_unique<Gdiplus::StringFormat>();
   s.TextFormat->SetAlignment(Gdiplus::StringAlignmentCenter);
   s.TextFormat->SetLineAlignment(Gdiplus::StringAlignmentNear);
-  if (PatternGraphics) PatternGraphics->SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAlias);
+  if (Gdiplus::Graphics* graphics = s.Canvas.Graphics()) graphics->SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAlias);
   s.OutlineBrush = std::make_unique<Gdiplus::SolidBrush>(Gdiplus::Color(0xFF000000));
   s.TextBrush = std::make_unique<Gdiplus::SolidBrush>(Gdiplus::Color(0xFFFFFFFF));
 }
@@ -239,7 +240,8 @@ void FrmPattern::DrawText(std::wstring strText, double /*x: lines are centred*/,
 
 void FrmPattern::DrawTextLine(std::wstring& text, double y, uint8_t size, int32_t style, int32_t border) {
   Surface& s = *surface_;
-  if (!PatternGraphics || !s.TextFontFamily || !s.TextFormat || !s.TextBrush || !s.OutlineBrush) return;
+  Gdiplus::Graphics* graphics = s.Canvas.Graphics();
+  if (!graphics || !s.TextFontFamily || !s.TextFormat || !s.TextBrush || !s.OutlineBrush) return;
   Gdiplus::Font font(s.TextFontFamily.get(), static_cast<Gdiplus::REAL>(size), style, Gdiplus::UnitPixel);
   if (font.GetLastStatus() != Gdiplus::Ok) return;
   text = TrimBlanks(text);
@@ -251,12 +253,12 @@ void FrmPattern::DrawTextLine(std::wstring& text, double y, uint8_t size, int32_
     for (const auto& d : around) {
       rect.X = d.X;
       rect.Y = top + d.Y;
-      PatternGraphics->DrawString(text.c_str(), -1, &font, rect, s.TextFormat.get(), s.OutlineBrush.get());
+      graphics->DrawString(text.c_str(), -1, &font, rect, s.TextFormat.get(), s.OutlineBrush.get());
     }
   }
   rect.X = 0.0f;
   rect.Y = top;
-  PatternGraphics->DrawString(text.c_str(), -1, &font, rect, s.TextFormat.get(), s.TextBrush.get());
+  graphics->DrawString(text.c_str(), -1, &font, rect, s.TextFormat.get(), s.TextBrush.get());
 }
 
 // ---- pictures -----------------------------------------------------------
@@ -266,7 +268,7 @@ void FrmPattern::DrawStaticLayer() {
   const int32_t h = ScreenHeightPx;
   const int32_t size = Grid.PanelSize;
   s.Canvas.Fill(kRestingPixel);
-  DrawImageSlot(PatternGraphics, kSlotPanel, 1, Grid.LockDots[0].Left, Grid.LockDots[0].Top, 0, 0);
+  DrawImageSlot(s.Canvas.Graphics(), kSlotPanel, 1, Grid.LockDots[0].Left, Grid.LockDots[0].Top, 0, 0);
   std::wstring time = TimeText, date = DateText, alert = AlertText;
   DrawTextLine(time, h / 2.0 - size / 2.0 - 67, 21, Gdiplus::FontStyleBold, 1);
   DrawTextLine(date, h / 2.0 - size / 2.0 - 37, 16, Gdiplus::FontStyleBold, 1);
@@ -299,22 +301,25 @@ RECT FrmPattern::PatternBounds() const {
   return ClipRect(bounds, surface_->Canvas.Width(), surface_->Canvas.Height());
 }
 
+// The window draws on its own surface (PatternGraphics is the same object
+// while this is the program's pattern window).
 void FrmPattern::DrawPatternStrokes(bool red) {
-  if (!PatternGraphics) return;
+  Gdiplus::Graphics* graphics = surface_->Canvas.Graphics();
+  if (!graphics) return;
   Gdiplus::Pen* pen = red ? surface_->RedPen.get() : surface_->BluePen.get();
   const int dotCount = Grid.DotCount();
   const DotLayout* previous = nullptr;
   for (int32_t dot : DrawnPattern.Dots()) {
     if (dot <= 0 || dot > dotCount) continue;
     const DotLayout& d = Grid.LockDots[dot];
-    if (previous && pen) PatternGraphics->DrawLine(pen, previous->CenterX, previous->CenterY, d.CenterX, d.CenterY);
+    if (previous && pen) graphics->DrawLine(pen, previous->CenterX, previous->CenterY, d.CenterX, d.CenterY);
     previous = &d;
   }
   // Rings after all lines, so they hide the line ends.
   for (int32_t dot : DrawnPattern.Dots()) {
     if (dot <= 0 || dot > dotCount) continue;
     const DotLayout& d = Grid.LockDots[dot];
-    DrawImageSlot(PatternGraphics, red ? kSlotRedRing : kSlotBlueRing, 1, d.RingLeft, d.RingTop, 0, 0);
+    DrawImageSlot(graphics, red ? kSlotRedRing : kSlotBlueRing, 1, d.RingLeft, d.RingTop, 0, 0);
   }
 }
 
@@ -404,9 +409,19 @@ void FrmPattern::Form_MouseDown(int Button, int Shift, float X, float Y) {
 }
 
 void FrmPattern::Form_MouseMove(int /*Button*/, int /*Shift*/, float X, float Y) {
+  const bool wasHidden = LockState.LockWindowHidden;
   LockState.LockWindowHidden = false;
   LockState.LockIdleBase = GetIdleSeconds();
   LockState.MonitorIsOff = false;
+  if (wasHidden && LockState.IsLocked) {
+    // Faded out to alpha 0 the window should let the mouse through to the
+    // cover, which brings it back; where the system still hands the move to
+    // this window (Wine does), it comes back by itself, or it would stay
+    // invisible and draw the pattern unseen.
+    PatternNormal();
+    MakeTopmost();
+    Focus();
+  }
   if (!IsDrawing || AlarmActive) return;
   HitDot = HitTestDot(Grid.LockDots.data(), Grid.DotCount(), X, Y);
   if (HitDot == -1 || HitDot == LastDot) return;

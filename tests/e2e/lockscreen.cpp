@@ -30,7 +30,8 @@ bool IsRed(COLORREF c) { return GetRValue(c) > 200 && GetGValue(c) < 60 && GetBV
 bool IsWhite(COLORREF c) { return GetRValue(c) > 240 && GetGValue(c) > 240 && GetBValue(c) > 240; }
 // A resting dot: pale grey over the dark panel.
 bool IsRestingDot(COLORREF c) {
-  return GetRValue(c) > 140 && GetRValue(c) < 230 && std::abs(GetRValue(c) - GetBValue(c)) < 12;
+  return GetRValue(c) > 140 && GetRValue(c) < 230 && std::abs(GetRValue(c) - GetGValue(c)) < 12 &&
+         std::abs(GetGValue(c) - GetBValue(c)) < 12;
 }
 
 // Moves the pointer in small steps with short pauses, as a hand would.
@@ -65,12 +66,16 @@ class LockScreenE2E : public ::testing::Test {
   void SetUp() override {
     KillAll(kPadlumeExe);
     SetAppValue(L"FirstRun", std::nullopt);
+    Configure(0);
+  }
+  void TearDown() override { KillAll(kPadlumeExe); }
+  static void Configure(int32_t autoHideSeconds) {
     ConfigRecord config = QuietConfig();
     config.Effects = -1;  // the blinds when locking and unlocking
     config.AlertThreshold = 0;
+    config.AutoHideSeconds = autoHideSeconds;
     ASSERT_TRUE(WriteConfig(config));
   }
-  void TearDown() override { KillAll(kPadlumeExe); }
 };
 
 TEST_F(LockScreenE2E, LockDragEscWrongPatternAndUnlock) {
@@ -122,6 +127,31 @@ TEST_F(LockScreenE2E, LockDragEscWrongPatternAndUnlock) {
   EXPECT_TRUE(WaitFor([] { return PolicyValue(L"DisableTaskmgr") == 0; }, 10000));
   EXPECT_TRUE(padlume.Running());
   SaveScreenshot(L"e2e_lockscreen_unlocked.png");
+}
+
+TEST_F(LockScreenE2E, FadedOutLockScreenComesBackOnTheNextMouseMove) {
+  Configure(2);
+  Program padlume = StartPadlume();
+  ASSERT_TRUE(padlume.Running());
+  const GridLayout grid = ScreenGrid();
+  const DotLayout& five = grid.LockDots[5];
+  FocusWindow focus;
+  PressWinKey('A');
+  ASSERT_TRUE(WaitLocked(padlume.Pid(), 20000));
+  ASSERT_TRUE(WaitFor([&] { return IsRestingDot(ScreenPixel(five.CenterX, five.CenterY)); }, 10000));
+  // Two idle seconds later the pattern window fades out; the cover stays.
+  ASSERT_TRUE(WaitFor([&] { return !IsRestingDot(ScreenPixel(five.CenterX, five.CenterY)); }, 10000));
+  EXPECT_TRUE(LooksLocked(padlume.Pid()));
+  SaveScreenshot(L"e2e_lockscreen_faded.png");
+  MouseMoveTo(100, 100);
+  Sleep(50);
+  MouseMoveTo(120, 110);
+  EXPECT_TRUE(WaitFor([&] { return IsRestingDot(ScreenPixel(five.CenterX, five.CenterY)); }, 5000));
+  // Drawn at once, the right pattern is seen and unlocks.
+  DragThrough(grid, {7, 4, 1, 5, 9, 6, 3});
+  EXPECT_TRUE(IsWhite(ScreenPixel(five.CenterX, five.CenterY)));
+  MouseUp(grid.LockDots[3].CenterX, grid.LockDots[3].CenterY);
+  EXPECT_TRUE(WaitFor([&] { return !LooksLocked(padlume.Pid()); }, 20000));
 }
 
 }  // namespace

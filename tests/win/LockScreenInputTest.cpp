@@ -57,7 +57,7 @@ class LockScreenInput : public LockScreenTest {
     // The panel's dots are on the screen.
     ASSERT_TRUE(e2e::WaitFor([] {
       const COLORREF c = e2e::ScreenPixel(Centre(5).x, Centre(5).y);
-      return GetRValue(c) > 140 && GetRValue(c) < 230 && GetRValue(c) == GetBValue(c);
+      return GetRValue(c) > 140 && GetRValue(c) < 230 && GetRValue(c) == GetGValue(c) && GetGValue(c) == GetBValue(c);
     }, 5000));
   }
 };
@@ -140,4 +140,63 @@ TEST_F(LockScreenInput, DragDrawsBlueLinesAndRingsEscClearsAndReleaseShowsRedBef
   EXPECT_GE(held, 650u) << "shown for 700 ms before the check";
   EXPECT_TRUE(e2e::WaitFor([&] { return !IsRed(e2e::ScreenPixel(between, one.y)); }, 3000)) << "then cleared";
   EXPECT_FALSE(LockState.IsLocked);
+}
+
+TEST_F(LockScreenInput, CoverKeepsTheLockOnTopAndTheKeyboardWithThePatternWindow) {
+  FrmPattern& pattern = Pattern();
+  FrmBackground& cover = Cover();
+  LockState.IsLocked = true;
+
+  // Another window takes the foreground: within the 50 ms check both lock
+  // windows are on top again and the pattern window has the focus.
+  HWND other = CreateWindowExW(0, L"STATIC", L"other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200, nullptr,
+                               nullptr, GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(other, nullptr);
+  SetForegroundWindow(other);
+  ASSERT_TRUE(e2e::WaitFor([&] { return GetForegroundWindow() == other; }, 3000));
+  cover.EnableTimer1(true);
+  EXPECT_TRUE(e2e::WaitFor([&] { return GetForegroundWindow() == pattern.hwnd(); }, 3000));
+  EXPECT_EQ(GetFocus(), pattern.hwnd());
+  cover.EnableTimer1(false);
+  DestroyWindow(other);
+
+  // Focus that lands on the cover goes on to the pattern window.
+  SetFocus(cover.hwnd());
+  EXPECT_EQ(GetFocus(), pattern.hwnd());
+
+  // Alt+F4 closes nothing.
+  e2e::KeyChord({VK_MENU, VK_F4});
+  e2e::Settle(200);
+  EXPECT_TRUE(IsWindow(pattern.hwnd()) && IsWindowVisible(pattern.hwnd()));
+  EXPECT_TRUE(IsWindow(cover.hwnd()) && IsWindowVisible(cover.hwnd()));
+
+  // Faded out after idle time: the next mouse move brings the pattern window back.
+  for (int i = 1; i <= 32; ++i) pattern.ExUpdateGDIPlus(static_cast<uint8_t>(FadeAlpha[32 - i]));
+  LockState.LockWindowHidden = true;
+  LockState.MonitorIsOff = true;
+  e2e::MouseMoveTo(40, 40);
+  e2e::Settle(30);
+  e2e::MouseMoveTo(60, 50);
+  EXPECT_TRUE(e2e::WaitFor([&] { return !LockState.LockWindowHidden && pattern.WindowAlpha() == 255; }, 3000))
+      << "hidden " << LockState.LockWindowHidden << " alpha " << int(pattern.WindowAlpha());
+  EXPECT_FALSE(LockState.MonitorIsOff);
+  EXPECT_EQ(GetForegroundWindow(), pattern.hwnd());
+
+  // The cover brings it back on a move (where the system hands the move to
+  // the cover) and on a click.
+  for (auto handler : {&FrmBackground::Form_MouseMove, &FrmBackground::Form_Click}) {
+    pattern.ExUpdateGDIPlus(0);
+    LockState.LockWindowHidden = true;
+    LockState.MonitorIsOff = true;
+    (cover.*handler)();
+    EXPECT_EQ(pattern.WindowAlpha(), 255);
+    EXPECT_FALSE(LockState.LockWindowHidden);
+    EXPECT_FALSE(LockState.MonitorIsOff);
+  }
+  // Shown and not faded, a move over the cover only restarts the auto-hide countdown.
+  LockState.LockIdleBase = -7;
+  pattern.ExUpdateGDIPlus(200);
+  cover.Form_MouseMove();
+  EXPECT_GE(LockState.LockIdleBase, 0);
+  EXPECT_EQ(pattern.WindowAlpha(), 200) << "not redrawn";
 }

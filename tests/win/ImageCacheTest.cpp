@@ -1,0 +1,143 @@
+// Pictures from the program's resources and from the user's file, the screen
+// values, and the alarm sound written out of the resources.
+#include <windows.h>
+#include <gdiplus.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "core/ImageCache.h"
+#include "core/rules/ConfigRecord.h"
+#include "core/rules/TextRules.h"
+#include "lockscreen/rules/GridModel.h"
+#include "tests/win/LockScreenWorld.h"
+
+namespace {
+
+std::wstring TempFile(const wchar_t* name) {
+  wchar_t folder[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, folder);
+  return std::wstring(folder) + name;
+}
+
+bool SavePng(Gdiplus::Bitmap& bitmap, const std::wstring& path) {
+  const CLSID png = {0x557cf406, 0x1a04, 0x11d3, {0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e}};
+  return bitmap.Save(path.c_str(), &png, nullptr) == Gdiplus::Ok;
+}
+
+std::vector<char> FileBytes(const std::wstring& path) {
+  std::ifstream in(path.c_str(), std::ios::binary);
+  return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+uint32_t BackgroundPixel(int x, int y) {
+  Gdiplus::Color c;
+  static_cast<Gdiplus::Bitmap*>(ImageCache.Images[kSlotBackground].get())->GetPixel(x, y, &c);
+  return c.GetValue();
+}
+
+// Restores the built-in background after a test that loaded another.
+class BackgroundTest : public LockScreenTest {
+ protected:
+  void TearDown() override {
+    Config.BackgroundImage = FixedText(L"", kBackgroundImageLength);
+    ReloadBackground(kSlotBackground);
+    LockScreenTest::TearDown();
+  }
+};
+
+}  // namespace
+
+TEST_F(BackgroundTest, UserPictureIsStretchedToTheScreenEvenWithBlanksAndANulAfterItsPath) {
+  const std::wstring path = TempFile(L"padlume-user-background.png");
+  {
+    Gdiplus::Bitmap picture(64, 48, PixelFormat32bppARGB);
+    Gdiplus::Graphics g(static_cast<Gdiplus::Image*>(&picture));
+    g.Clear(Gdiplus::Color(0xFF2080C0));
+    ASSERT_TRUE(SavePng(picture, path));
+  }
+  Config.BackgroundImage = FixedText(path + L"   " + std::wstring(1, L'\0') + L"junk", kBackgroundImageLength);
+  ReloadBackground(kSlotBackground);
+  Gdiplus::Image* image = ImageCache.Images[kSlotBackground].get();
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(static_cast<int>(image->GetWidth()), ScreenWidthPx);
+  EXPECT_EQ(static_cast<int>(image->GetHeight()), ScreenHeightPx);
+  // Stretched, not cropped: the colour reaches every edge, with no faded frame.
+  for (const auto& p : {POINT{0, 0}, POINT{ScreenWidthPx - 1, ScreenHeightPx - 1}, POINT{ScreenWidthPx / 2, 0}})
+    EXPECT_EQ(BackgroundPixel(p.x, p.y), 0xFF2080C0u) << p.x << "," << p.y;
+  // The field is stored back cut at its NUL, still 256 characters.
+  EXPECT_EQ(Config.BackgroundImage.size(), kBackgroundImageLength);
+  EXPECT_EQ(TrimNull(Config.BackgroundImage), path);
+  DeleteFileW(path.c_str());
+}
+
+TEST_F(BackgroundTest, MissingUserPictureFallsBackToTheBuiltInOneAndABrokenOneLeavesTheSlotEmpty) {
+  Config.BackgroundImage = FixedText(L"C:\\no such folder\\gone.jpg", kBackgroundImageLength);
+  ReloadBackground(kSlotBackground);
+  ASSERT_NE(ImageCache.Images[kSlotBackground], nullptr) << "the built-in picture";
+  EXPECT_EQ(static_cast<int>(ImageCache.Images[kSlotBackground]->GetWidth()), ScreenWidthPx);
+
+  const std::wstring broken = TempFile(L"padlume-broken.jpg");
+  std::ofstream(broken.c_str(), std::ios::binary) << "this is not a picture";
+  Config.BackgroundImage = FixedText(broken, kBackgroundImageLength);
+  ReloadBackground(kSlotBackground);
+  EXPECT_EQ(ImageCache.Images[kSlotBackground], nullptr);
+  // The cover then rests on plain black.
+  Cover().IniBackground();
+  EXPECT_EQ(Cover().Surface().Pixel(ScreenWidthPx / 2, ScreenHeightPx / 2), 0xFF000000u);
+  DeleteFileW(broken.c_str());
+}
+
+TEST_F(LockScreenTest, PicturesFromTheResourcesFillTheirSlots) {
+  ASSERT_NE(ImageCache.Images[kSlotBackground], nullptr);
+  for (int slot : {kSlotPanel, kSlotBlueRing, kSlotRedRing, kSlotAlarmRed, kSlotAlarmBlue})
+    EXPECT_NE(ImageCache.Cached[slot], nullptr) << "slot " << slot;
+  for (int slot : {kSlotSmallBlueRing, kSlotSmallRedRing}) {
+    ASSERT_NE(ImageCache.Images[slot], nullptr) << "slot " << slot;
+    EXPECT_EQ(ImageCache.Images[slot]->GetWidth(), 37u);
+  }
+  auto red = LoadResourcePicture(L"ALARMRED");
+  ASSERT_NE(red, nullptr);
+  EXPECT_EQ(red->GetWidth(), 235u);
+  EXPECT_EQ(red->GetHeight(), 256u);
+  EXPECT_EQ(LoadResourcePicture(L"NOSUCHPICTURE"), nullptr);
+}
+
+TEST_F(LockScreenTest, ScreenValuesAndTheAlarmPicturePlace) {
+  EXPECT_EQ(ScreenWidthPx, GetSystemMetrics(SM_CXSCREEN));
+  EXPECT_EQ(ScreenHeightPx, GetSystemMetrics(SM_CYSCREEN));
+  EXPECT_EQ(FadeAlpha[16], 128);
+  EXPECT_EQ(FadeAlpha[31], 247);
+  EXPECT_EQ(FadeAlpha[32], 255);
+  EXPECT_EQ(Grid.LockDots[kAlarmPictureEntry].Left, RoundHalfEven((ScreenWidthPx - 235) / 2.0));
+  if (ScreenWidthPx == 1366 && ScreenHeightPx == 768) {
+    EXPECT_EQ(Grid.LockDots[kAlarmPictureEntry].Left, 566);
+    EXPECT_EQ(Grid.LockDots[kAlarmPictureEntry].Top, 256);
+  }
+  EXPECT_EQ(AlertText, L"请别碰我的电脑！");
+
+  // The warning word is cut at a NUL, stored back padded, and drawn trimmed.
+  const std::wstring saved = Config.AlertWord;
+  Config.AlertWord = FixedText(L"  别动  " + std::wstring(1, L'\0') + L"rest", kAlertWordLength);
+  InitScreenMetrics();
+  EXPECT_EQ(AlertText, L"别动");
+  EXPECT_EQ(Config.AlertWord, FixedText(L"  别动  ", kAlertWordLength));
+  Config.AlertWord = saved;
+  InitScreenMetrics();
+}
+
+TEST(ExtractResourceToFile, WritesTheAlarmSoundAndRefusesAMissingResource) {
+  const std::wstring path = TempFile(L"padlume-alarm-test.wav");
+  DeleteFileW(path.c_str());
+  ASSERT_TRUE(ExtractResourceToFile(path, L"ALARM"));
+  const std::vector<char> bytes = FileBytes(path);
+  ASSERT_EQ(bytes.size(), 10764u);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "RIFF");
+  EXPECT_EQ(std::string(bytes.begin() + 8, bytes.begin() + 12), "WAVE");
+  DeleteFileW(path.c_str());
+  EXPECT_FALSE(ExtractResourceToFile(path, L"NOSUCHSOUND"));
+  EXPECT_EQ(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES) << "nothing written";
+}
