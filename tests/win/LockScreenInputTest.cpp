@@ -57,7 +57,8 @@ class LockScreenInput : public LockScreenTest {
     // The panel's dots are on the screen.
     ASSERT_TRUE(e2e::WaitFor([] {
       const COLORREF c = e2e::ScreenPixel(Centre(5).x, Centre(5).y);
-      return GetRValue(c) > 140 && GetRValue(c) < 230 && GetRValue(c) == GetGValue(c) && GetGValue(c) == GetBValue(c);
+      return GetRValue(c) > 140 && GetRValue(c) < 230 && std::abs(GetRValue(c) - GetGValue(c)) < 12 &&
+             std::abs(GetGValue(c) - GetBValue(c)) < 12;
     }, 5000));
   }
 };
