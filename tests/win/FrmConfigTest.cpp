@@ -429,6 +429,27 @@ TEST_F(FrmConfigTest, TheSameGridSizeChangesNothing) {
   EXPECT_TRUE(messages_.empty());
 }
 
+TEST_F(FrmConfigTest, AnotherGridSizeSetsItsDefaultPatternAndSaysSo) {
+  FrmConfig& f = Open();
+  Config.Pattern[1] = 2;
+  Choose(OptionList::Grid, 2);
+  EXPECT_EQ(Config.GridSize, 2);
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].text, L"由于重设了解锁点阵，解锁模式将被设置为默认解");
+  EXPECT_EQ(messages_[0].caption, L"Ovix PC Lock");
+  ConfigRecord expected = Config;
+  SetDefaultPattern(expected);
+  EXPECT_EQ(Config.Pattern, expected.Pattern);
+  EXPECT_EQ(Grid.GridDim, 5);
+  EXPECT_EQ(f.NewPattern(), std::vector<int32_t>(26, 0));
+  // The picture shows the 5 x 5 default: blue between its first two dots.
+  const std::vector<int32_t> dots(Config.Pattern.begin() + 1, Config.Pattern.begin() + 3);
+  const DotLayout& a = Grid.DialogDots[static_cast<std::size_t>(dots[0])];
+  const DotLayout& b = Grid.DialogDots[static_cast<std::size_t>(dots[1])];
+  EXPECT_EQ(f.PicReset()->Pixels()[((a.CenterY + b.CenterY) / 2) * 320 + (a.CenterX + b.CenterX) / 2] & 0xFFFFFF,
+            0x003FFFu);
+}
+
 TEST_F(FrmConfigTest, WarningTextIsStoredOnEveryChange) {
   FrmConfig& f = Open();
   const std::wstring long200 = std::wstring(100, L'a') + std::wstring(100, L'b');
