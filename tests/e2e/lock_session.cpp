@@ -73,3 +73,105 @@ TEST(LockSession, LockSetsPoliciesAndHidesShellWindowsAndTheRightPatternUndoesIt
   }
   e2e::SaveScreenAsSeen(L"lock_session_unlocked.png");
 }
+
+namespace {
+
+enum class Tint { Red, Blue, Other };
+Tint TintOf(COLORREF c) {
+  const int r = GetRValue(c), b = GetBValue(c);
+  if (r > b + 60) return Tint::Red;
+  if (b > r + 60) return Tint::Blue;
+  return Tint::Other;
+}
+
+// A point on the dome of the alarm picture, centred on the screen.
+POINT AlarmDome() {
+  const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+  return POINT{(w - kAlarmPictureWidth) / 2 + 85, (h - kAlarmPictureHeight) / 2 + 110};
+}
+
+int Count(const std::vector<COLORREF>& colours, Tint tint) {
+  int n = 0;
+  for (COLORREF c : colours) n += TintOf(c) == tint;
+  return n;
+}
+
+}  // namespace
+
+TEST(LockSession, ThreeWrongPatternsStartTheSirenWhichIgnoresInputAndKeepsTheLock) {
+  auto padlume = e2e::Padlume::Start({});  // the defaults: the third wrong pattern, a 60-second siren
+  ASSERT_TRUE(padlume.WaitLocked());
+  const auto resting = e2e::SampleDisplayPixel(AlarmDome(), 1, 0);
+  ASSERT_EQ(resting.size(), 1u) << "cannot read the display";
+  EXPECT_EQ(TintOf(resting[0]), Tint::Other);
+
+  padlume.DrawPattern(kWrong);
+  padlume.DrawPattern(kWrong);
+  EXPECT_EQ(Count(e2e::SampleDisplayPixel(AlarmDome(), 2, 300), Tint::Other), 2) << "an alarm after two";
+  const DWORD sirenStart = GetTickCount();
+  padlume.DrawPattern(kWrong);
+
+  // The intrusion screen: the picture flashes red and blue every 470 ms.
+  const auto flashing = e2e::SampleDisplayPixel(AlarmDome(), 10, 150);
+  ASSERT_EQ(flashing.size(), 10u);
+  EXPECT_GE(Count(flashing, Tint::Red), 2);
+  EXPECT_GE(Count(flashing, Tint::Blue), 2);
+  EXPECT_TRUE(e2e::SaveScreenAsSeen(L"lock_session_siren.png"));
+
+  // The right pattern drawn during the siren opens nothing.
+  padlume.DrawPattern(kRight);
+  EXPECT_TRUE(padlume.IsLockedOnScreen());
+  EXPECT_EQ(e2e::ReadPolicies().DisableTaskmgr, 1);
+  std::wstring why;
+  EXPECT_TRUE(padlume.WaitLockHolds(2000, &why));
+
+  // After 60 s the resting picture is back and the lock still holds.
+  ASSERT_TRUE(e2e::WaitFor(
+      [&] {
+        const auto c = e2e::SampleDisplayPixel(AlarmDome(), 1, 0);
+        return c.size() == 1 && TintOf(c[0]) == Tint::Other;
+      },
+      75000, 500));
+  const DWORD sirenMs = GetTickCount() - sirenStart;
+  std::printf("siren ended after %lu ms\n", static_cast<unsigned long>(sirenMs));
+  EXPECT_GE(sirenMs, 59000u);
+  EXPECT_TRUE(padlume.WaitLockHolds(2000, &why));
+  EXPECT_TRUE(e2e::SaveScreenAsSeen(L"lock_session_after_siren.png"));
+  padlume.DrawPattern(kRight);
+  EXPECT_TRUE(padlume.WaitUnlocked(5000));
+}
+
+TEST(LockSession, WithTheKeyboardLockEscStillReachesThePatternWindow) {
+  // AlertMode 7 is out of range: the first counted wrong pattern rewrites it
+  // to 1 in the file, which shows from outside whether a pattern was judged.
+  e2e::LockSettings settings;
+  settings.lockKeyboard = true;
+  settings.alertThreshold = 1;
+  settings.alertMode = 7;
+  auto padlume = e2e::Padlume::Start(settings);
+  ASSERT_TRUE(padlume.WaitLocked());
+
+  auto dragWithKeyBeforeRelease = [&](WORD key) {
+    const POINT a = padlume.Dot(1), b = padlume.Dot(2), c = padlume.Dot(3);
+    e2e::MouseMoveTo(a.x, a.y);
+    e2e::Settle(30);
+    e2e::MouseDown(a.x, a.y);
+    e2e::Settle(30);
+    for (POINT p : {b, c}) {
+      e2e::MouseMoveTo(p.x, p.y);
+      e2e::Settle(60);
+    }
+    e2e::KeyChord({key});
+    e2e::Settle(100);
+    e2e::MouseUp(c.x, c.y);
+    padlume.WaitIdle();
+  };
+
+  dragWithKeyBeforeRelease(VK_ESCAPE);
+  EXPECT_EQ(e2e::ConfigAlertMode(), 7) << "Esc did not cancel the drag: the release was judged";
+  EXPECT_TRUE(padlume.LockHolds());
+
+  dragWithKeyBeforeRelease('A');  // swallowed by the keyboard lock; the drag goes on and is judged
+  EXPECT_TRUE(e2e::WaitFor([] { return e2e::ConfigAlertMode() == 1; }, 5000));
+  EXPECT_TRUE(padlume.LockHolds());
+}

@@ -4,6 +4,7 @@
 #include <shlobj.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cwchar>
 #include <utility>
 
@@ -78,6 +79,13 @@ Padlume Padlume::Start(const LockSettings& settings, bool locked) {
   return p;
 }
 
+Padlume::~Padlume() {
+  if (!program_.Started()) return;
+  program_.Kill();
+  ClearLockPolicies();
+  HideShellWindows(false);
+}
+
 HWND Padlume::Cover() const { return FindTopWindow(program_.Pid(), L"PadlumeCover", nullptr); }
 HWND Padlume::Pattern() const { return FindTopWindow(program_.Pid(), L"PadlumePattern", nullptr); }
 
@@ -141,6 +149,58 @@ void Padlume::DrawPattern(const std::vector<int32_t>& dots) const {
   for (int32_t d : dots) points.push_back(Dot(d));
   Drag(points, 8, 6);
   WaitIdle();
+}
+
+// ---- display pixels ---------------------------------------------------------
+
+std::vector<COLORREF> SampleDisplayPixel(POINT where, int count, int intervalMs) {
+  std::vector<COLORREF> colours;
+  using UnixName = char*(CDECL*)(LPCWSTR);
+  const auto toUnix =
+      reinterpret_cast<UnixName>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name"));
+  if (!toUnix) return colours;
+  const std::wstring out = ScreenshotDir() + L"pixel-samples.txt";
+  const std::wstring done = out + L".done";
+  DeleteFileW(out.c_str());
+  DeleteFileW(done.c_str());
+  char* unixOut = toUnix(out.c_str());
+  if (!unixOut) return colours;
+  const std::string file(unixOut);
+  HeapFree(GetProcessHeap(), 0, unixOut);
+  char script[1024];
+  std::snprintf(script, sizeof(script),
+                "for i in $(seq %d); do /usr/bin/import -window root -crop 1x1+%ld+%ld -depth 8 txt:-; sleep %.3f; "
+                "done > '%s'; mv '%s' '%s.done'",
+                count, static_cast<long>(where.x), static_cast<long>(where.y), intervalMs / 1000.0, file.c_str(),
+                file.c_str(), file.c_str());
+  std::wstring cmd = L"Z:\\bin\\sh -c \"" + FromAnsi(script) + L"\"";
+  STARTUPINFOW si{};
+  si.cb = sizeof(si);
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessW(L"Z:\\bin\\sh", cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+    return colours;
+  }
+  if (pi.hThread) CloseHandle(pi.hThread);
+  if (pi.hProcess) CloseHandle(pi.hProcess);
+  // The Unix process cannot be waited on: its renamed output says it is done.
+  if (!WaitFor([&] { return GetFileAttributesW(done.c_str()) != INVALID_FILE_ATTRIBUTES; },
+               count * (intervalMs + 2000) + 5000, 50)) {
+    return colours;
+  }
+  HANDLE f = CreateFileW(done.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return colours;
+  std::string text(GetFileSize(f, nullptr), '\0');
+  DWORD got = 0;
+  ReadFile(f, text.data(), static_cast<DWORD>(text.size()), &got, nullptr);
+  CloseHandle(f);
+  // Lines such as "0,0: (255,56,40)  #FF3828  srgb(255,56,40)".
+  for (std::size_t at = text.find("0,0:"); at != std::string::npos; at = text.find("0,0:", at + 1)) {
+    const std::size_t hash = text.find('#', at);
+    if (hash == std::string::npos) break;
+    const unsigned long rgb = std::strtoul(text.substr(hash + 1, 6).c_str(), nullptr, 16);
+    colours.push_back(RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF));
+  }
+  return colours;
 }
 
 // ---- monitors -------------------------------------------------------------
@@ -289,7 +349,8 @@ MemoryUse ProcessMemory(DWORD pid) {
   c.cb = sizeof(c);
   if (GetProcessMemoryInfo(p, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&c), sizeof(c))) {
     use.workingSet = c.WorkingSetSize;
-    use.privateBytes = c.PrivateUsage;
+    // Wine leaves PrivateUsage at 0; the committed size says the same there.
+    use.privateBytes = c.PrivateUsage ? c.PrivateUsage : c.PagefileUsage;
   }
   use.gdiObjects = GetGuiResources(p, GR_GDIOBJECTS);
   use.userObjects = GetGuiResources(p, GR_USEROBJECTS);

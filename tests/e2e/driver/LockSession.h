@@ -54,6 +54,12 @@ class Padlume {
   // Writes the settings, prepares the registry and starts the program; with
   // `locked` it starts with /StartupLock and waits for the lock screen.
   static Padlume Start(const LockSettings& settings, bool locked = true);
+  // Ends the program and undoes what a lock left behind (policy values,
+  // hidden shell windows), as the program's own exit would.
+  ~Padlume();
+  Padlume() = default;
+  Padlume(Padlume&&) = default;
+  const GridLayout& Layout() const { return layout_; }
   Program& process() { return program_; }
   DWORD Pid() const { return program_.Pid(); }
 
@@ -80,6 +86,11 @@ class Padlume {
   Program program_;
   GridLayout layout_;
 };
+
+// Colours of one display pixel taken `count` times about `intervalMs` apart,
+// as the X display shows them (layered windows blended), read by a shell
+// loop around ImageMagick's import. Empty when that is not possible.
+std::vector<COLORREF> SampleDisplayPixel(POINT where, int count, int intervalMs);
 
 // Sample points spread over every monitor.
 std::vector<POINT> MonitorSamplePoints();
@@ -111,7 +122,8 @@ class Intruder {
 // call first thing (a static object in the test file does).
 void RunIntruderIfAsked();
 
-// Working set and private bytes of a process, in bytes.
+// Working set and private (committed) bytes of a process, in bytes; GDI and
+// USER object counts (0 where the system does not count them, as under Wine).
 struct MemoryUse {
   size_t workingSet = 0, privateBytes = 0;
   DWORD gdiObjects = 0, userObjects = 0;

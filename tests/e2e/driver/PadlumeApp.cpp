@@ -231,28 +231,9 @@ std::wstring HoverTooltip(HWND icon, int timeoutMs) {
   return text;
 }
 
-bool SaveDisplayScreenshot(const std::wstring& name) {
-  using UnixName = char*(CDECL*)(LPCWSTR);
-  HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
-  const auto toUnix = reinterpret_cast<UnixName>(GetProcAddress(kernel, "wine_get_unix_file_name"));
-  const std::wstring path = ScreenshotDir() + name;
-  char* unixPath = toUnix ? toUnix(path.c_str()) : nullptr;
-  if (!unixPath) return SaveScreenshot(name);
-  std::wstring command = L"Z:\\usr\\bin\\import -window root \"" + FromAnsi(unixPath) + L"\"";
-  HeapFree(GetProcessHeap(), 0, unixPath);
-  DeleteFileW(path.c_str());
-  STARTUPINFOW si{};
-  si.cb = sizeof(si);
-  PROCESS_INFORMATION pi{};
-  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
-    return SaveScreenshot(name);
-  }
-  CloseHandle(pi.hThread);
-  WaitForSingleObject(pi.hProcess, 15000);
-  CloseHandle(pi.hProcess);
-  // A Unix process gives no usable exit code: the file tells.
-  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
+// Under Wine the handle of a started Unix program cannot be waited on (the
+// wait fails at once), so SaveScreenAsSeen waits for the finished PNG file.
+bool SaveDisplayScreenshot(const std::wstring& name) { return SaveScreenAsSeen(name); }
 
 namespace {
 LRESULT CALLBACK FocusProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) { return DefWindowProcW(h, msg, wp, lp); }
