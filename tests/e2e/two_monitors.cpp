@@ -13,8 +13,14 @@
 #include "core/ImageCache.h"
 #include "session/SecondaryCovers.h"
 #include "tests/e2e/driver/Driver.h"
+#include "tests/e2e/driver/LockSession.h"
 
 namespace {
+
+// This program also plays the intruding window when started with --intruder.
+const bool kIntruderSide = (e2e::RunIntruderIfAsked(), true);
+
+std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
 
 BOOL CALLBACK CollectMonitor(HMONITOR m, HDC, LPRECT, LPARAM lp) {
   MONITORINFO info{};
@@ -89,4 +95,57 @@ TEST(TwoMonitors, SecondaryCoverShowsThePictureOverTheWholeMonitorAndGoesAway) {
   EXPECT_TRUE(SecondaryCoverWindows().empty());
   EXPECT_FALSE(IsWindow(covers[0]));
   ImageCache.Images[kSlotBackground].reset();
+}
+
+TEST(TwoMonitors, TheLockCoversEveryMonitorAndHoldsThereToo) {
+  const RECT second = SecondaryMonitor();
+  auto padlume = e2e::Padlume::Start({});
+  ASSERT_TRUE(padlume.WaitLocked());
+  std::wstring why;
+  EXPECT_TRUE(padlume.WaitLockHolds(3000, &why)) << Narrow(why);
+
+  // The pattern window stays on the primary screen; the other monitor has a cover of its own.
+  RECT pattern{};
+  GetWindowRect(padlume.Pattern(), &pattern);
+  EXPECT_EQ(pattern.left, 0);
+  EXPECT_EQ(pattern.top, 0);
+  EXPECT_EQ(pattern.right, GetSystemMetrics(SM_CXSCREEN));
+  EXPECT_EQ(pattern.bottom, GetSystemMetrics(SM_CYSCREEN));
+  HWND cover2 = e2e::FindTopWindow(padlume.Pid(), L"PadlumeSecondaryCover", nullptr);
+  ASSERT_TRUE(cover2);
+  RECT r{};
+  GetWindowRect(cover2, &r);
+  EXPECT_TRUE(EqualRect(&r, &second));
+  EXPECT_TRUE(e2e::SaveScreenAsSeen(L"two_monitors_locked.png"));
+
+  // Close requests to it are refused.
+  PostMessageW(cover2, WM_CLOSE, 0, 0);
+  PostMessageW(cover2, WM_SYSCOMMAND, SC_CLOSE, 0);
+  padlume.WaitIdle();
+  EXPECT_TRUE(IsWindowVisible(cover2));
+
+  // A window of another program on the second monitor is covered again.
+  const RECT spot{second.left + 40, second.top + 40, second.right - 40, second.bottom - 40};
+  auto intruder = e2e::Intruder::Start(spot);
+  ASSERT_TRUE(intruder.Window());
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    if (round != 0) intruder.MakeTopmost();
+    if (round != 1) intruder.TakeForeground();
+    const bool covered = e2e::WaitFor(
+        [&] {
+          if (intruder.IsAboveLock(cover2)) {
+            why = L"the intruder is above the second monitor's cover";
+            return false;
+          }
+          return padlume.LockHolds(&why);
+        },
+        3000, 5);
+    EXPECT_TRUE(covered) << Narrow(why);
+  }
+  EXPECT_TRUE(e2e::SaveScreenAsSeen(L"two_monitors_after_intruder.png"));
+
+  padlume.DrawPattern({7, 4, 1, 5, 9, 6, 3});
+  EXPECT_TRUE(padlume.WaitUnlocked(10000));
+  EXPECT_FALSE(IsWindow(cover2) && IsWindowVisible(cover2));
 }
