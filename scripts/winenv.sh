@@ -28,17 +28,20 @@ winenv_start() {
   export WINEDEBUG=-all
   export WINEDLLOVERRIDES="mscoree,mshtml="
   export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
-  if [ ! -f "$WINEPREFIX/.padlume-ready" ]; then
+  if [ ! -f "$WINEPREFIX/.padlume-ready-2" ]; then
     rm -rf "$WINEPREFIX"
     mkdir -p "$WINEPREFIX"
     wineboot -i >/dev/null 2>&1
     wineserver -w
-    # Wine has no Arial and its GDI+ does no font fallback: map Arial to a CJK font.
-    wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v Arial /t REG_SZ /d 'WenQuanYi Zen Hei' /f >/dev/null 2>&1
-    wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Microsoft YaHei' /t REG_SZ /d 'WenQuanYi Zen Hei' /f >/dev/null 2>&1
-    wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'SimSun' /t REG_SZ /d 'WenQuanYi Zen Hei' /f >/dev/null 2>&1
+    # Wine has no Arial and its GDI+ does no font fallback; its own dialogs
+    # and menus ask for Tahoma, MS Shell Dlg or SimSun. Map them all to a CJK
+    # outline font (WenQuanYi Zen Hei's small bitmap strikes break glyphs).
+    local face
+    for face in Arial Tahoma SimSun NSimSun 'Microsoft YaHei' 'MS Shell Dlg' 'MS Shell Dlg 2' 'MS Sans Serif' 'Segoe UI'; do
+      wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /t REG_SZ /d 'WenQuanYi Micro Hei' /f >/dev/null 2>&1
+    done
     wineserver -w
-    touch "$WINEPREFIX/.padlume-ready"
+    touch "$WINEPREFIX/.padlume-ready-2"
   fi
   wineserver -p
 }
