@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <vector>
 
 #include "session/ModHookKeys.h"
@@ -77,4 +79,51 @@ TEST(KeyboardHook, InstallsOnceAndRemovesOnlyWhatIsThere) {
   SetKeyboardHook(false);
   EXPECT_FALSE(KeyboardHookInstalled());
   EXPECT_TRUE(target.Reaches('C'));
+}
+
+namespace {
+std::atomic<int> OtherThreadKeys{0};
+LRESULT CALLBACK CountingProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+  if (msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN) ++OtherThreadKeys;
+  return DefWindowProcW(h, msg, w, l);
+}
+}  // namespace
+
+TEST(KeyboardHook, KeysStaySwallowedWhileTheProgramsThreadIsBusy) {
+  // The program's thread sleeps through the judgement of a pattern, the
+  // siren's start and the effects. A hook that waits for that thread lets keys
+  // through after the system's timeout (and Windows 7 and later then drop it).
+  LockState.MonitorIsOff = true;
+  SetKeyboardHook(true);
+  OtherThreadKeys = 0;
+  std::atomic<bool> focused{false}, sent{false};
+  std::thread typist([&] {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = &CountingProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"PadlumeBusyKeyTarget";
+    RegisterClassW(&wc);
+    HWND h = CreateWindowExW(0, wc.lpszClassName, L"typist", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 60, 60, 240, 160,
+                             nullptr, nullptr, wc.hInstance, nullptr);
+    SetForegroundWindow(h);
+    SetFocus(h);
+    e2e::Settle(300);
+    focused = true;
+    for (int i = 0; i < 5; ++i) {
+      e2e::KeyDown('B');
+      e2e::KeyUp('B');
+      e2e::Settle(150);
+    }
+    e2e::Settle(300);
+    sent = true;
+    DestroyWindow(h);
+  });
+  while (!focused) Sleep(5);
+  Sleep(2500);  // busy, answering no messages
+  while (!sent) e2e::Settle(20);
+  typist.join();
+  EXPECT_EQ(OtherThreadKeys.load(), 0);
+  e2e::Settle(50);  // the note that keys were seen arrives as a message
+  EXPECT_FALSE(LockState.MonitorIsOff);
+  SetKeyboardHook(false);
 }
