@@ -28,6 +28,8 @@ class Program {
   ~Program();
   // Starts BinDir() + exeName with the argument text (may be empty).
   static Program Start(const std::wstring& exeName, const std::wstring& args = L"");
+  // Starts a whole command line as the shell does for a Run value (program path and arguments).
+  static Program StartCommandLine(const std::wstring& commandLine);
   bool Started() const { return process_ != nullptr; }
   DWORD Pid() const { return pid_; }
   bool Running() const;
@@ -70,6 +72,8 @@ bool AnswerMessageBox(const MessageBoxInfo& box, int id, int timeoutMs = 5000);
 void KeyDown(WORD vk);
 void KeyUp(WORD vk);
 void KeyChord(const std::vector<WORD>& keys);  // press in order, release in reverse
+void KeyPress(WORD vk);                        // down and up
+void TypeText(const std::wstring& text);       // each character as a Unicode key stroke
 void MouseMoveTo(int x, int y);
 void MouseDown(int x, int y, bool right = false);
 void MouseUp(int x, int y, bool right = false);

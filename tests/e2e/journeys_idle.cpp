@@ -1,0 +1,84 @@
+// Journey: the user walks away from an unlocked computer. With auto-lock
+// after "1分钟" it locks by itself; a minute later, still untouched, the
+// pattern window fades out completely; a mouse move brings it back.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "tests/e2e/driver/Driver.h"
+#include "tests/e2e/driver/Journey.h"
+
+namespace {
+
+using namespace journey;
+
+const std::vector<int> kDefaultPattern = {7, 4, 1, 5, 9, 6, 3};
+
+class IdleJourney : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ConfigRecord record = DefaultConfig();
+    record.AutoLockSeconds = 60;  // the shortest choice, "1分钟"
+    record.AutoHideSeconds = 60;
+    PrepareMachine(record);
+  }
+  void TearDown() override { CleanUpMachine(); }
+};
+
+TEST_F(IdleJourney, LocksAfterAnIdleMinuteAndFadesThePatternWindowAfterAnother) {
+  Desktop desktop;
+  e2e::Program padlume = e2e::Program::Start(L"Padlume.exe");
+  ASSERT_TRUE(padlume.Started());
+  const DWORD pid = padlume.Pid();
+  ASSERT_TRUE(WaitReady(pid, 20000)) << "Padlume is not ready: " << LockSummary(pid);
+  ASSERT_TRUE(IsUnlocked(pid)) << LockSummary(pid);
+
+  // The user's last touch, then nothing.
+  desktop.Activate();
+  const DWORD lastInput = GetTickCount();
+
+  ASSERT_TRUE(WaitLocked(pid, 80000)) << "no automatic lock after 80 idle seconds: " << LockSummary(pid);
+  const int lockedAfter = static_cast<int>(GetTickCount() - lastInput);
+  EXPECT_GE(lockedAfter, 58000) << "locked before the idle minute was over";
+  EXPECT_LE(lockedAfter, 66000) << "locked long after the idle minute";
+  const DWORD lockedAt = GetTickCount();
+
+  const GridLayout layout = Layout(0);
+  const Region panel = PanelRegion(layout);
+  const auto coverOnly = ExpectedCover(panel);
+  ASSERT_FALSE(coverOnly.empty()) << "could not read the background picture from Padlume.exe";
+  ASSERT_TRUE(e2e::WaitFor([&] { return MeanDifference(Capture(panel), coverOnly) > 8.0; }, 5000))
+      << "no pattern panel on the lock screen";
+  const auto resting = Capture(panel);
+  EXPECT_TRUE(desktop.ShellHidden()) << desktop.ShellSummary();
+
+  // A minute after the lock the pattern window fades out to nothing: only the cover shows.
+  ASSERT_TRUE(e2e::WaitFor([&] { return MeanDifference(Capture(panel), coverOnly) < 6.0; }, 80000, 100))
+      << "the pattern window did not fade out (panel differs from the bare cover by "
+      << MeanDifference(Capture(panel), coverOnly) << ")";
+  const int fadedAfter = static_cast<int>(GetTickCount() - lockedAt);
+  EXPECT_GE(fadedAfter, 55000) << "faded before a minute without input";
+  EXPECT_LE(fadedAfter, 66000) << "faded long after a minute without input";
+  e2e::Settle(300);
+  EXPECT_LT(MeanDifference(Capture(panel), coverOnly), 6.0) << "the fade did not end at alpha 0";
+  EXPECT_TRUE(IsLocked(pid)) << LockSummary(pid);
+  EXPECT_TRUE(e2e::SaveScreenshot(L"journey_faded.png"));
+
+  // A mouse move brings the pattern window back as it was.
+  e2e::MouseMoveTo(ScreenWidth() / 4, ScreenHeight() / 4);
+  e2e::Settle(50);
+  e2e::MouseMoveTo(ScreenWidth() / 4 + 30, ScreenHeight() / 4 + 20);
+  EXPECT_TRUE(e2e::WaitFor([&] { return MeanDifference(Capture(panel), resting) < 3.0; }, 5000))
+      << "the pattern window did not come back after a mouse move";
+  EXPECT_TRUE(e2e::SaveScreenshot(L"journey_back_after_move.png"));
+
+  // And the user unlocks.
+  const auto path = LockPath(layout, kDefaultPattern);
+  PressAndDrag(path);
+  Release(path.back());
+  ASSERT_TRUE(WaitUnlocked(pid, 15000)) << LockSummary(pid);
+  EXPECT_TRUE(e2e::WaitFor([&] { return AllPoliciesAre(0); }, 3000)) << PolicySummary();
+  EXPECT_TRUE(e2e::WaitFor([&] { return desktop.ShellShown(); }, 3000)) << desktop.ShellSummary();
+}
+
+}  // namespace
