@@ -55,8 +55,7 @@ TEST_F(ExitJourney, AboutThenLockFromTheTrayThenExitLeavesNothingBehind) {
   ASSERT_TRUE(WaitLocked(pid, 10000)) << "a click on the tray icon did not lock: " << LockSummary(pid);
   e2e::Settle(300);
   const auto path = LockPath(Layout(0), kDefaultPattern);
-  PressAndDrag(path);
-  Release(path.back());
+  DrawPattern(path);
   ASSERT_TRUE(WaitUnlocked(pid, 15000)) << LockSummary(pid);
 
   // Whatever state the system is in when the user exits, exit cleans up.

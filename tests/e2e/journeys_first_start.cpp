@@ -67,7 +67,7 @@ TEST_F(FirstStartJourney, NewPatternIsSetBackedUpSavedAndOpensTheLock) {
   e2e::Settle(300);
   const GridLayout layout = Layout(0);
   const auto path = DialogPath(picture, layout, kNewPattern);
-  e2e::Drag(path);
+  DrawPattern(path);
 
   const e2e::MessageBoxInfo done =
       WaitMessage(pid, L"Ovix PC Lock", L"重设解锁模式成功，请务必记住该解锁模式！", 5000);
@@ -85,7 +85,7 @@ TEST_F(FirstStartJourney, NewPatternIsSetBackedUpSavedAndOpensTheLock) {
   EXPECT_TRUE(e2e::SaveScreenshot(L"journey_backup_dialog.png"));
   HWND name = FileNameEdit(save);
   ASSERT_NE(name, nullptr) << "no file name box in the save dialog";
-  EXPECT_EQ(e2e::WindowText(name), L"PadlumePattern.bmp");
+  EXPECT_EQ(ControlText(name), L"PadlumePattern.bmp");
   ClickWindow(name);
   e2e::KeyPress(VK_END);
   e2e::KeyChord({VK_SHIFT, VK_HOME});
@@ -157,8 +157,7 @@ TEST_F(FirstStartJourney, NewPatternIsSetBackedUpSavedAndOpensTheLock) {
   ASSERT_TRUE(WaitLocked(pid, 10000)) << LockSummary(pid);
   e2e::Settle(300);
   const auto unlock = LockPath(layout, kNewPattern);
-  PressAndDrag(unlock);
-  Release(unlock.back());
+  DrawPattern(unlock);
   EXPECT_TRUE(WaitUnlocked(pid, 15000)) << "the new pattern did not open the lock: " << LockSummary(pid);
   EXPECT_FALSE(e2e::FindMessageBox(pid));
 }

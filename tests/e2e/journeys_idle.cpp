@@ -74,8 +74,7 @@ TEST_F(IdleJourney, LocksAfterAnIdleMinuteAndFadesThePatternWindowAfterAnother) 
 
   // And the user unlocks.
   const auto path = LockPath(layout, kDefaultPattern);
-  PressAndDrag(path);
-  Release(path.back());
+  DrawPattern(path);
   ASSERT_TRUE(WaitUnlocked(pid, 15000)) << LockSummary(pid);
   EXPECT_TRUE(e2e::WaitFor([&] { return AllPoliciesAre(0); }, 3000)) << PolicySummary();
   EXPECT_TRUE(e2e::WaitFor([&] { return desktop.ShellShown(); }, 3000)) << desktop.ShellSummary();

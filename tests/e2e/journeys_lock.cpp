@@ -68,7 +68,7 @@ TEST_F(LockJourney, WinALocksWithBlindsAWrongPatternIsWipedTheRightOneUnlocks) {
   EXPECT_TRUE(e2e::WaitFor([&] { return IsPatternBlue(e2e::ScreenPixel(onLine.x, onLine.y)); }, 2000))
       << "the line being drawn is " << Describe(e2e::ScreenPixel(onLine.x, onLine.y)) << ", not blue";
   EXPECT_TRUE(e2e::SaveScreenshot(L"journey_drawing.png"));
-  Release(wrong.back());
+  Release(wrong);
   EXPECT_TRUE(e2e::WaitFor([&] { return IsPatternRed(e2e::ScreenPixel(onLine.x, onLine.y)); }, 650, 5))
       << "the released pattern is " << Describe(e2e::ScreenPixel(onLine.x, onLine.y)) << ", not red";
   EXPECT_TRUE(e2e::SaveScreenshot(L"journey_red_check.png"));
@@ -85,8 +85,7 @@ TEST_F(LockJourney, WinALocksWithBlindsAWrongPatternIsWipedTheRightOneUnlocks) {
 
   // The right pattern: red for a moment, then the picture leaves as blinds.
   const auto right = LockPath(layout, kDefaultPattern);
-  PressAndDrag(right);
-  Release(right.back());
+  DrawPattern(right);
   const POINT onRightLine = LockMidpoint(layout, 7, 4);
   EXPECT_TRUE(e2e::WaitFor([&] { return IsPatternRed(e2e::ScreenPixel(onRightLine.x, onRightLine.y)); }, 650, 5));
   const BandWatch closing = WatchBand(IsDesktopGreen, 10000);

@@ -25,8 +25,7 @@ class SirenJourney : public ::testing::Test {
 // Draws a pattern and waits until its red check has passed.
 void DrawAndWaitForCheck(const GridLayout& layout, const std::vector<int>& dots) {
   const auto path = LockPath(layout, dots);
-  PressAndDrag(path);
-  Release(path.back());
+  DrawPattern(path);
   const POINT onLine = LockMidpoint(layout, dots[0], dots[1]);
   e2e::WaitFor([&] { return IsPatternRed(e2e::ScreenPixel(onLine.x, onLine.y)); }, 650, 5);
   e2e::WaitFor([&] { return !IsPatternRed(e2e::ScreenPixel(onLine.x, onLine.y)); }, 3000);
@@ -81,10 +80,10 @@ TEST_F(SirenJourney, ThirdWrongPatternSoundsTheSirenForAMinuteAndTheLockHolds) {
 
   // Drawing the right pattern during the siren does nothing.
   const auto right = LockPath(layout, kDefaultPattern);
-  PressAndDrag(right);
+  PressAndDrag(right, false);
   const POINT onLine = LockMidpoint(layout, 7, 4);
   EXPECT_FALSE(IsPatternBlue(e2e::ScreenPixel(onLine.x, onLine.y))) << "a pattern was drawn during the siren";
-  Release(right.back());
+  Release(right);
   e2e::Settle(1500);
   EXPECT_TRUE(IsLocked(pid)) << "the siren let a pattern through: " << LockSummary(pid);
   EXPECT_NE(AlarmPictureShown(layout), AlarmPicture::None) << "the siren stopped when a pattern was drawn";
@@ -103,8 +102,7 @@ TEST_F(SirenJourney, ThirdWrongPatternSoundsTheSirenForAMinuteAndTheLockHolds) {
 
   // The owner draws the right pattern: unlocked, nothing left behind.
   const auto path = LockPath(layout, kDefaultPattern);
-  PressAndDrag(path);
-  Release(path.back());
+  DrawPattern(path);
   ASSERT_TRUE(WaitUnlocked(pid, 15000)) << "the right pattern did not open the lock: " << LockSummary(pid);
   EXPECT_TRUE(e2e::WaitFor([&] { return AllPoliciesAre(0); }, 3000)) << PolicySummary();
   EXPECT_TRUE(e2e::WaitFor([&] { return desktop.ShellShown(); }, 3000)) << desktop.ShellSummary();

@@ -44,13 +44,13 @@ TEST_F(StartupLockJourney, StartupLockChosenInTheSettingsLocksTheNextStartAtOnce
   const GridLayout layout = Layout(0);
 
   // A slip of the hand: wiped, the dialog stays.
-  e2e::Drag(DialogPath(picture, layout, {1, 2, 3}));
+  DrawPattern(DialogPath(picture, layout, {1, 2, 3}));
   e2e::Settle(900);
   EXPECT_TRUE(IsWindow(verify) && IsWindowVisible(verify)) << "a wrong pattern closed the verification dialog";
   EXPECT_EQ(e2e::FindTopWindow(pid, nullptr, kSettingsCaption), nullptr) << "a wrong pattern opened the settings";
 
   // The right pattern opens the settings.
-  e2e::Drag(DialogPath(picture, layout, kDefaultPattern));
+  DrawPattern(DialogPath(picture, layout, kDefaultPattern));
   HWND settings = e2e::WaitTopWindow(pid, nullptr, kSettingsCaption, 5000);
   ASSERT_NE(settings, nullptr) << "the right pattern did not open the settings";
   EXPECT_TRUE(e2e::WaitFor([&] { return !IsWindow(verify) || !IsWindowVisible(verify); }, 3000));
@@ -62,9 +62,9 @@ TEST_F(StartupLockJourney, StartupLockChosenInTheSettingsLocksTheNextStartAtOnce
   e2e::Settle(300);
   HWND startupLock = ComboBesideLabel(settings, L"开机自动锁定： ");
   ASSERT_NE(startupLock, nullptr) << "no list beside 开机自动锁定";
-  EXPECT_EQ(ComboText(startupLock), L"禁用(Off)");
+  EXPECT_EQ(ControlText(startupLock), L"禁用(Off)");
   ASSERT_TRUE(ChooseComboItem(startupLock, 1)) << "could not choose 启用(On)";
-  EXPECT_EQ(ComboText(startupLock), L"启用(On)");
+  EXPECT_EQ(ControlText(startupLock), L"启用(On)");
   e2e::Settle(200);
   EXPECT_TRUE(e2e::SaveScreenshot(L"journey_settings_startup_on.png"));
 
@@ -101,8 +101,7 @@ TEST_F(StartupLockJourney, StartupLockChosenInTheSettingsLocksTheNextStartAtOnce
   EXPECT_TRUE(desktop.ShellHidden()) << desktop.ShellSummary();
 
   const auto path = LockPath(layout, kDefaultPattern);
-  PressAndDrag(path);
-  Release(path.back());
+  DrawPattern(path);
   EXPECT_TRUE(WaitUnlocked(atLogOn.Pid(), 15000)) << LockSummary(atLogOn.Pid());
   EXPECT_TRUE(e2e::WaitFor([&] { return desktop.ShellShown(); }, 3000)) << desktop.ShellSummary();
 }

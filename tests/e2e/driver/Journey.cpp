@@ -182,6 +182,8 @@ Desktop::Desktop() {
   ready_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   thread_ = std::thread([this] { Run(); });
   WaitForSingleObject(ready_, 10000);
+  // A session starts with the shell on view (Wine keeps its taskbar window hidden).
+  ShowShell();
 }
 
 Desktop::~Desktop() {
@@ -402,10 +404,14 @@ GridLayout Layout(int gridSize) {
   return layout;
 }
 
-std::vector<POINT> LockPath(const GridLayout& layout, const std::vector<int>& dots) {
-  std::vector<POINT> points;
-  for (int d : dots) points.push_back(POINT{layout.LockDots[d].CenterX, layout.LockDots[d].CenterY});
-  return points;
+PatternPath LockPath(const GridLayout& layout, const std::vector<int>& dots) {
+  PatternPath path;
+  for (int d : dots) {
+    const DotLayout& dot = layout.LockDots[d];
+    path.centres.push_back(POINT{dot.CenterX, dot.CenterY});
+    path.dots.push_back(Region{dot.Left, dot.Top, dot.Size, dot.Size});
+  }
+  return path;
 }
 
 POINT LockMidpoint(const GridLayout& layout, int a, int b) {
@@ -413,35 +419,59 @@ POINT LockMidpoint(const GridLayout& layout, int a, int b) {
                (layout.LockDots[a].CenterY + layout.LockDots[b].CenterY) / 2};
 }
 
-std::vector<POINT> DialogPath(HWND picture, const GridLayout& layout, const std::vector<int>& dots) {
-  std::vector<POINT> points;
+PatternPath DialogPath(HWND picture, const GridLayout& layout, const std::vector<int>& dots) {
+  PatternPath path;
   for (int d : dots) {
-    POINT p{layout.DialogDots[d].CenterX, layout.DialogDots[d].CenterY};
-    ClientToScreen(picture, &p);
-    points.push_back(p);
+    const DotLayout& dot = layout.DialogDots[d];
+    POINT centre{dot.CenterX, dot.CenterY}, corner{dot.Left, dot.Top};
+    ClientToScreen(picture, &centre);
+    ClientToScreen(picture, &corner);
+    path.centres.push_back(centre);
+    path.dots.push_back(Region{corner.x, corner.y, dot.Size, dot.Size});
   }
-  return points;
+  return path;
 }
 
-void PressAndDrag(const std::vector<POINT>& points) {
-  if (points.empty()) return;
-  e2e::MouseMoveTo(points[0].x, points[0].y);
-  Sleep(20);
-  e2e::MouseDown(points[0].x, points[0].y);
+void PressAndDrag(const PatternPath& path, bool watchDots) {
+  if (path.centres.empty()) return;
+  // Mouse moves that queue up while the window redraws are merged into one,
+  // and a dot crossed within a merged move is not taken: move at a hand's
+  // pace and stay on each dot until it shows as taken.
+  auto reach = [&](std::size_t i, const std::vector<uint32_t>& before) {
+    if (!watchDots) {
+      Sleep(60);
+      return;
+    }
+    e2e::WaitFor([&] { return MeanDifference(Capture(path.dots[i]), before) > 12.0; }, 1500, 10);
+  };
+  const POINT first = path.centres[0];
+  auto before = Capture(path.dots[0]);
+  e2e::MouseMoveTo(first.x, first.y);
   Sleep(30);
-  for (std::size_t i = 1; i < points.size(); ++i) {
-    const POINT a = points[i - 1], b = points[i];
+  e2e::MouseDown(first.x, first.y);
+  reach(0, before);
+  for (std::size_t i = 1; i < path.centres.size(); ++i) {
+    const POINT a = path.centres[i - 1], b = path.centres[i];
+    before = Capture(path.dots[i]);
     const int dx = b.x - a.x, dy = b.y - a.y;
-    const int steps = std::max(std::abs(dx), std::abs(dy)) / 6 + 1;
+    const int steps = std::max(std::abs(dx), std::abs(dy)) / 4 + 1;
     for (int s = 1; s <= steps; ++s) {
       e2e::MouseMoveTo(a.x + dx * s / steps, a.y + dy * s / steps);
-      Sleep(4);
+      Sleep(8);
     }
+    reach(i, before);
   }
-  Sleep(30);
 }
 
-void Release(POINT at) { e2e::MouseUp(at.x, at.y); }
+void Release(const PatternPath& path) {
+  if (!path.centres.empty()) e2e::MouseUp(path.centres.back().x, path.centres.back().y);
+}
+
+void DrawPattern(const PatternPath& path, bool watchDots) {
+  PressAndDrag(path, watchDots);
+  Sleep(30);
+  Release(path);
+}
 
 bool IsPatternBlue(COLORREF c) { return GetRValue(c) < 50 && GetGValue(c) > 30 && GetGValue(c) < 110 && GetBValue(c) > 200; }
 bool IsPatternRed(COLORREF c) { return GetRValue(c) > 200 && GetGValue(c) < 50 && GetBValue(c) < 50; }
@@ -731,7 +761,13 @@ bool ChooseComboItem(HWND combo, int index) {
       3000);
 }
 
-std::wstring ComboText(HWND combo) { return e2e::WindowText(combo); }
+std::wstring ControlText(HWND control) {
+  // GetWindowText does not ask a control of another process for its text; WM_GETTEXT does.
+  wchar_t text[1024] = {};
+  DWORD_PTR result = 0;
+  SendMessageTimeoutW(control, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 3000, &result);
+  return text;
+}
 
 HWND FileNameEdit(HWND fileDialog) {
   // The file name box is cmb13 (1148, a combo box with an edit inside) or edt1 (1152).

@@ -134,20 +134,36 @@ bool ChooseTrayItem(DWORD pid, TrayItem item, const std::function<void()>& befor
 
 // ---- the lock screen -------------------------------------------------------------
 
+// A rectangle of the screen.
+struct Region {
+  int x, y, w, h;
+};
+
 int ScreenWidth();
 int ScreenHeight();
 // The lock window's and the dialogs' dot tables for a grid size (0 = 3 x 3).
 GridLayout Layout(int gridSize = 0);
-// Screen points of the dot centres on the lock window.
-std::vector<POINT> LockPath(const GridLayout& layout, const std::vector<int>& dots);
+// A pattern as a hand draws it: the dot centres on the screen, and the
+// square of each dot, to see it taken.
+struct PatternPath {
+  std::vector<POINT> centres;
+  std::vector<Region> dots;
+};
+// The dots on the lock window.
+PatternPath LockPath(const GridLayout& layout, const std::vector<int>& dots);
 // Screen point halfway between two dots of the lock window (on the line joining them).
 POINT LockMidpoint(const GridLayout& layout, int a, int b);
-// Screen points of the dot centres on a 320-pixel dialog picture.
-std::vector<POINT> DialogPath(HWND picture, const GridLayout& layout, const std::vector<int>& dots);
+// The dots on a 320-pixel dialog picture.
+PatternPath DialogPath(HWND picture, const GridLayout& layout, const std::vector<int>& dots);
 
-// Presses on the first point and drags through the others without releasing.
-void PressAndDrag(const std::vector<POINT>& points);
-void Release(POINT at);
+// Presses on the first dot and drags through the others without releasing,
+// at a hand's pace. With `watchDots` it stays on each dot until the screen
+// shows it taken (up to 1.5 s), as a user does; without, it only rests a
+// moment (for input that is meant to be ignored).
+void PressAndDrag(const PatternPath& path, bool watchDots = true);
+void Release(const PatternPath& path);
+// Presses, drags through the dots and releases on the last.
+void DrawPattern(const PatternPath& path, bool watchDots = true);
 
 // The two pattern colours on the screen (0xFF003FFF blue, 0xFFFF0000 red).
 bool IsPatternBlue(COLORREF c);
@@ -155,9 +171,6 @@ bool IsPatternRed(COLORREF c);
 std::string Describe(COLORREF c);
 
 // A rectangle of the screen as 0x00RRGGBB pixels, row by row.
-struct Region {
-  int x, y, w, h;
-};
 std::vector<uint32_t> Capture(const Region& r);
 // Mean absolute difference per colour channel (0..255).
 double MeanDifference(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b);
@@ -197,7 +210,8 @@ void ClickWindow(HWND hwnd);
 bool ClickTab(HWND tab, int index);
 // Opens a drop-down list with a click and walks to the item with the arrow keys.
 bool ChooseComboItem(HWND combo, int index);
-std::wstring ComboText(HWND combo);
+// The text of a control of another process (an edit box, the chosen item of a list).
+std::wstring ControlText(HWND control);
 // The file name box of a common file dialog.
 HWND FileNameEdit(HWND fileDialog);
 // A message box of the process with the caption and text, once it is shown.
