@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "settings/Registry.h"
 #include "tests/e2e/driver/Driver.h"
 #include "tests/e2e/driver/Journey.h"
 
@@ -31,20 +30,20 @@ bool CanRegisterWinA() {
 
 TEST_F(ExitJourney, AboutThenLockFromTheTrayThenExitLeavesNothingBehind) {
   Desktop desktop;
-  e2e::Program padlume = e2e::Program::Start(L"Padlume.exe");
+  e2e::Program padlume = StartPadlume();
   ASSERT_TRUE(padlume.Started());
   const DWORD pid = padlume.Pid();
   ASSERT_TRUE(WaitReady(pid, 20000)) << "Padlume is not ready: " << LockSummary(pid);
-  const HWND trayForm = TrayForm(pid);
+  const HWND trayForm = e2e::TrayForm(pid);
   EXPECT_FALSE(CanRegisterWinA()) << "Padlume does not hold the hotkey Win+A";
 
   // The About box from the tray menu.
-  ASSERT_TRUE(ChooseTrayItem(pid, TrayItem::About, [] { e2e::SaveScreenshot(L"journey_tray_menu.png"); }))
+  ASSERT_TRUE(ChooseTrayItem(pid, TrayItem::About, [] { e2e::SaveDisplayScreenshot(L"journey_tray_menu.png"); }))
       << "the tray menu did not open or close";
   HWND about = e2e::WaitTopWindow(pid, nullptr, L"关于Ovix电脑锁", 5000);
   ASSERT_NE(about, nullptr) << "no About box from the tray menu";
   e2e::Settle(300);
-  EXPECT_TRUE(e2e::SaveScreenshot(L"journey_about.png"));
+  EXPECT_TRUE(e2e::SaveDisplayScreenshot(L"journey_about.png"));
   HWND ok = FindChild(about, L"Button", L"&OK");
   ASSERT_NE(ok, nullptr) << "no OK button on the About box";
   ClickWindow(ok);
@@ -59,7 +58,7 @@ TEST_F(ExitJourney, AboutThenLockFromTheTrayThenExitLeavesNothingBehind) {
   ASSERT_TRUE(WaitUnlocked(pid, 15000)) << LockSummary(pid);
 
   // Whatever state the system is in when the user exits, exit cleans up.
-  for (const Policy& p : kPolicies) SetRegValue(p.key, p.name, L"1", kRegDword);
+  for (const Policy& p : kPolicies) SetPolicyValue(p, 1);
   desktop.HideShell();
   ASSERT_TRUE(desktop.ShellHidden());
 
@@ -68,13 +67,14 @@ TEST_F(ExitJourney, AboutThenLockFromTheTrayThenExitLeavesNothingBehind) {
 
   EXPECT_TRUE(CanRegisterWinA()) << "Win+A is still taken after the exit";
   EXPECT_FALSE(TrayIconShown(trayForm)) << "the tray icon is still there after the exit";
+  EXPECT_TRUE(e2e::TrayIconWindows().empty()) << "an icon is still shown in the tray";
   EXPECT_TRUE(AllPoliciesAre(0)) << PolicySummary();
   EXPECT_TRUE(desktop.ShellShown()) << desktop.ShellSummary();
 }
 
 TEST_F(ExitJourney, KilledWhileLockedLeavesThePoliciesWhichTheToolRepairs) {
   Desktop desktop;
-  e2e::Program padlume = e2e::Program::Start(L"Padlume.exe");
+  e2e::Program padlume = StartPadlume();
   ASSERT_TRUE(padlume.Started());
   const DWORD pid = padlume.Pid();
   ASSERT_TRUE(WaitReady(pid, 20000)) << "Padlume is not ready: " << LockSummary(pid);

@@ -23,8 +23,8 @@ class FirstStartJourney : public ::testing::Test {
  protected:
   void SetUp() override {
     PrepareMachine(DefaultConfig());
-    DeleteConfigFile();  // a fresh installation
-    SetFirstRun(L"0");
+    e2e::DeleteConfig();  // a fresh installation
+    e2e::SetAppValue(L"FirstRun", std::wstring(L"0"));
     backup_ = TempFile(L"journey_pattern.bmp");
     DeleteFileW(backup_.c_str());
   }
@@ -40,23 +40,23 @@ bool IsBlue(uint32_t p) { return ((p >> 16) & 0xFF) < 60 && (p & 0xFF) > 200; }
 
 TEST_F(FirstStartJourney, NewPatternIsSetBackedUpSavedAndOpensTheLock) {
   Desktop desktop;
-  e2e::Program padlume = e2e::Program::Start(L"Padlume.exe");
+  e2e::Program padlume = StartPadlume();
   ASSERT_TRUE(padlume.Started());
   const DWORD pid = padlume.Pid();
 
   // The first-run message, then the settings dialog.
   const e2e::MessageBoxInfo hello = WaitMessage(pid, L"Ovix PC Lock", kFirstRunText, 20000);
   ASSERT_TRUE(hello) << "no first-run message; shown instead: " << Utf8(e2e::FindMessageBox(pid).text);
-  EXPECT_EQ(FirstRunValue(), L"1") << "FirstRun is not set to 1 once the first run was seen";
+  EXPECT_EQ(e2e::AppValue(L"FirstRun").value_or(L""), L"1") << "FirstRun is not set to 1 once the first run was seen";
   e2e::Settle(200);
-  EXPECT_TRUE(e2e::SaveScreenshot(L"journey_first_run.png"));
+  EXPECT_TRUE(e2e::SaveDisplayScreenshot(L"journey_first_run.png"));
   ASSERT_TRUE(e2e::AnswerMessageBox(hello, IDOK));
 
   HWND settings = e2e::WaitTopWindow(pid, nullptr, kSettingsCaption, 10000);
   ASSERT_NE(settings, nullptr) << "no settings dialog after the first-run message";
   e2e::Settle(300);
-  EXPECT_FALSE(ReadConfigFile()) << "the configuration was written before the dialog closed";
-  EXPECT_TRUE(e2e::SaveScreenshot(L"journey_settings_page1.png"));
+  EXPECT_FALSE(e2e::ReadConfigBytes()) << "the configuration was written before the dialog closed";
+  EXPECT_TRUE(e2e::SaveDisplayScreenshot(L"journey_settings_page1.png"));
 
   // Page 1: a new pattern.
   HWND reset = FindChild(settings, L"Button", L"重设解锁模式");
@@ -82,7 +82,7 @@ TEST_F(FirstStartJourney, NewPatternIsSetBackedUpSavedAndOpensTheLock) {
   HWND save = e2e::WaitTopWindow(pid, L"#32770", L"Ovix电脑锁 - 备份解锁模式", 10000);
   ASSERT_NE(save, nullptr) << "no save dialog for the backup picture";
   e2e::Settle(500);
-  EXPECT_TRUE(e2e::SaveScreenshot(L"journey_backup_dialog.png"));
+  EXPECT_TRUE(e2e::SaveDisplayScreenshot(L"journey_backup_dialog.png"));
   HWND name = FileNameEdit(save);
   ASSERT_NE(name, nullptr) << "no file name box in the save dialog";
   EXPECT_EQ(ControlText(name), L"PadlumePattern.bmp");
@@ -123,7 +123,7 @@ TEST_F(FirstStartJourney, NewPatternIsSetBackedUpSavedAndOpensTheLock) {
   for (int page = 2; page <= 4; ++page) {
     EXPECT_TRUE(ClickTab(tabs, page - 1)) << "tab " << page << " did not open";
     e2e::Settle(300);
-    EXPECT_TRUE(e2e::SaveScreenshot(L"journey_settings_page" + std::to_wstring(page) + L".png"));
+    EXPECT_TRUE(e2e::SaveDisplayScreenshot(L"journey_settings_page" + std::to_wstring(page) + L".png"));
   }
 
   // 确定 closes the dialog and writes the file.
@@ -132,8 +132,8 @@ TEST_F(FirstStartJourney, NewPatternIsSetBackedUpSavedAndOpensTheLock) {
   ClickWindow(confirm);
   ASSERT_TRUE(e2e::WaitFor([&] { return !IsWindow(settings); }, 10000)) << "the settings dialog did not close";
 
-  const auto bytes = ReadConfigFile();
-  ASSERT_TRUE(bytes) << "no configuration file at " << Utf8(ConfigFilePath());
+  const auto bytes = e2e::ReadConfigBytes();
+  ASSERT_TRUE(bytes) << "no configuration file at " << Utf8(e2e::PadlumeConfigPath());
   ASSERT_EQ(bytes->size(), kConfigFileSize);
   const ConfigRecord saved = DecodeConfig(*bytes, SystemAnsiCodec());
   EXPECT_EQ(saved.Signature, kConfigSignature);

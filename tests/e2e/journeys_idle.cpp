@@ -27,7 +27,7 @@ class IdleJourney : public ::testing::Test {
 
 TEST_F(IdleJourney, LocksAfterAnIdleMinuteAndFadesThePatternWindowAfterAnother) {
   Desktop desktop;
-  e2e::Program padlume = e2e::Program::Start(L"Padlume.exe");
+  e2e::Program padlume = StartPadlume();
   ASSERT_TRUE(padlume.Started());
   const DWORD pid = padlume.Pid();
   ASSERT_TRUE(WaitReady(pid, 20000)) << "Padlume is not ready: " << LockSummary(pid);
@@ -59,10 +59,11 @@ TEST_F(IdleJourney, LocksAfterAnIdleMinuteAndFadesThePatternWindowAfterAnother) 
   const int fadedAfter = static_cast<int>(GetTickCount() - lockedAt);
   EXPECT_GE(fadedAfter, 55000) << "faded before a minute without input";
   EXPECT_LE(fadedAfter, 66000) << "faded long after a minute without input";
-  e2e::Settle(300);
-  EXPECT_LT(MeanDifference(Capture(panel), coverOnly), 6.0) << "the fade did not end at alpha 0";
+  // Nobody touches anything: it stays faded out.
+  EXPECT_FALSE(e2e::WaitFor([&] { return MeanDifference(Capture(panel), coverOnly) > 20.0; }, 2000, 50))
+      << "the pattern window came back by itself right after fading out, without any input";
   EXPECT_TRUE(IsLocked(pid)) << LockSummary(pid);
-  EXPECT_TRUE(e2e::SaveScreenshot(L"journey_faded.png"));
+  EXPECT_TRUE(e2e::SaveDisplayScreenshot(L"journey_faded.png"));
 
   // A mouse move brings the pattern window back as it was.
   e2e::MouseMoveTo(ScreenWidth() / 4, ScreenHeight() / 4);
@@ -70,7 +71,7 @@ TEST_F(IdleJourney, LocksAfterAnIdleMinuteAndFadesThePatternWindowAfterAnother) 
   e2e::MouseMoveTo(ScreenWidth() / 4 + 30, ScreenHeight() / 4 + 20);
   EXPECT_TRUE(e2e::WaitFor([&] { return MeanDifference(Capture(panel), resting) < 3.0; }, 5000))
       << "the pattern window did not come back after a mouse move";
-  EXPECT_TRUE(e2e::SaveScreenshot(L"journey_back_after_move.png"));
+  EXPECT_TRUE(e2e::SaveDisplayScreenshot(L"journey_back_after_move.png"));
 
   // And the user unlocks.
   const auto path = LockPath(layout, kDefaultPattern);

@@ -24,7 +24,7 @@ class LockJourney : public ::testing::Test {
 TEST_F(LockJourney, WinALocksWithBlindsAWrongPatternIsWipedTheRightOneUnlocks) {
   Desktop desktop;
   ASSERT_TRUE(desktop.ShellShown()) << desktop.ShellSummary();
-  e2e::Program padlume = e2e::Program::Start(L"Padlume.exe");
+  e2e::Program padlume = StartPadlume();
   ASSERT_TRUE(padlume.Started());
   const DWORD pid = padlume.Pid();
   ASSERT_TRUE(WaitReady(pid, 20000)) << "Padlume is not ready: " << LockSummary(pid);
@@ -51,7 +51,7 @@ TEST_F(LockJourney, WinALocksWithBlindsAWrongPatternIsWipedTheRightOneUnlocks) {
       << "the cover does not show the background picture";
   const Region panel = PanelRegion(layout);
   EXPECT_GT(MeanDifference(Capture(panel), ExpectedCover(panel)), 8.0) << "no pattern panel on the lock screen";
-  EXPECT_TRUE(e2e::SaveScreenshot(L"journey_lock_resting.png"));
+  EXPECT_TRUE(e2e::SaveDisplayScreenshot(L"journey_lock_resting.png"));
 
   // What the lock leaves on the system while it holds.
   EXPECT_TRUE(desktop.ShellHidden()) << desktop.ShellSummary();
@@ -59,7 +59,7 @@ TEST_F(LockJourney, WinALocksWithBlindsAWrongPatternIsWipedTheRightOneUnlocks) {
   EXPECT_EQ(PolicyValue(kPolicies[1]), 1) << PolicySummary();
   EXPECT_EQ(PolicyValue(kPolicies[2]), 0) << "NoClose is never set by a lock: " << PolicySummary();
   EXPECT_EQ(PolicyValue(kPolicies[3]), 1) << PolicySummary();
-  EXPECT_EQ(GetForegroundWindow(), PatternWindow(pid)) << "the pattern window does not have the focus";
+  EXPECT_EQ(GetForegroundWindow(), e2e::PatternWindow(pid)) << "the pattern window does not have the focus";
 
   // A wrong pattern: blue while drawn, red when released, then wiped.
   const auto wrong = LockPath(layout, kWrongPattern);
@@ -67,11 +67,11 @@ TEST_F(LockJourney, WinALocksWithBlindsAWrongPatternIsWipedTheRightOneUnlocks) {
   PressAndDrag(wrong);
   EXPECT_TRUE(e2e::WaitFor([&] { return IsPatternBlue(e2e::ScreenPixel(onLine.x, onLine.y)); }, 2000))
       << "the line being drawn is " << Describe(e2e::ScreenPixel(onLine.x, onLine.y)) << ", not blue";
-  EXPECT_TRUE(e2e::SaveScreenshot(L"journey_drawing.png"));
+  EXPECT_TRUE(e2e::SaveDisplayScreenshot(L"journey_drawing.png"));
   Release(wrong);
   EXPECT_TRUE(e2e::WaitFor([&] { return IsPatternRed(e2e::ScreenPixel(onLine.x, onLine.y)); }, 650, 5))
       << "the released pattern is " << Describe(e2e::ScreenPixel(onLine.x, onLine.y)) << ", not red";
-  EXPECT_TRUE(e2e::SaveScreenshot(L"journey_red_check.png"));
+  EXPECT_TRUE(e2e::SaveDisplayScreenshot(L"journey_red_check.png"));
   EXPECT_TRUE(e2e::WaitFor(
       [&] {
         const COLORREF c = e2e::ScreenPixel(onLine.x, onLine.y);

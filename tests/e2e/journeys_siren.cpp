@@ -33,7 +33,7 @@ void DrawAndWaitForCheck(const GridLayout& layout, const std::vector<int>& dots)
 
 TEST_F(SirenJourney, ThirdWrongPatternSoundsTheSirenForAMinuteAndTheLockHolds) {
   Desktop desktop;
-  e2e::Program padlume = e2e::Program::Start(L"Padlume.exe");
+  e2e::Program padlume = StartPadlume();
   ASSERT_TRUE(padlume.Started());
   const DWORD pid = padlume.Pid();
   ASSERT_TRUE(WaitReady(pid, 20000)) << "Padlume is not ready: " << LockSummary(pid);
@@ -56,7 +56,7 @@ TEST_F(SirenJourney, ThirdWrongPatternSoundsTheSirenForAMinuteAndTheLockHolds) {
       << "no intrusion screen after the third wrong pattern";
   const DWORD sirenStart = GetTickCount();
   e2e::Settle(100);
-  EXPECT_TRUE(e2e::SaveScreenshot(L"journey_alarm.png"));
+  EXPECT_TRUE(e2e::SaveDisplayScreenshot(L"journey_alarm.png"));
 
   // The lamp alternates between red and blue.
   bool sawRed = false, sawBlue = false;
@@ -98,7 +98,7 @@ TEST_F(SirenJourney, ThirdWrongPatternSoundsTheSirenForAMinuteAndTheLockHolds) {
   EXPECT_TRUE(IsLocked(pid)) << "the lock did not hold after the siren: " << LockSummary(pid);
   const Region panel = PanelRegion(layout);
   EXPECT_GT(MeanDifference(Capture(panel), ExpectedCover(panel)), 8.0) << "no pattern panel after the siren";
-  EXPECT_TRUE(e2e::SaveScreenshot(L"journey_after_alarm.png"));
+  EXPECT_TRUE(e2e::SaveDisplayScreenshot(L"journey_after_alarm.png"));
 
   // The owner draws the right pattern: unlocked, nothing left behind.
   const auto path = LockPath(layout, kDefaultPattern);

@@ -27,7 +27,7 @@ class StartupLockJourney : public ::testing::Test {
 
 TEST_F(StartupLockJourney, StartupLockChosenInTheSettingsLocksTheNextStartAtOnce) {
   Desktop desktop;
-  e2e::Program padlume = e2e::Program::Start(L"Padlume.exe");
+  e2e::Program padlume = StartPadlume();
   ASSERT_TRUE(padlume.Started());
   const DWORD pid = padlume.Pid();
   ASSERT_TRUE(WaitReady(pid, 20000)) << "Padlume is not ready: " << LockSummary(pid);
@@ -38,7 +38,7 @@ TEST_F(StartupLockJourney, StartupLockChosenInTheSettingsLocksTheNextStartAtOnce
   HWND verify = e2e::WaitTopWindow(pid, nullptr, kVerifyCaption, 5000);
   ASSERT_NE(verify, nullptr) << "no verification dialog from the tray menu's 设置";
   e2e::Settle(300);
-  EXPECT_TRUE(e2e::SaveScreenshot(L"journey_verify_dialog.png"));
+  EXPECT_TRUE(e2e::SaveDisplayScreenshot(L"journey_verify_dialog.png"));
   HWND picture = FindPicture(verify, kDialogPanelSize, kDialogPanelSize);
   ASSERT_NE(picture, nullptr) << "no 320 x 320 pattern picture in the verification dialog";
   const GridLayout layout = Layout(0);
@@ -66,7 +66,7 @@ TEST_F(StartupLockJourney, StartupLockChosenInTheSettingsLocksTheNextStartAtOnce
   ASSERT_TRUE(ChooseComboItem(startupLock, 1)) << "could not choose 启用(On)";
   EXPECT_EQ(ControlText(startupLock), L"启用(On)");
   e2e::Settle(200);
-  EXPECT_TRUE(e2e::SaveScreenshot(L"journey_settings_startup_on.png"));
+  EXPECT_TRUE(e2e::SaveDisplayScreenshot(L"journey_settings_startup_on.png"));
 
   HWND confirm = FindChild(settings, L"Button", L"确定");
   ASSERT_NE(confirm, nullptr) << "no button 确定";
@@ -76,7 +76,7 @@ TEST_F(StartupLockJourney, StartupLockChosenInTheSettingsLocksTheNextStartAtOnce
   // The Run value: the program's full path, a blank, /StartupLock.
   const std::wstring command = StartupRunValue();
   EXPECT_EQ(command, e2e::BinDir() + L"Padlume.exe /StartupLock");
-  const auto bytes = ReadConfigFile();
+  const auto bytes = e2e::ReadConfigBytes();
   ASSERT_TRUE(bytes && bytes->size() == kConfigFileSize);
   EXPECT_NE(DecodeConfig(*bytes, SystemAnsiCodec()).StartupLock, 0) << "StartupLock is not saved as on";
 
@@ -87,7 +87,7 @@ TEST_F(StartupLockJourney, StartupLockChosenInTheSettingsLocksTheNextStartAtOnce
 
   desktop.Activate();
   e2e::Settle(300);
-  e2e::Program atLogOn = e2e::Program::StartCommandLine(command);
+  e2e::Program atLogOn = StartPadlumeCommandLine(command);
   ASSERT_TRUE(atLogOn.Started()) << "could not start " << Utf8(command);
   const BandWatch opening = WatchBand([](COLORREF c) { return !IsDesktopGreen(c); }, 20000);
   ASSERT_TRUE(opening.leftChanged && opening.rightChanged) << "the cover never came over the desktop";
@@ -97,7 +97,7 @@ TEST_F(StartupLockJourney, StartupLockChosenInTheSettingsLocksTheNextStartAtOnce
   ASSERT_TRUE(WaitLocked(atLogOn.Pid(), 10000)) << LockSummary(atLogOn.Pid());
   EXPECT_FALSE(e2e::FindMessageBox(atLogOn.Pid())) << "a message at the start-up lock";
   e2e::Settle(300);
-  EXPECT_TRUE(e2e::SaveScreenshot(L"journey_startup_lock.png"));
+  EXPECT_TRUE(e2e::SaveDisplayScreenshot(L"journey_startup_lock.png"));
   EXPECT_TRUE(desktop.ShellHidden()) << desktop.ShellSummary();
 
   const auto path = LockPath(layout, kDefaultPattern);

@@ -42,14 +42,6 @@ class GdiPlusSession {
 
 void EnsureGdiPlus() { static GdiPlusSession session; }
 
-std::wstring AppDataFolder() {
-  wchar_t path[MAX_PATH] = {};
-  SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, 0, path);
-  std::wstring p(path);
-  if (!p.empty() && p.back() != L'\\') p += L'\\';
-  return p;
-}
-
 }  // namespace
 
 std::string Utf8(const std::wstring& text) {
@@ -63,8 +55,6 @@ std::string Utf8(const std::wstring& text) {
 
 // ---- the machine -------------------------------------------------------------
 
-std::wstring ConfigFilePath() { return AppDataFolder() + L"Brevane\\OvixPLS.cfg"; }
-
 ConfigRecord DefaultConfig() {
   ConfigRecord record;
   ApplyDefaultValues(record);
@@ -72,37 +62,6 @@ ConfigRecord DefaultConfig() {
   record.Signature = kConfigSignature;
   return record;
 }
-
-bool WriteConfigFile(const ConfigRecord& record) {
-  CreateDirectoryW((AppDataFolder() + L"Brevane").c_str(), nullptr);
-  const auto bytes = EncodeConfig(record, SystemAnsiCodec());
-  HANDLE file = CreateFileW(ConfigFilePath().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                            nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  DWORD written = 0;
-  const bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-                  written == bytes.size();
-  CloseHandle(file);
-  return ok;
-}
-
-void DeleteConfigFile() { DeleteFileW(ConfigFilePath().c_str()); }
-
-std::optional<std::vector<uint8_t>> ReadConfigFile() {
-  HANDLE file = CreateFileW(ConfigFilePath().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
-  std::vector<uint8_t> bytes;
-  uint8_t buffer[4096];
-  DWORD got = 0;
-  while (ReadFile(file, buffer, sizeof(buffer), &got, nullptr) && got > 0) bytes.insert(bytes.end(), buffer, buffer + got);
-  CloseHandle(file);
-  return bytes;
-}
-
-void SetFirstRun(const std::wstring& value) { SetRegValue(kAppRegistryKey, L"FirstRun", value, kRegSz); }
-
-std::wstring FirstRunValue() { return GetRegValue(kAppRegistryKey, L"FirstRun").Trimmed(); }
 
 std::wstring StartupRunValue() { return GetRegValue(kRunKey, kRunValueName).Trimmed(); }
 
@@ -118,6 +77,10 @@ const Policy kPolicies[4] = {
 int32_t PolicyValue(const Policy& policy) {
   const RegValue v = GetRegValue(policy.key, policy.name);
   return v.kind == RegValue::Kind::Number ? v.number : -1;
+}
+
+void SetPolicyValue(const Policy& policy, int32_t value) {
+  SetRegValue(policy.key, policy.name, std::to_wstring(value), kRegDword);
 }
 
 std::string PolicySummary() {
@@ -137,16 +100,16 @@ void PrepareMachine(const ConfigRecord& record) {
   e2e::KillAll(kProgram);
   e2e::KillAll(L"PadlumeTool.exe");
   ClearLockPolicies();
-  SetFirstRun(L"1");
+  e2e::SetAppValue(L"FirstRun", std::wstring(L"1"));
   DeleteStartupRunValue();
-  WriteConfigFile(record);
+  e2e::WriteConfig(record);
 }
 
 void CleanUpMachine() {
   e2e::KillAll(kProgram);
   e2e::KillAll(L"PadlumeTool.exe");
   ClearLockPolicies();
-  SetFirstRun(L"1");
+  e2e::SetAppValue(L"FirstRun", std::wstring(L"1"));
   DeleteStartupRunValue();
   // Release a button that a failed step may have left pressed.
   POINT at{};
@@ -264,51 +227,34 @@ void Desktop::Activate() {
 
 // ---- the program -----------------------------------------------------------------
 
-namespace {
-struct FindContext {
-  DWORD pid;
-  const wchar_t* className;
-  const wchar_t* title;
-  HWND found;
-};
-
-BOOL CALLBACK FindAnyWindow(HWND hwnd, LPARAM lp) {
-  auto* c = reinterpret_cast<FindContext*>(lp);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(hwnd, &owner);
-  if (owner != c->pid) return TRUE;
-  if (c->className && e2e::ClassName(hwnd) != c->className) return TRUE;
-  if (c->title && e2e::WindowText(hwnd) != c->title) return TRUE;
-  c->found = hwnd;
-  return FALSE;
-}
-}  // namespace
-
-HWND FindProcessWindow(DWORD pid, const wchar_t* className, const wchar_t* title) {
-  FindContext c{pid, className, title, nullptr};
-  EnumWindows(FindAnyWindow, reinterpret_cast<LPARAM>(&c));
-  return c.found;
+e2e::Program StartPadlume(const std::wstring& args) {
+  e2e::KillAll(kProgram);
+  // Wine keeps the icon of a killed program until the pointer passes over it.
+  e2e::WaitFor([] { return e2e::TrayIconWindows().empty(); }, 3000);
+  return e2e::Program::Start(kProgram, args);
 }
 
-HWND CoverWindow(DWORD pid) { return FindProcessWindow(pid, L"PadlumeCover"); }
-HWND PatternWindow(DWORD pid) { return FindProcessWindow(pid, L"PadlumePattern"); }
-HWND TrayForm(DWORD pid) { return FindProcessWindow(pid, L"PadlumeFrmTray"); }
+e2e::Program StartPadlumeCommandLine(const std::wstring& commandLine) {
+  e2e::KillAll(kProgram);
+  e2e::WaitFor([] { return e2e::TrayIconWindows().empty(); }, 3000);
+  return e2e::Program::StartCommandLine(commandLine);
+}
 
 bool IsLocked(DWORD pid) {
-  HWND cover = CoverWindow(pid), pattern = PatternWindow(pid);
+  HWND cover = e2e::CoverWindow(pid), pattern = e2e::PatternWindow(pid);
   return cover && pattern && IsWindowVisible(cover) && IsWindowVisible(pattern);
 }
 
 bool IsUnlocked(DWORD pid) {
-  HWND cover = CoverWindow(pid), pattern = PatternWindow(pid);
+  HWND cover = e2e::CoverWindow(pid), pattern = e2e::PatternWindow(pid);
   return cover && pattern && !IsWindowVisible(cover) && !IsWindowVisible(pattern);
 }
 
 bool WaitReady(DWORD pid, int timeoutMs) {
   return e2e::WaitFor(
       [&] {
-        HWND tray = TrayForm(pid);
-        return tray && CoverWindow(pid) && PatternWindow(pid) && TrayIconShown(tray);
+        HWND tray = e2e::TrayForm(pid);
+        return tray && e2e::CoverWindow(pid) && e2e::PatternWindow(pid) && TrayIconShown(tray);
       },
       timeoutMs, 50);
 }
@@ -321,9 +267,9 @@ bool WaitUnlocked(DWORD pid, int timeoutMs) {
 
 std::string LockSummary(DWORD pid) {
   auto state = [](HWND h) { return !h ? std::string("missing") : IsWindowVisible(h) ? "shown" : "hidden"; };
-  HWND tray = TrayForm(pid);
-  return "cover window (PadlumeCover) " + state(CoverWindow(pid)) + ", pattern window (PadlumePattern) " +
-         state(PatternWindow(pid)) + ", tray form (PadlumeFrmTray) " + (tray ? "loaded" : "missing") +
+  HWND tray = e2e::TrayForm(pid);
+  return "cover window (PadlumeCover) " + state(e2e::CoverWindow(pid)) + ", pattern window (PadlumePattern) " +
+         state(e2e::PatternWindow(pid)) + ", tray form (PadlumeFrmTray) " + (tray ? "loaded" : "missing") +
          ", tray icon " + (tray && TrayIconShown(tray) ? "shown" : "not shown");
 }
 
@@ -357,14 +303,9 @@ std::optional<POINT> TrayIconPoint(HWND trayForm) {
       if (getRect(&id, &r) == S_OK && r.right > r.left) return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     }
   }
-  // Wine without a taskbar shows the icons in a small window of its own, in
-  // cells of a small icon plus a 2-pixel border on each side, from the left.
-  HWND tray = FindWindowW(L"__winex11_standalone_tray", nullptr);
-  if (!tray || !IsWindowVisible(tray)) return std::nullopt;
-  const int cx = GetSystemMetrics(SM_CXSMICON) + 4, cy = GetSystemMetrics(SM_CYSMICON) + 4;
-  POINT p{cx / 2, cy / 2};
-  ClientToScreen(tray, &p);
-  return p;
+  HWND icon = e2e::SingleTrayIcon();
+  if (!icon) return std::nullopt;
+  return e2e::CenterOf(icon);
 }
 
 bool ClickTrayIcon(HWND trayForm, bool right) {
@@ -377,7 +318,7 @@ bool ClickTrayIcon(HWND trayForm, bool right) {
 HWND WaitPopupMenu(DWORD pid, int timeoutMs) { return e2e::WaitTopWindow(pid, L"#32768", nullptr, timeoutMs); }
 
 bool ChooseTrayItem(DWORD pid, TrayItem item, const std::function<void()>& beforeChoosing) {
-  HWND tray = TrayForm(pid);
+  HWND tray = e2e::TrayForm(pid);
   if (!ClickTrayIcon(tray, true)) return false;
   HWND menu = WaitPopupMenu(pid, 5000);
   if (!menu) return false;

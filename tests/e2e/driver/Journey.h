@@ -16,22 +16,16 @@
 #include "core/rules/ConfigRecord.h"
 #include "lockscreen/rules/GridModel.h"
 #include "tests/e2e/driver/Driver.h"
+#include "tests/e2e/driver/PadlumeApp.h"
 
 namespace journey {
 
 // ---- the machine -----------------------------------------------------------
+// (The configuration file and the program's registry values: PadlumeApp.h.)
 
-// %APPDATA%\Brevane\OvixPLS.cfg of the test user.
-std::wstring ConfigFilePath();
 // The record a first run sets: the defaults and the default 3 x 3 pattern, signed.
 ConfigRecord DefaultConfig();
-bool WriteConfigFile(const ConfigRecord& record);
-void DeleteConfigFile();
-// The file's bytes, or nothing when it is missing.
-std::optional<std::vector<uint8_t>> ReadConfigFile();
 
-void SetFirstRun(const std::wstring& value);
-std::wstring FirstRunValue();
 // The Run value "Ovix PC Lock", cut and trimmed; empty when missing.
 std::wstring StartupRunValue();
 void DeleteStartupRunValue();
@@ -44,6 +38,7 @@ struct Policy {
 extern const Policy kPolicies[4];
 // The REG_DWORD number, or -1 when the value is missing or not a number.
 int32_t PolicyValue(const Policy& policy);
+void SetPolicyValue(const Policy& policy, int32_t value);
 // "DisableTaskmgr=1 HideFastUserSwitching=1 ..." for failure messages.
 std::string PolicySummary();
 bool AllPoliciesAre(int32_t value);
@@ -98,12 +93,13 @@ bool IsDesktopGreen(COLORREF c);
 
 // ---- the program -------------------------------------------------------------
 
-// The windows of a running Padlume, found by their classes.
-HWND CoverWindow(DWORD pid);    // "PadlumeCover"
-HWND PatternWindow(DWORD pid);  // "PadlumePattern"
-HWND TrayForm(DWORD pid);       // "PadlumeFrmTray", never shown
-// Any window of the process, visible or not, with the class (and title).
-HWND FindProcessWindow(DWORD pid, const wchar_t* className, const wchar_t* title = nullptr);
+// (Its windows, found by their classes: CoverWindow, PatternWindow and TrayForm of PadlumeApp.h.)
+
+// Starts Padlume.exe once no other runs and Wine's tray has dropped the icon
+// of any killed one, so that the icon on the screen is this program's.
+e2e::Program StartPadlume(const std::wstring& args = L"");
+// The same with a whole command line, as Windows runs a Run value.
+e2e::Program StartPadlumeCommandLine(const std::wstring& commandLine);
 
 bool IsLocked(DWORD pid);    // cover and pattern window both shown
 bool IsUnlocked(DWORD pid);  // both loaded, both hidden
@@ -120,8 +116,8 @@ void PressLockHotkey(Desktop& desktop);
 
 // The tray icon of the tray form (uID 0) is registered with the shell.
 bool TrayIconShown(HWND trayForm);
-// Screen point of the (only) tray icon: Shell_NotifyIconGetRect where the
-// system has it, else the first cell of Wine's stand-alone tray window.
+// Screen point of the tray icon: Shell_NotifyIconGetRect where the system
+// has it, else the single icon in Wine's own tray window.
 std::optional<POINT> TrayIconPoint(HWND trayForm);
 bool ClickTrayIcon(HWND trayForm, bool right);
 // The pop-up menu (#32768) of the process once it is shown.
