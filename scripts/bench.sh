@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the drawing benchmark under Wine at 1920x1080 and 3840x2160 (or the
 # sizes given as arguments), then the start-up and memory benchmark of
-# Padlume.exe at 1920x1080, and prints their figures. Builds first.
+# Padlume.exe and the keep-on-top recovery at 1920x1080, and prints their
+# figures. Builds first.
 # Each size gets its own virtual display; the Wine prefix lives in build/bench.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -21,4 +22,6 @@ done
 echo "== start-up and memory, 1920x1080"
 winenv_start "$build/bench" 1920x1080
 wine "$build/windows/bin/bench_startup.exe" </dev/null 2>/dev/null | tr -d '\r' || echo "benchmark failed"
+echo "== keep-on-top recovery, 1920x1080"
+wine "$build/windows/bin/bench_keep_on_top.exe" </dev/null 2>/dev/null | tr -d '\r' || echo "benchmark failed"
 winenv_stop

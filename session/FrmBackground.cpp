@@ -216,6 +216,11 @@ LRESULT FrmBackground::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_TIMER:
       if (wParam == kTimer1) Timer1_Timer();
       return 0;
+    case WM_ACTIVATEAPP:
+      // Another program took the activation while locked: check at once, not
+      // at the next tick (posted, so the activation change completes first).
+      if (!wParam && timer1On_) PostMessageW(hwnd_, WM_TIMER, kTimer1, 0);
+      break;
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
     case WM_MBUTTONUP:
