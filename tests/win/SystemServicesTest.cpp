@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/ConfigFile.h"
+#include "core/Win32Util.h"
 #include "session/ModFunction.h"
 #include "settings/Registry.h"
 #include "tests/e2e/driver/Driver.h"
@@ -126,4 +127,15 @@ TEST(SetStartupLock, WritesReadsBackAndLeavesAForeignCommandLineAlone) {
   EXPECT_EQ(SetStartupLock(true), 1);
   EXPECT_EQ(GetRegValue(kRunKey, RunValueGuard::kName).Trimmed(), command);
   AppPath = savedAppPath;
+}
+
+TEST(CheckWindowsVersion, PassesOnTheNtPlatformSilently) {
+  int shown = 0;
+  MessageSink previous = SetMessageSink([&](HWND, const std::wstring&, const std::wstring&, UINT) {
+    ++shown;
+    return IDOK;
+  });
+  CheckWindowsVersion();  // would end this process on Windows 9x
+  SetMessageSink(previous);
+  EXPECT_EQ(shown, 0);
 }
