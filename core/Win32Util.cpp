@@ -55,6 +55,17 @@ void PumpPendingMessages() {
   }
 }
 
+bool PointerMovedSinceLastMove() {
+  static bool seen = false;
+  static POINT last{};
+  const DWORD pos = GetMessagePos();
+  const POINT now{static_cast<short>(LOWORD(pos)), static_cast<short>(HIWORD(pos))};
+  const bool moved = !seen || now.x != last.x || now.y != last.y;
+  seen = true;
+  last = now;
+  return moved;
+}
+
 BaseWindow::~BaseWindow() { Destroy(); }
 
 void BaseWindow::Destroy() {

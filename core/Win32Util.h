@@ -33,6 +33,13 @@ extern const wchar_t* const kAppTitle;  // "Ovix PC Lock"
 // Dispatches the window messages already waiting, once (DoEvents).
 void PumpPendingMessages();
 
+// True when the pointer of the mouse message being handled stands somewhere
+// else than at the previous mouse move any of the program's windows saw.
+// Windows (and Wine) send a mouse move without any movement when the window
+// under a still pointer changes, for example when the pattern window fades
+// out and the cover comes to lie under the pointer: that is not user input.
+bool PointerMovedSinceLastMove();
+
 // ---- RAII owners -------------------------------------------------------
 template <typename H, typename Deleter>
 class UniqueHandle {

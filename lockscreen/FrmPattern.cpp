@@ -481,6 +481,7 @@ LRESULT FrmPattern::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
                      PointerY(lParam));
       return 0;
     case WM_MOUSEMOVE:
+      if (!PointerMovedSinceLastMove()) return 0;
       Form_MouseMove(0, ShiftState(wParam), PointerX(lParam),
                      PointerY(lParam));
       return 0;

@@ -227,7 +227,7 @@ LRESULT FrmBackground::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       Form_Click();
       return 0;
     case WM_MOUSEMOVE:
-      Form_MouseMove();
+      if (PointerMovedSinceLastMove()) Form_MouseMove();
       return 0;
     case WM_SETFOCUS:
       // Esc must reach the pattern window; the cover never keeps the keyboard while locked.
