@@ -343,8 +343,14 @@ struct SettingsDialog {
   bool ShowPage(int page) const {
     const auto r = TabRect(page - 1);
     if (!r) return false;
-    e2e::Click((r->left + r->right) / 2, (r->top + r->bottom) / 2);
-    return e2e::WaitFor([&] { return SendMessageW(Tab(), TCM_GETCURSEL, 0, 0) == page - 1; }, 3000);
+    // Under Wine a thread that has just hidden a top-level window (the cover
+    // after an unlock) is busy for a while and a click then can get lost:
+    // click again until the tab is taken.
+    for (int attempt = 0; attempt < 4; ++attempt) {
+      e2e::Click((r->left + r->right) / 2, (r->top + r->bottom) / 2);
+      if (e2e::WaitFor([&] { return SendMessageW(Tab(), TCM_GETCURSEL, 0, 0) == page - 1; }, 3000)) return true;
+    }
+    return false;
   }
 
   POINT DotOnScreen(const GridLayout& grid, int dot) const {
