@@ -20,25 +20,12 @@
 #include "session/FrmBackground.h"
 #include "session/rules/LockState.h"
 
+#include "bench/BenchClock.h"
+
 namespace {
 
-double Now() {
-  static LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return static_cast<double>(t.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
-}
-
-double Median(std::vector<double> samples) {
-  if (samples.empty()) return 0;
-  std::sort(samples.begin(), samples.end());
-  const std::size_t n = samples.size();
-  return n % 2 ? samples[n / 2] : (samples[n / 2 - 1] + samples[n / 2]) / 2;
-}
+using bench::Now;
+using bench::Median;
 
 // Milliseconds of `runs` calls of `work`, `prepare` run untimed before each.
 // A short pause before each call lets the display server finish the last

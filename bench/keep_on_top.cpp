@@ -11,20 +11,13 @@
 
 #include "tests/e2e/driver/LockSession.h"
 
+#include "bench/BenchClock.h"
+
 namespace {
 
 constexpr int kRounds = 40;
 
-double Now() {
-  static LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return static_cast<double>(t.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
-}
+using bench::Now;
 
 double Percentile(std::vector<double> v, double p) {
   if (v.empty()) return 0;

@@ -17,26 +17,15 @@
 #include "core/rules/ConfigRecord.h"
 #include "lockscreen/rules/GridModel.h"
 
+#include "bench/BenchClock.h"
+
 namespace {
 
 constexpr int kRuns = 7;
 
-double Now() {
-  static LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return static_cast<double>(t.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
-}
+using bench::Now;
 
-double Median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
+using bench::Median;
 
 bool WaitFor(const std::function<bool()>& condition, int timeoutMs, int pollMs = 1) {
   const double end = Now() + timeoutMs;
