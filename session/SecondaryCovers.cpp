@@ -60,7 +60,8 @@ class SecondaryCover : public BaseWindow {
         if (Forms.Background) Forms.Background->Form_Click();
         return 0;
       case WM_MOUSEMOVE:
-        if (Forms.Background) Forms.Background->Form_MouseMove();
+        // A move the system sends when a window under a still pointer changes is no activity.
+        if (Forms.Background && PointerMovedSinceLastMove()) Forms.Background->Form_MouseMove();
         return 0;
       case WM_TIMER:
         if (wParam == kKeepOnTopTimer) {
