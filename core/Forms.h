@@ -2,6 +2,8 @@
 // The program's forms. The long-lived ones (cover, pattern window, tray) are
 // loaded once at start-up and only shown and hidden; the dialogs are created
 // when first shown.
+#include <windows.h>
+
 #include <memory>
 
 class FrmBackground;
@@ -31,3 +33,21 @@ void ShowFrmAbout();
 void UnloadFrmVerify();
 void UnloadFrmConfig();
 void UnloadFrmAbout();
+
+// Shared by the modeless dialogs: create the form on first use, then show it
+// (restored when minimised) in front.
+template <class Form>
+void ShowModelessForm(std::unique_ptr<Form>& slot) {
+  if (!slot) slot = Form::Create();
+  if (!slot) return;
+  HWND h = slot->hwnd();
+  ShowWindow(h, IsIconic(h) ? SW_RESTORE : SW_SHOW);
+  SetForegroundWindow(h);
+}
+
+// Moved out first, so that messages sent while the window is destroyed find no form.
+template <class Form>
+void UnloadForm(std::unique_ptr<Form>& slot) {
+  std::unique_ptr<Form> form = std::move(slot);
+  form.reset();
+}

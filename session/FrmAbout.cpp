@@ -198,15 +198,6 @@ LRESULT FrmAbout::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   return BaseWindow::HandleMessage(msg, wParam, lParam);
 }
 
-void ShowFrmAbout() {
-  if (!Forms.About) Forms.About = FrmAbout::Create();
-  if (!Forms.About) return;
-  HWND h = Forms.About->hwnd();
-  ShowWindow(h, IsIconic(h) ? SW_RESTORE : SW_SHOW);
-  SetForegroundWindow(h);
-}
+void ShowFrmAbout() { ShowModelessForm(Forms.About); }
 
-void UnloadFrmAbout() {
-  std::unique_ptr<FrmAbout> form = std::move(Forms.About);
-  form.reset();
-}
+void UnloadFrmAbout() { UnloadForm(Forms.About); }

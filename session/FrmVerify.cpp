@@ -259,16 +259,6 @@ LRESULT FrmVerify::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   return BaseWindow::HandleMessage(msg, wParam, lParam);
 }
 
-void ShowFrmVerify() {
-  if (!Forms.Verify) Forms.Verify = FrmVerify::Create();
-  if (!Forms.Verify) return;
-  HWND h = Forms.Verify->hwnd();
-  ShowWindow(h, IsIconic(h) ? SW_RESTORE : SW_SHOW);
-  SetForegroundWindow(h);
-}
+void ShowFrmVerify() { ShowModelessForm(Forms.Verify); }
 
-void UnloadFrmVerify() {
-  // Moved out first, so that messages sent while the window is destroyed find no form.
-  std::unique_ptr<FrmVerify> form = std::move(Forms.Verify);
-  form.reset();
-}
+void UnloadFrmVerify() { UnloadForm(Forms.Verify); }
