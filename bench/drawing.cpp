@@ -10,15 +10,16 @@
 #include <functional>
 #include <vector>
 
-#include "core/Forms.h"
+#include "app/Forms.h"
+#include "app/LockController.h"
 #include "core/ImageCache.h"
 #include "core/rules/ConfigRecord.h"
 #include "core/rules/TextRules.h"
 #include "lockscreen/FrmPattern.h"
-#include "lockscreen/ModDraw.h"
+#include "core/ModDraw.h"
 #include "lockscreen/rules/EffectGeometry.h"
 #include "session/FrmBackground.h"
-#include "session/rules/LockState.h"
+#include "core/rules/LockState.h"
 
 #include "bench/BenchClock.h"
 
@@ -86,12 +87,11 @@ int main() {
   Config = ConfigRecord{};
   Config.AlertWord = FixedText(L"请别碰我的电脑！", kAlertWordLength);
   InitScreenMetrics();
-  Forms.Background = FrmBackground::Create();
-  Forms.Pattern = FrmPattern::Create();
-  if (!Forms.Background || !Forms.Pattern) return 1;
+  Forms.Lock = LockController::Create();
+  if (!Forms.Lock) return 1;
   LoadImages();
-  FrmBackground& cover = *Forms.Background;
-  FrmPattern& pattern = *Forms.Pattern;
+  FrmBackground& cover = Forms.Lock->Cover();
+  FrmPattern& pattern = Forms.Lock->Pattern();
 
   cover.IniBackground();
   cover.ShowTopmost();
@@ -169,8 +169,7 @@ int main() {
 
   ReleaseImages();
   FreeBlindStrips();
-  Forms.Pattern.reset();
-  Forms.Background.reset();
+  Forms.Lock.reset();
   Gdiplus::GdiplusShutdown(token);
   return 0;
 }

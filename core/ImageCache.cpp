@@ -8,12 +8,12 @@
 #include "core/Win32Util.h"
 #include "core/rules/ConfigRecord.h"
 #include "core/rules/TextRules.h"
-#include "lockscreen/ModDraw.h"
+#include "core/ModDraw.h"
 #include "lockscreen/rules/EffectGeometry.h"
 #include "lockscreen/rules/GridModel.h"
 
 ULONG_PTR GdipToken = 0;
-int32_t ScreenWidthPx = 0, ScreenHeightPx = 0, TwipsPerPixelX = 15, TwipsPerPixelY = 15;
+int32_t ScreenWidthPx = 0, ScreenHeightPx = 0;
 std::wstring AlertText;
 std::array<int32_t, 33> FadeAlpha{};
 const std::array<const wchar_t*, 6> ResourceNames{L"BACKGROUND", L"", L"", L"", L"ALARMRED", L"ALARMBLUE"};
@@ -72,13 +72,6 @@ void StopGdiPlus() {
 }
 
 void InitScreenMetrics() {
-  {
-    WindowDc screen(nullptr);
-    const int dpiX = GetDeviceCaps(screen.get(), LOGPIXELSX);
-    const int dpiY = GetDeviceCaps(screen.get(), LOGPIXELSY);
-    TwipsPerPixelX = dpiX > 0 ? 1440 / dpiX : 15;
-    TwipsPerPixelY = dpiY > 0 ? 1440 / dpiY : 15;
-  }
   ScreenWidthPx = GetSystemMetrics(SM_CXSCREEN);
   ScreenHeightPx = GetSystemMetrics(SM_CYSCREEN);
 

@@ -16,7 +16,6 @@ void StopGdiPlus();
 extern ULONG_PTR GdipToken;
 
 extern int32_t ScreenWidthPx, ScreenHeightPx;     // primary screen, pixels
-extern int32_t TwipsPerPixelX, TwipsPerPixelY;
 extern std::wstring AlertText;                    // Config.AlertWord, trimmed: the text the lock screen draws
 extern std::array<int32_t, 33> FadeAlpha;         // i * 7.96875 rounded half to even
 
@@ -37,7 +36,6 @@ enum ImageSlot : int {
   kSlotAlarmBlue = 5,   // plane 1: 235 x 256
   kSlotSmallBlueRing = 6,  // plane 0: 37 x 37
   kSlotSmallRedRing = 7,   // plane 0: 37 x 37
-  kSlotClearStrip = 10,    // plane 1: 5 x screen height
 };
 
 // Plane 0 holds images, plane 1 cached bitmaps (made for the surface that draws them).

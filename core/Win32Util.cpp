@@ -121,11 +121,14 @@ LRESULT CALLBACK BaseWindow::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPAR
 }
 
 HFONT DialogFont() {
+  // 14 pixels: at 12 a CJK face falls back to coarse embedded bitmaps and
+  // Chinese glyphs come out broken.
   static HFONT font = [] {
     LOGFONTW lf{};
-    lf.lfHeight = -12;
+    lf.lfHeight = -14;
+    lf.lfWeight = FW_NORMAL;
     lf.lfCharSet = DEFAULT_CHARSET;
-    lf.lfQuality = CLEARTYPE_QUALITY;
+    lf.lfQuality = ANTIALIASED_QUALITY;
     wcscpy(lf.lfFaceName, L"Arial");
     return CreateFontIndirectW(&lf);
   }();

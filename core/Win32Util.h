@@ -145,10 +145,8 @@ class BaseWindow {
   HWND hwnd_ = nullptr;
 };
 
-// Pixels from twips at the usual 15 twips per pixel.
-constexpr int TwipsToPixels(int twips) { return twips / 15; }
 
-// The GUI font for dialogs (created once, lives as long as the process).
+// The font of every dialog (created once, lives as long as the process).
 HFONT DialogFont();
 
 // Loads the program icon (icon group 1) at the given size.

@@ -6,8 +6,7 @@
 #include "core/ImageCache.h"
 #include "core/rules/TextRules.h"
 #include "lockscreen/rules/ClockText.h"
-#include "session/ModFunction.h"
-#include "session/rules/LockState.h"
+#include "core/rules/LockState.h"
 
 namespace {
 
@@ -82,8 +81,6 @@ int KeyShiftState() {
 struct FrmPattern::Surface {
   LayeredSurface Canvas;
   BLENDFUNCTION Blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-  SIZE WindowSize{0, 0};
-  POINT SourcePoint{0, 0};
 
   std::unique_ptr<Gdiplus::SolidBrush> OutlineBrush, TextBrush;
   std::unique_ptr<Gdiplus::FontFamily> TextFontFamily;
@@ -113,20 +110,17 @@ struct FrmPattern::Surface {
   uint8_t PushedAlpha = 0;
 };
 
-std::unique_ptr<FrmPattern> FrmPattern::Create() {
+std::unique_ptr<FrmPattern> FrmPattern::Create(PatternEvents* events) {
   std::unique_ptr<FrmPattern> form(new FrmPattern());
+  form->events_ = events;
   if (!form->Form_Initialize()) return nullptr;
   return form;
 }
 
 bool FrmPattern::Form_Initialize() {
   surface_ = std::make_unique<Surface>();
-  const int width = ScreenWidthPx > 0 ? ScreenWidthPx : GetSystemMetrics(SM_CXSCREEN);
-  const int height = ScreenHeightPx > 0 ? ScreenHeightPx : GetSystemMetrics(SM_CYSCREEN);
-  // No taskbar button, above the cover; the layered update paints all of it.
-  if (!CreateWindowOf(L"PadlumePattern", WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TOPMOST, WS_POPUP, L"", 0, 0, width,
-                      height))
-    return false;
+  // Above the cover; the layered update paints all of it.
+  if (!CreateFullScreen(L"PadlumePattern", PrimaryScreenRect(), true)) return false;
   CreateGraphic();
   IniForm();
 
@@ -199,8 +193,6 @@ void FrmPattern::DeleteGraphicFont() {
 
 void FrmPattern::IniForm() {
   SetWindowLongW(hwnd_, GWL_EXSTYLE, GetWindowLongW(hwnd_, GWL_EXSTYLE) | WS_EX_LAYERED);
-  surface_->SourcePoint = POINT{0, 0};
-  surface_->WindowSize = SIZE{ScreenWidthPx, ScreenHeightPx};
   surface_->Blend = BLENDFUNCTION{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
 }
 
@@ -282,21 +274,16 @@ void FrmPattern::DrawStaticLayer() {
 
 RECT FrmPattern::PatternBounds() const {
   RECT bounds{0, 0, 0, 0};
-  const DotLayout* previous = nullptr;
   const int dotCount = Grid.DotCount();
-  for (int32_t dot : DrawnPattern.Dots()) {
-    if (dot <= 0 || dot > dotCount) continue;
+  for (int32_t dot : PatternDots(DrawnPattern.Dots(), dotCount)) {
     const DotLayout& d = Grid.LockDots[dot];
-    const RECT ring{d.RingLeft, d.RingTop, d.RingLeft + kRingBitmapSize, d.RingTop + kRingBitmapSize};
-    bounds = UnionOf(bounds, ring);
-    if (previous) {
-      const RECT line{std::min(previous->CenterX, d.CenterX) - kLineReach,
-                      std::min(previous->CenterY, d.CenterY) - kLineReach,
-                      std::max(previous->CenterX, d.CenterX) + kLineReach + 1,
-                      std::max(previous->CenterY, d.CenterY) + kLineReach + 1};
-      bounds = UnionOf(bounds, line);
-    }
-    previous = &d;
+    bounds = UnionOf(bounds, RECT{d.RingLeft, d.RingTop, d.RingLeft + kRingBitmapSize, d.RingTop + kRingBitmapSize});
+  }
+  for (const auto& [from, to] : PatternLines(DrawnPattern.Dots(), dotCount)) {
+    const DotLayout &a = Grid.LockDots[from], &b = Grid.LockDots[to];
+    bounds = UnionOf(bounds, RECT{std::min(a.CenterX, b.CenterX) - kLineReach, std::min(a.CenterY, b.CenterY) - kLineReach,
+                                  std::max(a.CenterX, b.CenterX) + kLineReach + 1,
+                                  std::max(a.CenterY, b.CenterY) + kLineReach + 1});
   }
   return ClipRect(bounds, surface_->Canvas.Width(), surface_->Canvas.Height());
 }
@@ -308,16 +295,14 @@ void FrmPattern::DrawPatternStrokes(bool red) {
   if (!graphics) return;
   Gdiplus::Pen* pen = red ? surface_->RedPen.get() : surface_->BluePen.get();
   const int dotCount = Grid.DotCount();
-  const DotLayout* previous = nullptr;
-  for (int32_t dot : DrawnPattern.Dots()) {
-    if (dot <= 0 || dot > dotCount) continue;
-    const DotLayout& d = Grid.LockDots[dot];
-    if (previous && pen) graphics->DrawLine(pen, previous->CenterX, previous->CenterY, d.CenterX, d.CenterY);
-    previous = &d;
+  if (pen) {
+    for (const auto& [from, to] : PatternLines(DrawnPattern.Dots(), dotCount)) {
+      const DotLayout &a = Grid.LockDots[from], &b = Grid.LockDots[to];
+      graphics->DrawLine(pen, a.CenterX, a.CenterY, b.CenterX, b.CenterY);
+    }
   }
   // Rings after all lines, so they hide the line ends.
-  for (int32_t dot : DrawnPattern.Dots()) {
-    if (dot <= 0 || dot > dotCount) continue;
+  for (int32_t dot : PatternDots(DrawnPattern.Dots(), dotCount)) {
     const DotLayout& d = Grid.LockDots[dot];
     DrawImageSlot(graphics, red ? kSlotRedRing : kSlotBlueRing, 1, d.RingLeft, d.RingTop, 0, 0);
   }
@@ -366,10 +351,6 @@ void FrmPattern::PatternAction(bool IsPenColor) {
 
 // ---- window control -----------------------------------------------------
 
-void FrmPattern::Show() { ShowWindow(hwnd_, SW_SHOW); }
-
-void FrmPattern::MakeTopmost() { SetWindowPos(hwnd_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE); }
-
 void FrmPattern::Focus() {
   SetForegroundWindow(hwnd_);
   SetFocus(hwnd_);
@@ -380,8 +361,6 @@ void FrmPattern::ShowTopmostFocused() {
   MakeTopmost();
   Focus();
 }
-
-void FrmPattern::Hide() { ShowWindow(hwnd_, SW_HIDE); }
 
 void FrmPattern::EnableTimer(int id, bool enabled) {
   if (!hwnd_) return;
@@ -409,19 +388,11 @@ void FrmPattern::Form_MouseDown(int Button, int Shift, float X, float Y) {
 }
 
 void FrmPattern::Form_MouseMove(int /*Button*/, int /*Shift*/, float X, float Y) {
-  const bool wasHidden = LockState.LockWindowHidden;
-  LockState.LockWindowHidden = false;
-  LockState.LockIdleBase = GetIdleSeconds();
-  LockState.MonitorIsOff = false;
-  if (wasHidden && LockState.IsLocked) {
-    // Faded out to alpha 0 the window should let the mouse through to the
-    // cover, which brings it back; where the system still hands the move to
-    // this window (Wine does), it comes back by itself, or it would stay
-    // invisible and draw the pattern unseen.
-    PatternNormal();
-    MakeTopmost();
-    Focus();
-  }
+  // Faded out to alpha 0 the window should let the mouse through to the
+  // cover, which brings it back; where the system still hands the move to
+  // this window (Wine does), it must come back just the same, or it would
+  // stay invisible and draw the pattern unseen.
+  if (events_) events_->UserActivity();
   if (!IsDrawing || AlarmActive) return;
   HitDot = HitTestDot(Grid.LockDots.data(), Grid.DotCount(), X, Y);
   if (HitDot == -1 || HitDot == LastDot) return;
@@ -437,7 +408,7 @@ void FrmPattern::Form_MouseUp(int /*Button*/, int /*Shift*/, float /*X*/, float 
   Sleep(kCheckPauseMs);
   if (CheckSecretPattern()) {
     IsDrawing = false;
-    LockScreen(false, false);
+    if (events_) events_->PatternAccepted();
   }
   PatternNormal();
   IsDrawing = false;
@@ -507,14 +478,8 @@ LRESULT FrmPattern::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       // What a hidden window shows is not trusted: the next picture is pushed whole.
       surface_->ScreenInSync = false;
       break;
-    case WM_CLOSE:
-      // The lock holds: the window goes away only when the program destroys it at exit.
-      return 0;
-    case WM_SYSCOMMAND:
-      if ((wParam & 0xFFF0) == SC_CLOSE) return 0;
-      break;
     default:
       break;
   }
-  return BaseWindow::HandleMessage(msg, wParam, lParam);
+  return FullScreenWindow::HandleMessage(msg, wParam, lParam);
 }

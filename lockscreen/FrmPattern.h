@@ -10,14 +10,29 @@
 #include <string>
 #include <vector>
 
+#include "core/FullScreenWindow.h"
 #include "core/LayeredSurface.h"
-#include "core/Win32Util.h"
+#include "lockscreen/rules/AlarmRules.h"
 #include "lockscreen/rules/GridModel.h"
+#include "lockscreen/rules/IdleWatch.h"
 
-class FrmPattern : public BaseWindow {
+// What the pattern window reports to, and asks of, the program that owns it.
+class PatternEvents {
+ public:
+  virtual ~PatternEvents() = default;
+  virtual void UserActivity() = 0;     // a real move or a press on the window
+  virtual void PatternAccepted() = 0;  // the right pattern was drawn: unlock
+  // The program's side of the alarm, the idle watch and the fade-out.
+  virtual AlarmDriver& Alarm() = 0;
+  virtual IdleDriver& Idle() = 0;
+  virtual FadeDriver& Fade() = 0;
+};
+
+class FrmPattern : public FullScreenWindow {
  public:
   // Creates the window (hidden), its surface and its timers (Form_Initialize).
-  static std::unique_ptr<FrmPattern> Create();
+  // Without `events` the window draws and takes input, and reports nothing.
+  static std::unique_ptr<FrmPattern> Create(PatternEvents* events);
   ~FrmPattern() override;
 
   // Drawing.
@@ -39,10 +54,7 @@ class FrmPattern : public BaseWindow {
 
   // Window control used by the lock sequence and the cover.
   void ShowTopmostFocused();  // show, topmost at (0, 0), focus
-  void Show();                // show modeless
-  void MakeTopmost();         // SetWindowPos(HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE)
   void Focus();               // foreground and keyboard focus
-  void Hide();
 
   // Timer switches (Timer1..Timer4).
   void EnableTimer(int id, bool enabled);
@@ -106,6 +118,7 @@ class FrmPattern : public BaseWindow {
   RECT PatternBounds() const;
   void DrawTextLine(std::wstring& text, double y, uint8_t size, int32_t style, int32_t border);
 
+  PatternEvents* events_ = nullptr;
   struct Surface;  // memory DC, DIB section, GDI+ objects: owned here, defined in FrmPattern.cpp
   std::unique_ptr<Surface> surface_;
 };

@@ -1,49 +1,24 @@
 // The unlock check, the wrong-attempt alert and the siren's intrusion screen
-// of the pattern window. The rules are in lockscreen/rules/AlarmRules.
+// of the pattern window. The rules are in lockscreen/rules/AlarmRules; what
+// they do outside the window (sound, power actions, saving) is the owner's.
 #include <windows.h>
 
 #include "core/ConfigFile.h"
 #include "core/ImageCache.h"
+#include "core/rules/LockState.h"
 #include "lockscreen/FrmPattern.h"
 #include "lockscreen/rules/AlarmRules.h"
 #include "lockscreen/rules/GridModel.h"
-#include "session/ModAdjustPrivilege.h"
-#include "session/ModFunction.h"
-#include "session/rules/LockState.h"
-
-namespace {
-
-class WindowAlarmDriver : public AlarmDriver {
- public:
-  explicit WindowAlarmDriver(FrmPattern& window) : window_(window) {}
-  void EnableSirenTimers(bool enabled) override {
-    window_.EnableTimer(static_cast<int>(FrmPattern::kTimer3), enabled);
-    window_.EnableTimer(static_cast<int>(FrmPattern::kTimer4), enabled);
-  }
-  void Sleep(int ms) override { ::Sleep(static_cast<DWORD>(ms)); }
-  void PlayAlarmSound() override { ::PlayAlarmSound(); }
-  void StopAlarmSound() override { ::StopAlarmSound(); }
-  void LockComputer() override { ::LockComputer(); }
-  void QuickShutdown() override { ::QuickShutdown(); }
-  void SaveConfig() override { ::SaveConfig(ConfigFilePath); }
-  int32_t GetIdleSeconds() override { return ::GetIdleSeconds(); }
-  void PatternNormal() override { window_.PatternNormal(); }
-
- private:
-  FrmPattern& window_;
-};
-
-}  // namespace
 
 bool FrmPattern::CheckSecretPattern() {
-  WindowAlarmDriver driver(*this);
+  if (!events_) return false;
   return CheckPattern(DrawnPattern.Dots(), Grid.DotCount(), Config,
-                      AlarmFields{FailCount, AlarmSeconds, AlarmElapsed, AlarmActive}, driver);
+                      AlarmFields{FailCount, AlarmSeconds, AlarmElapsed, AlarmActive}, events_->Alarm());
 }
 
 void FrmPattern::ProcessAlertMode(int32_t inMode) {
-  WindowAlarmDriver driver(*this);
-  RaiseAlert(inMode, Config, AlarmFields{FailCount, AlarmSeconds, AlarmElapsed, AlarmActive}, driver);
+  if (!events_) return;
+  RaiseAlert(inMode, Config, AlarmFields{FailCount, AlarmSeconds, AlarmElapsed, AlarmActive}, events_->Alarm());
 }
 
 void FrmPattern::PatternAlert(int32_t LeftTime) {
@@ -65,6 +40,6 @@ void FrmPattern::Timer4_Timer() {
 }
 
 void FrmPattern::Timer3_Timer() {
-  WindowAlarmDriver driver(*this);
-  SirenSecondTick(AlarmFields{FailCount, AlarmSeconds, AlarmElapsed, AlarmActive}, LockState, driver);
+  if (!events_) return;
+  SirenSecondTick(AlarmFields{FailCount, AlarmSeconds, AlarmElapsed, AlarmActive}, LockState, events_->Alarm());
 }

@@ -4,7 +4,6 @@
 #include <shellapi.h>
 #include <windowsx.h>
 
-#include "core/Forms.h"
 #include "core/rules/ProgramText.h"
 
 namespace {
@@ -35,8 +34,9 @@ SIZE TextSize(HFONT font, const std::wstring& text) {
 
 }  // namespace
 
-std::unique_ptr<FrmAbout> FrmAbout::Create() {
+std::unique_ptr<FrmAbout> FrmAbout::Create(Closed closed) {
   std::unique_ptr<FrmAbout> form(new FrmAbout());
+  form->closed_ = std::move(closed);
   const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
   const DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
   RECT frame{0, 0, kClientWidth, kClientHeight};
@@ -185,19 +185,15 @@ LRESULT FrmAbout::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_COMMAND:
       if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
-        UnloadFrmAbout();  // Command1_Click; the form is gone on return
+        if (closed_) closed_();  // Command1_Click; the form is gone on return
         return 0;
       }
       break;
     case WM_CLOSE:
-      UnloadFrmAbout();
+      if (closed_) closed_();
       return 0;
     default:
       break;
   }
   return BaseWindow::HandleMessage(msg, wParam, lParam);
 }
-
-void ShowFrmAbout() { ShowModelessForm(Forms.About); }
-
-void UnloadFrmAbout() { UnloadForm(Forms.About); }

@@ -3,13 +3,17 @@
 #include <windows.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "core/Win32Util.h"
 
 class FrmAbout : public BaseWindow {
  public:
-  static std::unique_ptr<FrmAbout> Create();  // Form_Load
+  // Called when the box is closed (OK, Esc, the close box); the owner
+  // unloads the form in it, and the form touches nothing afterwards.
+  using Closed = std::function<void()>;
+  static std::unique_ptr<FrmAbout> Create(Closed closed);  // Form_Load
   ~FrmAbout() override;
 
   HWND LabAbout() const { return labAbout_; }
@@ -35,4 +39,5 @@ class FrmAbout : public BaseWindow {
   UniqueFont underlinedFont_;
   UniqueIcon productIcon_;  // Image1, 128 x 128
   UniqueIcon smallIcon_;    // Image3
+  Closed closed_;
 };

@@ -3,18 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/Forms.h"
 #include "core/ImageCache.h"
-#include "core/ModHook.h"
-#include "lockscreen/FrmPattern.h"
-#include "lockscreen/ModDraw.h"
+#include "core/ModDraw.h"
 #include "lockscreen/rules/EffectGeometry.h"
-#include "session/KeepOnTop.h"
-#include "session/ModFunction.h"
-#include "session/SecondaryCovers.h"
-#include "session/rules/LockState.h"
-
-Gdiplus::Graphics* CoverGraphics = nullptr;
 
 namespace {
 constexpr uint32_t kOpaqueBlack = 0xFF000000;
@@ -22,14 +13,11 @@ constexpr uint32_t kTransparent = 0x00000000;  // ARGB 0x00FFFFFF, premultiplied
 constexpr DWORD kEffectFrameMs = 25;
 }  // namespace
 
-std::unique_ptr<FrmBackground> FrmBackground::Create() {
+std::unique_ptr<FrmBackground> FrmBackground::Create(CoverEvents* events) {
   std::unique_ptr<FrmBackground> form(new FrmBackground());
-  const int width = ScreenWidthPx > 0 ? ScreenWidthPx : GetSystemMetrics(SM_CXSCREEN);
-  const int height = ScreenHeightPx > 0 ? ScreenHeightPx : GetSystemMetrics(SM_CYSCREEN);
-  // A tool window has no taskbar button; the layered update paints all of it.
-  if (!form->CreateWindowOf(L"PadlumeCover", WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TOPMOST, WS_POPUP, L"", 0, 0,
-                            width, height))
-    return nullptr;
+  form->events_ = events;
+  // The layered update paints all of it.
+  if (!form->CreateFullScreen(L"PadlumeCover", PrimaryScreenRect(), true)) return nullptr;
   form->CreateGraphic();
   form->IniForm();
   form->Form_Load();
@@ -45,26 +33,18 @@ void FrmBackground::CreateGraphic() {
   RECT client{};
   GetClientRect(hwnd_, &client);
   surface_.Create(hwnd_, client.right - client.left, client.bottom - client.top);
-  CoverGraphics = surface_.Graphics();
-  if (CoverGraphics) CoverGraphics->SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
+  if (Gdiplus::Graphics* graphics = surface_.Graphics())
+    graphics->SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
 }
 
-void FrmBackground::DeleteGraphic() {
-  if (CoverGraphics == surface_.Graphics()) CoverGraphics = nullptr;
-  surface_.Destroy();
-}
+void FrmBackground::DeleteGraphic() { surface_.Destroy(); }
 
 void FrmBackground::IniForm() {
   SetWindowLongW(hwnd_, GWL_EXSTYLE, GetWindowLongW(hwnd_, GWL_EXSTYLE) | WS_EX_LAYERED);
-  SourcePoint = POINT{0, 0};
-  WindowSize = SIZE{ScreenWidthPx, ScreenHeightPx};
   Blend = BLENDFUNCTION{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
 }
 
-void FrmBackground::Form_Load() {
-  InstallHotkeys(hwnd_);
-  MakeTopmost();
-}
+void FrmBackground::Form_Load() { MakeTopmost(); }
 
 void FrmBackground::UpdateGDIPlus() { surface_.Push(hwnd_, Blend.SourceConstantAlpha); }
 
@@ -83,7 +63,7 @@ void FrmBackground::DrawBackgroundPicture(bool overBlack) {
   const int w = surface_.Width(), h = surface_.Height();
   if (static_cast<int>(picture->GetWidth()) != w || static_cast<int>(picture->GetHeight()) != h) {
     if (!overBlack) RestoreGDIPlus();
-    DrawImageSlot(CoverGraphics, kSlotBackground, -1, 0, 0, ScreenWidthPx, ScreenHeightPx);
+    DrawImageSlot(CoverGraphics(), kSlotBackground, -1, 0, 0, ScreenWidthPx, ScreenHeightPx);
     return;
   }
   const uint32_t generation = ImageCache.Generation[kSlotBackground];
@@ -92,7 +72,7 @@ void FrmBackground::DrawBackgroundPicture(bool overBlack) {
     Gdiplus::Rect all(0, 0, w, h);
     Gdiplus::BitmapData data{};
     if (picture->LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat32bppPARGB, &data) != Gdiplus::Ok) {
-      DrawImageSlot(CoverGraphics, kSlotBackground, -1, 0, 0, ScreenWidthPx, ScreenHeightPx);
+      DrawImageSlot(CoverGraphics(), kSlotBackground, -1, 0, 0, ScreenWidthPx, ScreenHeightPx);
       return;
     }
     backgroundPixels_.resize(static_cast<std::size_t>(w) * h);
@@ -150,13 +130,9 @@ void FrmBackground::UnlockEffectShow() {
 }
 
 void FrmBackground::ShowTopmost() {
-  ShowWindow(hwnd_, SW_SHOW);
+  Show();
   MakeTopmost();
 }
-
-void FrmBackground::MakeTopmost() { SetWindowPos(hwnd_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE); }
-
-void FrmBackground::Hide() { ShowWindow(hwnd_, SW_HIDE); }
 
 void FrmBackground::EnableTimer1(bool enabled) {
   if (!hwnd_) return;
@@ -168,47 +144,16 @@ void FrmBackground::EnableTimer1(bool enabled) {
   timer1On_ = enabled;
 }
 
-void FrmBackground::FocusPatternWindow() {
-  if (!Forms.Pattern || !Forms.Pattern->hwnd()) return;
-  SetForegroundWindow(Forms.Pattern->hwnd());
-  SetFocus(Forms.Pattern->hwnd());
-}
-
 void FrmBackground::Timer1_Timer() {
-  HWND foreground = GetForegroundWindow();
-  HWND pattern = Forms.Pattern ? Forms.Pattern->hwnd() : nullptr;
-  const bool ownForeground = foreground == hwnd_ || (pattern && foreground == pattern);
-  // Another program's window can also put itself topmost over the lock
-  // without taking the foreground; that uncovers the screen just the same.
-  if (ownForeground && !ForeignWindowAbove(hwnd_)) return;
-  // Back on top first, then the repaint: the screen is covered again sooner.
-  MakeTopmost();
-  if (Forms.Pattern) Forms.Pattern->MakeTopmost();
-  FocusPatternWindow();
-  RaiseSecondaryCovers();
-  IniBackground();
+  if (events_) events_->KeepOnTopTick();
 }
 
 void FrmBackground::Form_Click() {
-  if (Forms.Pattern) {
-    Forms.Pattern->PatternNormal();
-    Forms.Pattern->MakeTopmost();
-    FocusPatternWindow();
-  }
-  LockState.LockWindowHidden = false;
-  LockState.LockIdleBase = GetIdleSeconds();
-  LockState.MonitorIsOff = false;
+  if (events_) events_->UserActivity(true);
 }
 
 void FrmBackground::Form_MouseMove() {
-  if (LockState.LockWindowHidden && LockState.IsLocked && Forms.Pattern) {
-    Forms.Pattern->PatternNormal();
-    Forms.Pattern->MakeTopmost();
-    FocusPatternWindow();
-  }
-  LockState.LockWindowHidden = false;
-  LockState.LockIdleBase = GetIdleSeconds();
-  LockState.MonitorIsOff = false;
+  if (events_) events_->UserActivity(false);
 }
 
 LRESULT FrmBackground::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -230,18 +175,10 @@ LRESULT FrmBackground::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       if (PointerMovedSinceLastMove()) Form_MouseMove();
       return 0;
     case WM_SETFOCUS:
-      // Esc must reach the pattern window; the cover never keeps the keyboard while locked.
-      if (LockState.IsLocked && Forms.Pattern && IsWindowVisible(Forms.Pattern->hwnd()))
-        SetFocus(Forms.Pattern->hwnd());
+      if (events_) events_->CoverFocused();
       return 0;
-    case WM_CLOSE:
-      // The cover goes away only when the program destroys it at exit.
-      return 0;
-    case WM_SYSCOMMAND:
-      if ((wParam & 0xFFF0) == SC_CLOSE) return 0;
-      break;
     default:
       break;
   }
-  return BaseWindow::HandleMessage(msg, wParam, lParam);
+  return FullScreenWindow::HandleMessage(msg, wParam, lParam);
 }

@@ -9,14 +9,23 @@
 #include <memory>
 #include <vector>
 
+#include "core/FullScreenWindow.h"
 #include "core/LayeredSurface.h"
-#include "core/Win32Util.h"
 
-class FrmBackground : public BaseWindow {
+// What the cover reports to the program that owns it.
+class CoverEvents {
  public:
-  // Form_Initialize and Form_Load: creates the hidden window and its surface,
-  // installs the hotkeys on it and makes it topmost.
-  static std::unique_ptr<FrmBackground> Create();
+  virtual ~CoverEvents() = default;
+  virtual void KeepOnTopTick() = 0;             // Timer1: the lock is to be checked on top
+  virtual void UserActivity(bool clicked) = 0;  // a click or a real move on a locked screen
+  virtual void CoverFocused() = 0;              // the cover got the keyboard focus
+};
+
+class FrmBackground : public FullScreenWindow {
+ public:
+  // Form_Initialize and Form_Load: creates the hidden window and its surface
+  // and makes it topmost. `events` may be null (nothing is reported).
+  static std::unique_ptr<FrmBackground> Create(CoverEvents* events);
   ~FrmBackground() override;
 
   void IniBackground();     // black, the background picture, push
@@ -28,14 +37,15 @@ class FrmBackground : public BaseWindow {
   void RestoreGDIPlus();
 
   void ShowTopmost();  // show modeless, topmost at (0, 0)
-  void MakeTopmost();  // SetWindowPos(HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE)
-  void Hide();
   void EnableTimer1(bool enabled);  // keep-on-top check, 50 ms
   bool Timer1Enabled() const { return timer1On_; }
 
   void Form_Click();
   void Form_MouseMove();
   void Timer1_Timer();
+
+  // The cover's drawing surface; the blind strips are made for it.
+  Gdiplus::Graphics* CoverGraphics() const { return surface_.Graphics(); }
 
   // The cover's surface (premultiplied pixels), for checks.
   const LayeredSurface& Surface() const { return surface_; }
@@ -51,7 +61,6 @@ class FrmBackground : public BaseWindow {
   void DeleteGraphic();
   void IniForm();
   void Form_Load();
-  void FocusPatternWindow();
   void DrawBackgroundPicture(bool overBlack);
 
   // The background picture in premultiplied pixels, kept while ImageCache
@@ -59,12 +68,8 @@ class FrmBackground : public BaseWindow {
   std::vector<uint32_t> backgroundPixels_;
   uint32_t backgroundGeneration_ = 0;
 
+  CoverEvents* events_ = nullptr;
   LayeredSurface surface_;
   BLENDFUNCTION Blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-  SIZE WindowSize{0, 0};
-  POINT SourcePoint{0, 0};
   bool timer1On_ = false;
 };
-
-// The cover's drawing surface; the blind strips are made for it.
-extern Gdiplus::Graphics* CoverGraphics;

@@ -3,15 +3,21 @@
 #include <windows.h>
 #include <gdiplus.h>
 
+#include <functional>
 #include <memory>
 
+#include "core/PictureBox.h"
 #include "core/Win32Util.h"
 #include "lockscreen/rules/GridModel.h"
 
 class FrmVerify : public BaseWindow {
  public:
+  // Called when the dialog is done: `accepted` true when the right pattern
+  // was drawn (the settings are to open), false when cancelled or closed.
+  // The owner unloads the form in it; the form touches nothing afterwards.
+  using Closed = std::function<void(bool accepted)>;
   // Form_Load: the dialog with its empty grid (not shown yet).
-  static std::unique_ptr<FrmVerify> Create();
+  static std::unique_ptr<FrmVerify> Create(Closed closed);
   ~FrmVerify() override;  // Form_Unload
 
   void IniConfigData();
@@ -21,7 +27,7 @@ class FrmVerify : public BaseWindow {
   // this form and shows them); false after wiping a wrong pattern.
   bool CheckSecretPattern();
 
-  HWND PicVerify() const { return picVerify_; }
+  HWND PicVerify() const { return picVerify_ ? picVerify_->hwnd() : nullptr; }
   const PatternDraft& DrawnPattern() const { return drawnPattern_; }
 
  protected:
@@ -31,25 +37,19 @@ class FrmVerify : public BaseWindow {
   FrmVerify() = default;
   bool CreateGDI();
   void ReleaseGDI();
-  void RefreshPicVerify();
-  void DrawRings(int slot, bool onlyDrawn);
+  void DrawRings(int slot, const std::vector<int32_t>& dots);
 
   void PicVerify_MouseDown(float x, float y);
   void PicVerify_MouseMove(float x, float y);
-  // True when the settings are to be opened.
-  bool PicVerify_MouseUp();
-  static LRESULT CALLBACK PicVerifyProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+  void PicVerify_MouseUp();
 
-  HWND picVerify_ = nullptr;
+  Closed closed_;
+  // PicVerify: the 320 x 320 picture without a border, drawn by GDI+.
+  std::unique_ptr<PictureBox> picVerify_;
   PatternDraft drawnPattern_;
   bool isDrawing_ = false;
   int32_t hitDot_ = -1;
 
-  // PicVerify's persistent image: a 320 x 320 DIB drawn by GDI+ and copied to the screen on paint.
-  UniqueMemDc memDc_;
-  UniqueBitmap dib_;
-  HGDIOBJ oldBitmap_ = nullptr;
-  std::unique_ptr<Gdiplus::Bitmap> surface_;
   std::unique_ptr<Gdiplus::Graphics> VerifyGraphics;
   std::unique_ptr<Gdiplus::Pen> VerifyPen;
 };

@@ -1,9 +1,7 @@
 #include "session/ModAdjustPrivilege.h"
 
-#include "core/Forms.h"
 #include "core/Win32Util.h"
-#include "lockscreen/FrmPattern.h"
-#include "session/rules/LockState.h"
+#include "core/rules/LockState.h"
 
 namespace {
 
@@ -72,10 +70,9 @@ void QuickShutdown() {
   if (System().ShutdownSystem(0) != 0) ShowMessage(L"Quick shutdown PC error", L"Ovix Desktop", MB_ICONEXCLAMATION);
 }
 
-void TurnMonitorOff() {
+void TurnMonitorOff(HWND window) {
   PowerSystem& sys = System();
   sys.Sleep(1000);
-  HWND pattern = Forms.Pattern ? Forms.Pattern->hwnd() : nullptr;
-  sys.SendMessage(pattern, WM_SYSCOMMAND, SC_MONITORPOWER, 2);
+  sys.SendMessage(window, WM_SYSCOMMAND, SC_MONITORPOWER, 2);
   LockState.MonitorIsOff = true;
 }

@@ -12,8 +12,9 @@ void LockComputer();
 // Enables the shutdown privilege and shuts down at once; on failure shows
 // "Quick shutdown PC error" and the computer stays on.
 void QuickShutdown();
-// Waits one second, asks the pattern window's screen to power down, MonitorIsOff = true.
-void TurnMonitorOff();
+// Waits one second, asks the screen of `window` (the pattern window) to power
+// down, MonitorIsOff = true.
+void TurnMonitorOff(HWND window);
 
 constexpr int32_t kSeShutdownPrivilege = 19;
 constexpr LONG kStatusNoToken = static_cast<LONG>(0xC000007C);

@@ -1,21 +1,12 @@
 #pragma once
-// The lock and unlock sequence and the small system services around it.
+// The small system services around the lock: dial-up connections, idle
+// time, the Windows version check, the alarm sound.
 #include <windows.h>
 
 #include <cstdint>
 
-// The one sequence that locks (Lock true) and unlocks (Lock false).
-// NoEffect suppresses the opening blinds; it is not read when unlocking.
-void LockScreen(bool Lock, bool NoEffect);
-
 void HangUpConnections();
 int32_t GetIdleSeconds();
-// Writes or deletes the Run value "Ovix PC Lock"; 1 when the value holds this
-// program's start-up command afterwards, else 0.
-int32_t SetStartupLock(bool Enable);
-// Open dialog for a background picture owned by `owner`; 1 and
-// Config.BackgroundImage set when one was chosen, 0 when cancelled.
-int32_t ChooseBackgroundImage(HWND owner);
 // Refuses the Windows 95/98/Me platform (message, then the process ends).
 void CheckWindowsVersion();
 void PlayAlarmSound();

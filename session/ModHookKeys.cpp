@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "session/rules/KeyboardLock.h"
-#include "session/rules/LockState.h"
+#include "core/rules/LockState.h"
 
 namespace {
 

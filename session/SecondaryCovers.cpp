@@ -4,27 +4,22 @@
 
 #include <memory>
 
-#include "core/Forms.h"
 #include "core/ImageCache.h"
 #include "core/Win32Util.h"
 #include "session/FrmBackground.h"
 #include "session/KeepOnTop.h"
 
 namespace {
-
 constexpr UINT_PTR kKeepOnTopTimer = 1;
 constexpr UINT kKeepOnTopMs = 50;
+}  // namespace
 
-class SecondaryCover : public BaseWindow {
+class SecondaryCover : public FullScreenWindow {
  public:
-  static std::unique_ptr<SecondaryCover> Create(const RECT& monitor) {
-    std::unique_ptr<SecondaryCover> cover(new SecondaryCover());
-    const int w = monitor.right - monitor.left, h = monitor.bottom - monitor.top;
-    if (!cover->CreateWindowOf(L"PadlumeSecondaryCover", WS_EX_TOPMOST | WS_EX_TOOLWINDOW, WS_POPUP, L"", monitor.left,
-                               monitor.top, w, h)) {
-      return nullptr;
-    }
-    cover->Paint(w, h);
+  static std::unique_ptr<SecondaryCover> Create(const RECT& monitor, SecondaryCovers& owner, CoverEvents* events) {
+    std::unique_ptr<SecondaryCover> cover(new SecondaryCover(owner, events));
+    if (!cover->CreateFullScreen(L"PadlumeSecondaryCover", monitor, false)) return nullptr;
+    cover->Paint(monitor.right - monitor.left, monitor.bottom - monitor.top);
     return cover;
   }
   // The window goes before the members its messages use.
@@ -33,11 +28,6 @@ class SecondaryCover : public BaseWindow {
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override {
     switch (msg) {
-      case WM_CLOSE:
-        return 0;  // only the unlock removes a cover
-      case WM_SYSCOMMAND:
-        if ((wParam & 0xFFF0) == SC_CLOSE) return 0;
-        break;
       case WM_ERASEBKGND:
         return 1;
       case WM_PAINT: {
@@ -57,31 +47,26 @@ class SecondaryCover : public BaseWindow {
       case WM_RBUTTONDOWN:
       case WM_MBUTTONDOWN:
         // A click anywhere on the locked screens brings the pattern window back.
-        if (Forms.Background) Forms.Background->Form_Click();
+        if (events_) events_->UserActivity(true);
         return 0;
       case WM_MOUSEMOVE:
         // A move the system sends when a window under a still pointer changes is no activity.
-        if (Forms.Background && PointerMovedSinceLastMove()) Forms.Background->Form_MouseMove();
+        if (events_ && PointerMovedSinceLastMove()) events_->UserActivity(false);
         return 0;
       case WM_TIMER:
         if (wParam == kKeepOnTopTimer) {
-          for (HWND cover : SecondaryCoverWindows()) {
-            if (ForeignWindowAbove(cover)) {
-              RaiseSecondaryCovers();
-              break;
-            }
-          }
+          if (owner_.ForeignWindowAboveAny()) owner_.Raise();
           return 0;
         }
         break;
       default:
         break;
     }
-    return BaseWindow::HandleMessage(msg, wParam, lParam);
+    return FullScreenWindow::HandleMessage(msg, wParam, lParam);
   }
 
  private:
-  SecondaryCover() = default;
+  SecondaryCover(SecondaryCovers& owner, CoverEvents* events) : owner_(owner), events_(events) {}
 
   // The background picture stretched over the monitor, drawn once per lock.
   void Paint(int w, int h) {
@@ -109,13 +94,15 @@ class SecondaryCover : public BaseWindow {
     }
   }
 
+  SecondaryCovers& owner_;
+  CoverEvents* events_;
   int width_ = 0, height_ = 0;
   UniqueMemDc memDc_;
   UniqueBitmap bitmap_;
   std::unique_ptr<SelectedObject> selected_;  // declared last: put back before the DC and the bitmap go
 };
 
-std::vector<std::unique_ptr<SecondaryCover>> Covers;
+namespace {
 
 BOOL CALLBACK CollectMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM lp) {
   MONITORINFO info{};
@@ -128,32 +115,41 @@ BOOL CALLBACK CollectMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM lp) {
 
 }  // namespace
 
-void ShowSecondaryCovers() {
-  HideSecondaryCovers();
+SecondaryCovers::SecondaryCovers(CoverEvents* events) : events_(events) {}
+
+SecondaryCovers::~SecondaryCovers() = default;
+
+void SecondaryCovers::Show() {
+  Hide();
   std::vector<RECT> monitors;
   EnumDisplayMonitors(nullptr, nullptr, &CollectMonitor, reinterpret_cast<LPARAM>(&monitors));
   for (const RECT& r : monitors) {
-    auto cover = SecondaryCover::Create(r);
+    auto cover = SecondaryCover::Create(r, *this, events_);
     if (!cover) continue;
-    SetWindowPos(cover->hwnd(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
-    Covers.push_back(std::move(cover));
+    cover->MakeTopmost(false);
+    covers_.push_back(std::move(cover));
   }
-  if (!Covers.empty()) SetTimer(Covers.front()->hwnd(), kKeepOnTopTimer, kKeepOnTopMs, nullptr);
+  if (!covers_.empty()) SetTimer(covers_.front()->hwnd(), kKeepOnTopTimer, kKeepOnTopMs, nullptr);
 }
 
-void HideSecondaryCovers() {
+void SecondaryCovers::Hide() {
   // Destroying the windows also ends the timer; the next lock measures the monitors again.
-  Covers.clear();
+  covers_.clear();
 }
 
-void RaiseSecondaryCovers() {
-  for (const auto& cover : Covers) {
-    SetWindowPos(cover->hwnd(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+void SecondaryCovers::Raise() {
+  for (const auto& cover : covers_) cover->MakeTopmost(false);
+}
+
+bool SecondaryCovers::ForeignWindowAboveAny() const {
+  for (const auto& cover : covers_) {
+    if (ForeignWindowAbove(cover->hwnd())) return true;
   }
+  return false;
 }
 
-std::vector<HWND> SecondaryCoverWindows() {
+std::vector<HWND> SecondaryCovers::Windows() const {
   std::vector<HWND> windows;
-  for (const auto& cover : Covers) windows.push_back(cover->hwnd());
+  for (const auto& cover : covers_) windows.push_back(cover->hwnd());
   return windows;
 }

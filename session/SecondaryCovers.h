@@ -6,11 +6,30 @@
 // top while shown, and pass mouse activity on to the cover.
 #include <windows.h>
 
+#include <memory>
 #include <vector>
 
-// One cover per non-primary monitor, as the monitors are now.
-void ShowSecondaryCovers();
-void HideSecondaryCovers();
-// Puts every shown secondary cover back on top (without taking the focus).
-void RaiseSecondaryCovers();
-std::vector<HWND> SecondaryCoverWindows();
+class CoverEvents;
+class SecondaryCover;
+
+class SecondaryCovers {
+ public:
+  // Mouse activity on the covers is reported to `events` (may be null).
+  explicit SecondaryCovers(CoverEvents* events);
+  ~SecondaryCovers();
+  SecondaryCovers(const SecondaryCovers&) = delete;
+  SecondaryCovers& operator=(const SecondaryCovers&) = delete;
+
+  // One cover per non-primary monitor, as the monitors are now.
+  void Show();
+  void Hide();
+  // Puts every shown cover back on top (without taking the focus).
+  void Raise();
+  // True when another program's window lies above one of the shown covers.
+  bool ForeignWindowAboveAny() const;
+  std::vector<HWND> Windows() const;
+
+ private:
+  CoverEvents* events_;
+  std::vector<std::unique_ptr<SecondaryCover>> covers_;
+};

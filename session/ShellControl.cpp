@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "settings/Registry.h"
+#include "core/Registry.h"
 
 const wchar_t* const kPolicySystemUserKey =
     L"HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System";

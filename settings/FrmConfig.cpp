@@ -4,11 +4,10 @@
 #include <shellapi.h>
 
 #include "core/ConfigFile.h"
-#include "core/Forms.h"
 #include "core/ImageCache.h"
 #include "core/rules/TextRules.h"
-#include "lockscreen/ModDraw.h"
-#include "session/ModFunction.h"
+#include "core/ModDraw.h"
+#include "settings/ConfigActions.h"
 #include "settings/rules/PatternReset.h"
 
 namespace {
@@ -105,26 +104,11 @@ const wchar_t* PageClass() {
   return name;
 }
 
-// The dialog's font: a CJK face at a size whose glyphs render cleanly (the
-// 12-pixel size falls back to coarse embedded bitmaps).
-HFONT ConfigFont() {
-  static HFONT font = [] {
-    LOGFONTW lf{};
-    lf.lfHeight = -14;
-    lf.lfWeight = FW_NORMAL;
-    lf.lfCharSet = DEFAULT_CHARSET;
-    lf.lfQuality = ANTIALIASED_QUALITY;
-    wcscpy(lf.lfFaceName, L"Arial");
-    return CreateFontIndirectW(&lf);
-  }();
-  return font;
-}
-
 HWND MakeControl(const wchar_t* cls, const wchar_t* text, DWORD style, int x, int y, int w, int h, HWND parent,
                  int id = 0, DWORD exStyle = 0) {
   HWND hwnd = CreateWindowExW(exStyle, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, parent,
                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
-  if (hwnd) SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(ConfigFont()), FALSE);
+  if (hwnd) SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(DialogFont()), FALSE);
   return hwnd;
 }
 
@@ -141,7 +125,7 @@ int MakeWrappedLabel(HWND page, const wchar_t* text, int x, int y, int w) {
   RECT r{0, 0, w, 0};
   {
     WindowDc dc(page);
-    SelectedObject font(dc.get(), ConfigFont());
+    SelectedObject font(dc.get(), DialogFont());
     DrawTextW(dc.get(), text, -1, &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
   }
   const int h = r.bottom - r.top + 2;
@@ -341,12 +325,14 @@ void FrmConfig::Form_Unload() {
   if (Config.Effects != 0) BuildBlindStrips();
 }
 
-void FrmConfig::RunModal(HWND hwnd) {
+void FrmConfig::RunModal(FrmConfig& form) {
+  const HWND hwnd = form.hwnd();
   EnabledWindows found{hwnd, {}};
   EnumThreadWindows(GetCurrentThreadId(), CollectEnabledWindow, reinterpret_cast<LPARAM>(&found));
   const std::vector<HWND> disabled = found.Windows;
   for (HWND w : disabled) EnableWindow(w, FALSE);
-  if (Forms.Config && Forms.Config->hwnd() == hwnd) Forms.Config->disabledByModal_ = disabled;
+  // The form may be unloaded inside the loop (it then enables them again): not touched after this.
+  form.disabledByModal_ = disabled;
 
   MSG msg;
   while (IsWindow(hwnd)) {
@@ -550,7 +536,6 @@ void FrmConfig::DrawGrid(const int32_t* pattern, std::size_t length, bool withPa
   Gdiplus::Graphics* g = ConfigPatternGraphics.get();
   const int dotCount = Grid.DotCount();
   const DotLayout* dots = Grid.DialogDots.data();
-  auto valid = [&](int32_t dot) { return dot >= 1 && dot <= dotCount; };
 
   ClearGraphics(g, kWhite);
   for (int k = 1; k <= dotCount; ++k) {
@@ -559,13 +544,11 @@ void FrmConfig::DrawGrid(const int32_t* pattern, std::size_t length, bool withPa
   if (withPattern && pattern) {
     if (ConfigPatternPen) {
       for (const auto& [from, to] : PatternLines(pattern, length, dotCount)) {
-        if (!valid(from) || !valid(to)) continue;
         g->DrawLine(ConfigPatternPen.get(), dots[from].CenterX, dots[from].CenterY, dots[to].CenterX,
                     dots[to].CenterY);
       }
     }
     for (int32_t dot : PatternDots(pattern, length, dotCount)) {
-      if (!valid(dot)) continue;
       DrawImageSlot(g, kSlotSmallRedRing, -1, dots[dot].Left, dots[dot].Top, kRingImageSize, kRingImageSize);
     }
   }

@@ -15,7 +15,7 @@
 
 #include "core/Win32Util.h"
 #include "lockscreen/rules/GridModel.h"
-#include "settings/PictureBox.h"
+#include "core/PictureBox.h"
 #include "settings/rules/OptionTables.h"
 
 class FrmConfig : public BaseWindow {
@@ -29,9 +29,9 @@ class FrmConfig : public BaseWindow {
   void Unload();
   bool Loaded() const { return hwnd_ != nullptr; }
 
-  // Runs a local message loop until the dialog `hwnd` is gone, with the
+  // Runs a local message loop until the dialog of `form` is gone, with the
   // thread's other windows disabled meanwhile.
-  static void RunModal(HWND hwnd);
+  static void RunModal(FrmConfig& form);
 
   // ---- methods ----
   void IniConfigData();

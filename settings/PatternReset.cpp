@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "core/ConfigFile.h"
-#include "core/Forms.h"
 #include "core/ModType.h"
 #include "settings/FrmConfig.h"
 #include "settings/rules/PatternReset.h"
@@ -77,28 +76,4 @@ void FrmConfig::BackupPattern() {
   file.reset();
   // No half-written picture is left behind.
   if (!ok) DeleteFileW(path.c_str());
-}
-
-// ---------------------------------------------------------------------------
-// The one instance
-
-void ShowFrmConfig(bool modal) {
-  if (Forms.Config && Forms.Config->Loaded()) {
-    HWND open = Forms.Config->hwnd();
-    if (IsIconic(open)) ShowWindow(open, SW_RESTORE);
-    SetForegroundWindow(open);
-    return;
-  }
-  Forms.Config.reset();  // an instance that was closed earlier
-  Forms.Config = FrmConfig::Create();
-  if (!Forms.Config) return;
-  HWND hwnd = Forms.Config->hwnd();
-  ShowWindow(hwnd, SW_SHOWNORMAL);
-  SetForegroundWindow(hwnd);
-  if (modal) FrmConfig::RunModal(hwnd);
-}
-
-void UnloadFrmConfig() {
-  if (Forms.Config) Forms.Config->Unload();
-  Forms.Config.reset();
 }

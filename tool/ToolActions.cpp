@@ -4,7 +4,7 @@
 
 #include "core/Win32Util.h"
 #include "session/ShellControl.h"
-#include "settings/Registry.h"
+#include "core/Registry.h"
 #include "tool/rules/SafeModeEntry.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/rules/ConfigRecord.h"
-#include "session/rules/LockState.h"
+#include "core/rules/LockState.h"
 
 // The pattern window's alarm fields, by reference.
 struct AlarmFields {

@@ -120,3 +120,18 @@ void SetDefaultPattern(ConfigRecord& record) {
   const auto& dots = kDefaults[record.GridSize];
   for (std::size_t i = 0; i < dots.size(); ++i) record.Pattern[i + 1] = dots[i];
 }
+
+std::vector<int32_t> PatternDots(const int32_t* pattern, std::size_t length, int dotCount) {
+  std::vector<int32_t> dots;
+  for (int i = 1; i <= dotCount && static_cast<std::size_t>(i) < length; ++i) {
+    if (pattern[i] >= 1 && pattern[i] <= dotCount) dots.push_back(pattern[i]);
+  }
+  return dots;
+}
+
+std::vector<std::pair<int32_t, int32_t>> PatternLines(const int32_t* pattern, std::size_t length, int dotCount) {
+  const std::vector<int32_t> dots = PatternDots(pattern, length, dotCount);
+  std::vector<std::pair<int32_t, int32_t>> lines;
+  for (std::size_t i = 1; i < dots.size(); ++i) lines.emplace_back(dots[i - 1], dots[i]);
+  return lines;
+}

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/rules/ConfigRecord.h"
@@ -87,3 +88,16 @@ bool PatternAccepted(const PatternArray& stored, const std::vector<int32_t>& dra
 // Writes the default pattern of the record's GridSize into its Pattern
 // (elements 1..36 cleared first; an unknown size leaves all of them 0).
 void SetDefaultPattern(ConfigRecord& record);
+
+// What a pattern shows, wherever it is drawn: a ring on each of its dots and
+// a line between each two dots entered one after the other. The dots are the
+// elements 1..dotCount in order; zeros and numbers outside 1..dotCount (a
+// damaged file) are skipped, and the line joins the dots on either side.
+std::vector<int32_t> PatternDots(const int32_t* pattern, std::size_t length, int dotCount);
+std::vector<std::pair<int32_t, int32_t>> PatternLines(const int32_t* pattern, std::size_t length, int dotCount);
+inline std::vector<int32_t> PatternDots(const std::vector<int32_t>& pattern, int dotCount) {
+  return PatternDots(pattern.data(), pattern.size(), dotCount);
+}
+inline std::vector<std::pair<int32_t, int32_t>> PatternLines(const std::vector<int32_t>& pattern, int dotCount) {
+  return PatternLines(pattern.data(), pattern.size(), dotCount);
+}

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "core/rules/ConfigRecord.h"
-#include "session/rules/LockState.h"
+#include "core/rules/LockState.h"
 
 class IdleDriver {
  public:

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "core/rules/ConfigRecord.h"
-#include "session/rules/LockState.h"
+#include "core/rules/LockState.h"
 
 // What the sequence drives. The program's implementation talks to the cover,
 // the pattern window, the effect strips, the shell and the registry.

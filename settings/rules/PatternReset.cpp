@@ -14,21 +14,6 @@ void StoreNewPattern(ConfigRecord& record, const std::vector<int32_t>& newPatter
   }
 }
 
-std::vector<int32_t> PatternDots(const int32_t* pattern, std::size_t length, int dotCount) {
-  std::vector<int32_t> dots;
-  for (int i = 1; i <= dotCount && static_cast<std::size_t>(i) < length; ++i) {
-    if (pattern[i] != 0) dots.push_back(pattern[i]);
-  }
-  return dots;
-}
-
-std::vector<std::pair<int32_t, int32_t>> PatternLines(const int32_t* pattern, std::size_t length, int dotCount) {
-  const std::vector<int32_t> dots = PatternDots(pattern, length, dotCount);
-  std::vector<std::pair<int32_t, int32_t>> lines;
-  for (std::size_t i = 1; i < dots.size(); ++i) lines.emplace_back(dots[i - 1], dots[i]);
-  return lines;
-}
-
 namespace {
 void Put16(std::vector<uint8_t>& out, std::size_t at, uint32_t v) {
   out[at] = static_cast<uint8_t>(v & 0xFF);

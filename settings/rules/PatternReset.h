@@ -2,7 +2,6 @@
 // Rules of setting a new unlock pattern in the settings dialog, and the
 // Windows bitmap file its picture is saved as.
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 #include "core/rules/ConfigRecord.h"
@@ -15,12 +14,6 @@ bool NewPatternAccepted(const std::vector<int32_t>& newPattern, int dotCount);
 // Copies elements 1..dotCount of the new pattern into the record's Pattern;
 // elements above dotCount stay as they are.
 void StoreNewPattern(ConfigRecord& record, const std::vector<int32_t>& newPattern, int dotCount);
-
-// The lines a pattern is drawn with: pairs of consecutive non-zero dots among
-// elements 1..dotCount (zeros skipped), in drawing order.
-std::vector<std::pair<int32_t, int32_t>> PatternLines(const int32_t* pattern, std::size_t length, int dotCount);
-// The non-zero dots among elements 1..dotCount, in order.
-std::vector<int32_t> PatternDots(const int32_t* pattern, std::size_t length, int dotCount);
 
 // A bottom-up 24-bit Windows bitmap file (BITMAPFILEHEADER + BITMAPINFOHEADER,
 // rows padded to 4 bytes) of top-down 0x00RRGGBB / 0xAARRGGBB pixels; the

@@ -18,7 +18,7 @@
 #include "core/rules/ConfigRecord.h"
 #include "core/rules/TextRules.h"
 #include "lockscreen/rules/GridModel.h"
-#include "settings/Registry.h"
+#include "core/Registry.h"
 #include "settings/rules/PatternReset.h"
 #include "tests/e2e/driver/Driver.h"
 #include "tests/e2e/driver/PadlumeApp.h"

@@ -10,7 +10,7 @@
 
 #include "core/Win32Util.h"
 #include "core/rules/TextRules.h"
-#include "settings/Registry.h"
+#include "core/Registry.h"
 #include "tests/e2e/driver/Driver.h"
 
 namespace {

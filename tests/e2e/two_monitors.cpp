@@ -74,8 +74,9 @@ TEST(TwoMonitors, SecondaryCoverShowsThePictureOverTheWholeMonitorAndGoesAway) {
   }
   ImageCache.Images[kSlotBackground] = std::move(picture);
 
-  ShowSecondaryCovers();
-  const auto covers = SecondaryCoverWindows();
+  SecondaryCovers others(nullptr);
+  others.Show();
+  const auto covers = others.Windows();
   ASSERT_EQ(covers.size(), 1u);
   RECT r{};
   GetWindowRect(covers[0], &r);
@@ -91,8 +92,8 @@ TEST(TwoMonitors, SecondaryCoverShowsThePictureOverTheWholeMonitorAndGoesAway) {
   SendMessageW(covers[0], WM_SYSCOMMAND, SC_CLOSE, 0);
   EXPECT_TRUE(IsWindowVisible(covers[0]));
 
-  HideSecondaryCovers();
-  EXPECT_TRUE(SecondaryCoverWindows().empty());
+  others.Hide();
+  EXPECT_TRUE(others.Windows().empty());
   EXPECT_FALSE(IsWindow(covers[0]));
   ImageCache.Images[kSlotBackground].reset();
 }

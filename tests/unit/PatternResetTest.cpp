@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "lockscreen/rules/GridModel.h"
+
 namespace {
 std::vector<int32_t> Drawn(int dotCount, std::vector<int32_t> dots) {
   std::vector<int32_t> p(static_cast<std::size_t>(dotCount) + 1, 0);
@@ -49,6 +51,14 @@ TEST(PatternLines, JoinConsecutiveDotsSkippingZeros) {
   EXPECT_EQ(PatternDots(stored, std::size(stored), 16).back(), 8);
   const int32_t single[] = {0, 12};
   EXPECT_TRUE(PatternLines(single, std::size(single), 25).empty());
+}
+
+TEST(PatternLines, DotsOutsideTheGridAreSkippedAndTheLineJoinsTheirNeighbours) {
+  // A damaged file: 12 and -3 lie outside a 3 x 3 grid.
+  const int32_t stored[] = {0, 1, 12, 5, -3, 9};
+  EXPECT_EQ(PatternDots(stored, std::size(stored), 9), (std::vector<int32_t>{1, 5, 9}));
+  EXPECT_EQ(PatternLines(stored, std::size(stored), 9),
+            (std::vector<std::pair<int32_t, int32_t>>{{1, 5}, {5, 9}}));
 }
 
 TEST(EncodeBmp24, HeaderAndBottomUpPaddedRows) {

@@ -9,6 +9,7 @@
 #include "core/rules/ConfigRecord.h"
 #include "core/rules/TextRules.h"
 #include "session/ModFunction.h"
+#include "settings/ConfigActions.h"
 
 namespace {
 

@@ -7,15 +7,15 @@
 
 #include <vector>
 
-#include "core/Forms.h"
+#include "app/Forms.h"
 #include "core/ImageCache.h"
 #include "core/Win32Util.h"
 #include "core/rules/ConfigRecord.h"
 #include "core/rules/TextRules.h"
-#include "lockscreen/ModDraw.h"
+#include "core/ModDraw.h"
 #include "lockscreen/rules/EffectGeometry.h"
 #include "lockscreen/rules/GridModel.h"
-#include "session/rules/LockState.h"
+#include "core/rules/LockState.h"
 #include "tests/e2e/driver/Driver.h"
 #include "tests/win/LockScreenWorld.h"
 

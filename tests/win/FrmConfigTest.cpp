@@ -14,14 +14,14 @@
 #include <vector>
 
 #include "core/ConfigFile.h"
-#include "core/Forms.h"
+#include "app/Forms.h"
 #include "core/ImageCache.h"
 #include "core/Win32Util.h"
 #include "core/rules/ConfigRecord.h"
 #include "core/rules/TextRules.h"
 #include "lockscreen/rules/GridModel.h"
 #include "settings/FrmConfig.h"
-#include "settings/Registry.h"
+#include "core/Registry.h"
 #include "settings/rules/OptionTables.h"
 
 namespace {

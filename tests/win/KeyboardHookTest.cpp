@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "session/ModHookKeys.h"
-#include "session/rules/LockState.h"
+#include "core/rules/LockState.h"
 #include "tests/e2e/driver/Driver.h"
 
 namespace {

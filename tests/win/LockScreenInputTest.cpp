@@ -12,7 +12,7 @@
 #include "core/ImageCache.h"
 #include "core/rules/ConfigRecord.h"
 #include "lockscreen/rules/GridModel.h"
-#include "session/rules/LockState.h"
+#include "core/rules/LockState.h"
 #include "tests/e2e/driver/Driver.h"
 #include "tests/win/LockScreenWorld.h"
 

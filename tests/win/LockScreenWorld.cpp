@@ -2,12 +2,12 @@
 
 #include <cstdlib>
 
-#include "core/Forms.h"
+#include "app/Forms.h"
 #include "core/ImageCache.h"
 #include "core/rules/ConfigRecord.h"
 #include "core/rules/TextRules.h"
-#include "lockscreen/ModDraw.h"
-#include "session/rules/LockState.h"
+#include "core/ModDraw.h"
+#include "core/rules/LockState.h"
 
 namespace {
 
@@ -31,8 +31,7 @@ LockScreenWorld& LockScreenWorld::Get() {
   Config.GridSize = 0;
   Config.AlertWord = FixedText(L"请别碰我的电脑！", kAlertWordLength);
   InitScreenMetrics();
-  world->Cover = FrmBackground::Create();
-  world->Pattern = FrmPattern::Create();
+  world->Lock = LockController::Create();
   LoadImages();
   if (!ImageCache.Images[kSlotBackground]) {
     // Without a built-in background in this program, a drawn one stands in.
@@ -46,8 +45,7 @@ void LockScreenWorld::ShutDown() {
   if (!world) return;
   ReleaseImages();
   FreeBlindStrips();
-  world->Pattern.reset();
-  world->Cover.reset();
+  world->Lock.reset();
   Gdiplus::GdiplusShutdown(world->GdiplusToken);
   delete world;
   world = nullptr;
@@ -55,9 +53,8 @@ void LockScreenWorld::ShutDown() {
 
 void LockScreenTest::SetUp() {
   LockScreenWorld& w = LockScreenWorld::Get();
-  ASSERT_TRUE(w.Cover && w.Pattern) << "the forms could not be created";
-  Forms.Background = std::move(w.Cover);
-  Forms.Pattern = std::move(w.Pattern);
+  ASSERT_TRUE(w.Lock) << "the forms could not be created";
+  Forms.Lock = std::move(w.Lock);
   LockState = LockStateFlags{};
   Pattern().IsDrawing = false;
   Pattern().AlarmActive = false;
@@ -66,22 +63,19 @@ void LockScreenTest::SetUp() {
 
 void LockScreenTest::TearDown() {
   LockScreenWorld& w = LockScreenWorld::Get();
-  if (Forms.Pattern) {
-    Forms.Pattern->Hide();
-    Forms.Pattern->IsDrawing = false;
-  }
-  if (Forms.Background) {
-    Forms.Background->EnableTimer1(false);
-    Forms.Background->Hide();
+  if (Forms.Lock) {
+    Forms.Lock->Pattern().Hide();
+    Forms.Lock->Pattern().IsDrawing = false;
+    Forms.Lock->Cover().EnableTimer1(false);
+    Forms.Lock->Cover().Hide();
   }
   if (GetCapture()) ReleaseCapture();
-  w.Cover = std::move(Forms.Background);
-  w.Pattern = std::move(Forms.Pattern);
+  w.Lock = std::move(Forms.Lock);
   LockState = LockStateFlags{};
 }
 
-FrmPattern& LockScreenTest::Pattern() { return *Forms.Pattern; }
-FrmBackground& LockScreenTest::Cover() { return *Forms.Background; }
+FrmPattern& LockScreenTest::Pattern() { return Forms.Lock->Pattern(); }
+FrmBackground& LockScreenTest::Cover() { return Forms.Lock->Cover(); }
 
 std::unique_ptr<Gdiplus::Bitmap> MakeTestPicture(int width, int height, uint32_t seed) {
   auto picture = std::make_unique<Gdiplus::Bitmap>(width, height, PixelFormat32bppARGB);

@@ -1,8 +1,8 @@
 #pragma once
 // The lock screen of the running test program: GDI+, the screen values, the
 // cover and the pattern window, and the pictures, set up once and shared by
-// the drawing and input tests. Each test borrows the forms into `Forms`
-// (other tests may put their own forms there) and gives them back.
+// the drawing and input tests. Each test borrows the lock into `Forms`
+// (other tests may put their own forms there) and gives it back.
 #include <windows.h>
 #include <gdiplus.h>
 
@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "app/LockController.h"
 #include "lockscreen/FrmPattern.h"
 #include "session/FrmBackground.h"
 
@@ -18,12 +19,11 @@ struct LockScreenWorld {
   static LockScreenWorld& Get();
   static void ShutDown();
 
-  std::unique_ptr<FrmBackground> Cover;
-  std::unique_ptr<FrmPattern> Pattern;
+  std::unique_ptr<LockController> Lock;  // the cover and the pattern window
   ULONG_PTR GdiplusToken = 0;
 };
 
-// Fixture: forms lent to `Forms`, the pattern window at rest, no drag, unlocked flags.
+// Fixture: the lock lent to `Forms`, the pattern window at rest, no drag, unlocked flags.
 class LockScreenTest : public ::testing::Test {
  protected:
   void SetUp() override;

@@ -8,18 +8,19 @@
 #include <string>
 #include <vector>
 
-#include "core/Forms.h"
+#include "app/Forms.h"
 #include "core/ImageCache.h"
 #include "core/Win32Util.h"
 #include "lockscreen/FrmPattern.h"
 #include "lockscreen/rules/GridModel.h"
 #include "session/FrmBackground.h"
 #include "session/ModAdjustPrivilege.h"
+#include "app/LockController.h"
 #include "session/ModFunction.h"
 #include "session/ModHookKeys.h"
 #include "session/ShellControl.h"
-#include "session/rules/LockState.h"
-#include "settings/Registry.h"
+#include "core/rules/LockState.h"
+#include "core/Registry.h"
 #include "tests/e2e/driver/Driver.h"
 #include "tests/win/LockScreenWorld.h"
 

@@ -7,7 +7,7 @@
 
 #include "core/Win32Util.h"
 #include "session/ModAdjustPrivilege.h"
-#include "session/rules/LockState.h"
+#include "core/rules/LockState.h"
 
 namespace {
 
@@ -134,7 +134,7 @@ TEST_F(PowerActions, LockComputerIgnoresFailure) {
 
 TEST_F(PowerActions, TurnMonitorOffWaitsThenAsksForPowerOffAndSetsTheFlag) {
   LockState.MonitorIsOff = false;
-  TurnMonitorOff();
+  TurnMonitorOff(nullptr);
   EXPECT_EQ(fake.calls, (std::vector<std::string>{"Sleep", "SendMessage"}));
   EXPECT_EQ(fake.slept, 1000u);
   EXPECT_EQ(fake.sentMsg, static_cast<UINT>(WM_SYSCOMMAND));

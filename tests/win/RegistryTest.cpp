@@ -9,7 +9,7 @@
 
 #include "core/Win32Util.h"
 #include "core/rules/TextRules.h"
-#include "settings/Registry.h"
+#include "core/Registry.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "core/Win32Util.h"
 #include "session/ShellControl.h"
-#include "settings/Registry.h"
+#include "core/Registry.h"
 
 namespace {
 

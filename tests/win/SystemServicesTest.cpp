@@ -8,7 +8,8 @@
 #include "core/ConfigFile.h"
 #include "core/Win32Util.h"
 #include "session/ModFunction.h"
-#include "settings/Registry.h"
+#include "settings/ConfigActions.h"
+#include "core/Registry.h"
 #include "tests/e2e/driver/Driver.h"
 
 namespace {

@@ -8,13 +8,13 @@
 
 #include <string>
 
-#include "core/Forms.h"
-#include "core/FrmTray.h"
-#include "core/ModHook.h"
+#include "app/Forms.h"
+#include "app/FrmTray.h"
+#include "app/ModHook.h"
 #include "core/rules/ConfigRecord.h"
 #include "lockscreen/rules/GridModel.h"
 #include "session/FrmVerify.h"
-#include "session/rules/LockState.h"
+#include "core/rules/LockState.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "core/Win32Util.h"
 #include "core/rules/TextRules.h"
 #include "session/ShellControl.h"
-#include "settings/Registry.h"
+#include "core/Registry.h"
 
 namespace journey {
 

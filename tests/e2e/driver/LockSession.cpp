@@ -10,7 +10,7 @@
 
 #include "core/Win32Util.h"
 #include "session/ShellControl.h"
-#include "settings/Registry.h"
+#include "core/Registry.h"
 
 namespace e2e {
 

@@ -1,4 +1,4 @@
-#include "settings/Registry.h"
+#include "core/Registry.h"
 
 #include <vector>
 

@@ -1,12 +1,12 @@
 // The notification-area icon of FrmTray and its mouse messages.
-#include "core/ModSysTray.h"
+#include "app/ModSysTray.h"
 
 #include <shellapi.h>
 
-#include "core/FrmTray.h"
+#include "app/FrmTray.h"
 #include "core/rules/ProgramText.h"
-#include "session/ModFunction.h"
-#include "session/rules/LockState.h"
+#include "app/LockController.h"
+#include "core/rules/LockState.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // FrmTray: never shown; it owns the tray icon, the pop-up menu and the two icon pictures.
-#include "core/FrmTray.h"
+#include "app/FrmTray.h"
 
-#include "core/Forms.h"
-#include "core/ModHook.h"
-#include "core/ModMain.h"
-#include "core/ModSysTray.h"
+#include "app/Forms.h"
+#include "app/ModHook.h"
+#include "app/ModMain.h"
+#include "app/ModSysTray.h"
 #include "core/rules/ProgramText.h"
-#include "session/ModFunction.h"
-#include "session/rules/LockState.h"
+#include "app/LockController.h"
+#include "core/rules/LockState.h"
 
 #include "resources/resource.h"
 

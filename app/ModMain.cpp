@@ -1,25 +1,24 @@
 // Start-up, first run and program exit of Padlume.
-#include "core/ModMain.h"
+#include "app/ModMain.h"
 
 #include <windows.h>
 #include <commctrl.h>
 
 #include "core/ConfigFile.h"
-#include "core/Forms.h"
-#include "core/FrmTray.h"
+#include "app/Forms.h"
+#include "app/FrmTray.h"
+#include "app/LockController.h"
+#include "app/ModHook.h"
 #include "core/ImageCache.h"
-#include "core/ModHook.h"
+#include "core/ModDraw.h"
+#include "core/Registry.h"
 #include "core/Win32Util.h"
 #include "core/rules/ConfigRecord.h"
 #include "core/rules/ProgramText.h"
-#include "lockscreen/FrmPattern.h"
-#include "lockscreen/ModDraw.h"
 #include "lockscreen/rules/GridModel.h"
-#include "session/FrmBackground.h"
 #include "session/ModAdjustPrivilege.h"
 #include "session/ModFunction.h"
 #include "session/ShellControl.h"
-#include "settings/Registry.h"
 
 namespace {
 
@@ -95,9 +94,9 @@ bool Main(const wchar_t* commandLine) {
   InitScreenMetrics();
   ClearLockPolicies();
 
-  // Loaded, not shown: the cover (hotkeys), the pattern window, the tray icon.
-  Forms.Background = FrmBackground::Create();
-  Forms.Pattern = FrmPattern::Create();
+  // Loaded, not shown: the cover (it owns the hotkeys), the pattern window, the tray icon.
+  Forms.Lock = LockController::Create();
+  if (Forms.Lock) InstallHotkeys(Forms.Lock->Cover().hwnd());
   Forms.Tray = FrmTray::Create();
 
   LoadImages();
@@ -130,8 +129,7 @@ void ExitProgram() {
   UnloadFrmAbout();
   UnloadFrmVerify();
   UnloadFrmConfig();
-  Forms.Pattern.reset();
-  Forms.Background.reset();
+  Forms.Lock.reset();
   Forms.Tray.reset();  // removes the tray icon
   StopGdiPlus();
   PostQuitMessage(0);

@@ -15,8 +15,10 @@
 
 class PictureBox : public BaseWindow {
  public:
-  // width and height are the client size; the window adds a one-pixel border.
-  static std::unique_ptr<PictureBox> Create(HWND parent, int id, int x, int y, int width, int height);
+  // width and height are the client size; `bordered` adds a one-pixel border
+  // around it. `className` tells the boxes of different dialogs apart.
+  static std::unique_ptr<PictureBox> Create(HWND parent, int id, int x, int y, int width, int height,
+                                            bool bordered = true, const wchar_t* className = L"PadlumePictureBox");
   ~PictureBox() override;
 
   // The persistent image as a GDI+ bitmap (pixel format 32bpp PARGB).

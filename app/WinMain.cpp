@@ -2,8 +2,8 @@
 // the message loop of its forms until ExitProgram ends it.
 #include <windows.h>
 
-#include "core/Forms.h"
-#include "core/ModMain.h"
+#include "app/Forms.h"
+#include "app/ModMain.h"
 #include "core/Win32Util.h"
 #include "session/FrmAbout.h"
 #include "session/FrmVerify.h"

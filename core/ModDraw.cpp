@@ -1,4 +1,4 @@
-#include "lockscreen/ModDraw.h"
+#include "core/ModDraw.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +11,6 @@
 #include "core/rules/TextRules.h"
 #include "lockscreen/rules/EffectGeometry.h"
 #include "lockscreen/rules/GridModel.h"
-#include "session/FrmBackground.h"
 
 std::vector<int32_t> BlindOffsets(kBlindBands + 1, 0);
 int32_t BlindSteps = 0;
@@ -163,16 +162,7 @@ void ComputeBlindOffsets() {
 }
 
 void BuildClearStrip() {
-  ImageCache.Cached[kSlotClearStrip].reset();
   ClearStrip = PixelBlock{};
-  Gdiplus::Bitmap bitmap(kBlindStripWidth, ScreenHeightPx, PixelFormat32bppARGB);
-  if (bitmap.GetLastStatus() != Gdiplus::Ok) return;
-  {
-    Gdiplus::Graphics graphics(static_cast<Gdiplus::Image*>(&bitmap));
-    graphics.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
-    graphics.Clear(Gdiplus::Color(kClearStrip));
-  }
-  StoreImage(bitmap, kSlotClearStrip, false, CoverGraphics);
   ClearStrip.Width = kBlindStripWidth;
   ClearStrip.Height = ScreenHeightPx;
   ClearStrip.Pixels.assign(static_cast<std::size_t>(kBlindStripWidth) * ScreenHeightPx, Premultiply(kClearStrip));

@@ -32,8 +32,7 @@ struct PixelBlock {
 // cover's memory (as GDI+ source-copy of a cached bitmap would, at a fraction
 // of the cost), so a frame costs a few hundred row copies.
 extern std::vector<std::vector<PixelBlock>> BlindStrips;
-// The clear strip of the closing blinds (5 x ScreenHeightPx of ARGB 0x01000000),
-// beside its cached bitmap in ImageCache slot 10.
+// The clear strip of the closing blinds (5 x ScreenHeightPx of ARGB 0x01000000).
 extern PixelBlock ClearStrip;
 // Generation of ImageCache slot 0 the strips were built from; 0 before the first build.
 extern uint32_t BlindSourceImage;

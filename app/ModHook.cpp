@@ -1,14 +1,14 @@
 // Hotkeys Win+A and Win+C on the cover window, and the cover's subclass
 // procedure, which also puts the tray icon back after the shell restarts.
-#include "core/ModHook.h"
+#include "app/ModHook.h"
 
-#include "core/Forms.h"
-#include "core/FrmTray.h"
-#include "core/ModSysTray.h"
+#include "app/Forms.h"
+#include "app/FrmTray.h"
+#include "app/ModSysTray.h"
 #include "core/Win32Util.h"
 #include "core/rules/ProgramText.h"
-#include "session/ModFunction.h"
-#include "session/rules/LockState.h"
+#include "app/LockController.h"
+#include "core/rules/LockState.h"
 
 HWND HotkeyWindow = nullptr;
 WNDPROC PrevWndProc = nullptr;

@@ -1,8 +1,9 @@
-#include "settings/PictureBox.h"
+#include "core/PictureBox.h"
 
 #include <windowsx.h>
 
-std::unique_ptr<PictureBox> PictureBox::Create(HWND parent, int id, int x, int y, int width, int height) {
+std::unique_ptr<PictureBox> PictureBox::Create(HWND parent, int id, int x, int y, int width, int height,
+                                              bool bordered, const wchar_t* className) {
   std::unique_ptr<PictureBox> box(new PictureBox());
   box->width_ = width;
   box->height_ = height;
@@ -26,8 +27,9 @@ std::unique_ptr<PictureBox> PictureBox::Create(HWND parent, int id, int x, int y
   box->surface_ = std::make_unique<Gdiplus::Bitmap>(width, height, width * 4, PixelFormat32bppPARGB,
                                                     static_cast<BYTE*>(bits));
 
-  if (!box->CreateWindowOf(L"PadlumePictureBox", 0, WS_CHILD | WS_VISIBLE | WS_BORDER, L"", x, y, width + 2,
-                           height + 2, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)))) {
+  const int border = bordered ? 2 : 0;
+  if (!box->CreateWindowOf(className, 0, WS_CHILD | WS_VISIBLE | (bordered ? WS_BORDER : 0), L"", x, y,
+                           width + border, height + border, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)))) {
     return nullptr;
   }
   return box;

@@ -1,0 +1,69 @@
+#include "app/Forms.h"
+
+#include "app/FrmTray.h"
+#include "app/LockController.h"
+#include "session/FrmAbout.h"
+#include "session/FrmVerify.h"
+#include "settings/FrmConfig.h"
+
+AppForms Forms;
+
+namespace {
+
+// Shared by the modeless dialogs: create the form on first use, then show it
+// (restored when minimised) in front.
+template <class Form, class Factory>
+void ShowModelessForm(std::unique_ptr<Form>& slot, Factory create) {
+  if (!slot) slot = create();
+  if (!slot) return;
+  HWND h = slot->hwnd();
+  ShowWindow(h, IsIconic(h) ? SW_RESTORE : SW_SHOW);
+  SetForegroundWindow(h);
+}
+
+// Moved out first, so that messages sent while the window is destroyed find no form.
+template <class Form>
+void UnloadForm(std::unique_ptr<Form>& slot) {
+  std::unique_ptr<Form> form = std::move(slot);
+  form.reset();
+}
+
+}  // namespace
+
+void ShowFrmVerify() {
+  ShowModelessForm(Forms.Verify, [] {
+    return FrmVerify::Create([](bool accepted) {
+      UnloadFrmVerify();
+      if (accepted) ShowFrmConfig(false);
+    });
+  });
+}
+
+void UnloadFrmVerify() { UnloadForm(Forms.Verify); }
+
+void ShowFrmAbout() {
+  ShowModelessForm(Forms.About, [] { return FrmAbout::Create([] { UnloadFrmAbout(); }); });
+}
+
+void UnloadFrmAbout() { UnloadForm(Forms.About); }
+
+void ShowFrmConfig(bool modal) {
+  if (Forms.Config && Forms.Config->Loaded()) {
+    HWND open = Forms.Config->hwnd();
+    if (IsIconic(open)) ShowWindow(open, SW_RESTORE);
+    SetForegroundWindow(open);
+    return;
+  }
+  Forms.Config.reset();  // an instance that was closed earlier
+  Forms.Config = FrmConfig::Create();
+  if (!Forms.Config) return;
+  HWND hwnd = Forms.Config->hwnd();
+  ShowWindow(hwnd, SW_SHOWNORMAL);
+  SetForegroundWindow(hwnd);
+  if (modal) FrmConfig::RunModal(*Forms.Config);
+}
+
+void UnloadFrmConfig() {
+  if (Forms.Config) Forms.Config->Unload();
+  Forms.Config.reset();
+}

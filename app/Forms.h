@@ -1,0 +1,34 @@
+#pragma once
+// The program's forms. The lock (cover, pattern window, the other monitors'
+// covers) and the tray are loaded once at start-up and only shown and
+// hidden; the dialogs are created when first shown.
+#include <windows.h>
+
+#include <memory>
+
+class LockController;
+class FrmTray;
+class FrmVerify;
+class FrmConfig;
+class FrmAbout;
+
+struct AppForms {
+  std::unique_ptr<LockController> Lock;
+  std::unique_ptr<FrmTray> Tray;
+  std::unique_ptr<FrmVerify> Verify;
+  std::unique_ptr<FrmConfig> Config;
+  std::unique_ptr<FrmAbout> About;
+};
+extern AppForms Forms;
+
+// Shows the verification dialog modeless (one instance; a second call brings
+// it forward). The right pattern closes it and opens the settings.
+void ShowFrmVerify();
+// Shows the settings dialog: modal (first run, lost configuration) or modeless.
+void ShowFrmConfig(bool modal);
+// Shows the About box modeless.
+void ShowFrmAbout();
+// Unloads a dialog when it is open (exit path).
+void UnloadFrmVerify();
+void UnloadFrmConfig();
+void UnloadFrmAbout();

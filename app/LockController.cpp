@@ -1,0 +1,140 @@
+#include "app/LockController.h"
+
+#include "app/Forms.h"
+#include "core/ConfigFile.h"
+#include "core/ModDraw.h"
+#include "core/Win32Util.h"
+#include "core/rules/LockState.h"
+#include "session/KeepOnTop.h"
+#include "session/ModAdjustPrivilege.h"
+#include "session/ModFunction.h"
+#include "session/ModHookKeys.h"
+#include "session/ShellControl.h"
+#include "session/rules/LockSequence.h"
+
+class LockController::Drivers : public LockDriver, public AlarmDriver, public IdleDriver, public FadeDriver {
+ public:
+  explicit Drivers(LockController& lock) : lock_(lock) {}
+
+  // ---- the lock sequence
+  void ShowCover() override {
+    lock_.cover_->ShowTopmost();
+    lock_.others_.Show();
+  }
+  void EnableCoverTimer(bool enabled) override { lock_.cover_->EnableTimer1(enabled); }
+  void BuildBlindStrips() override { ::BuildBlindStrips(); }
+  void PumpMessages() override { PumpPendingMessages(); }
+  void LockEffectShow() override { lock_.cover_->LockEffectShow(); }
+  void IniBackground() override { lock_.cover_->IniBackground(); }
+  void HideShellWindows(bool hide) override { ::HideShellWindows(hide); }
+  void SetKeyboardHook(bool enable) override { ::SetKeyboardHook(enable); }
+  void ApplyLockPolicies() override { ::ApplyLockPolicies(); }
+  void ClearLockPolicies() override { ::ClearLockPolicies(); }
+  void ShowPatternWindow() override {
+    lock_.pattern_->ShowTopmostFocused();
+    lock_.pattern_->PatternNormal();
+  }
+  void HangUpConnections() override { ::HangUpConnections(); }
+  void HidePatternWindow() override { lock_.pattern_->Hide(); }
+  void IniEffectShow() override { lock_.cover_->IniEffectShow(); }
+  void MakeCoverTopmost() override { lock_.cover_->MakeTopmost(); }
+  void PrepareUnlockEffect() override {
+    ComputeBlindOffsets();
+    BuildClearStrip();
+  }
+  void UnlockEffectShow() override { lock_.cover_->UnlockEffectShow(); }
+  void HideCover() override {
+    lock_.cover_->Hide();
+    lock_.others_.Hide();
+  }
+
+  // ---- shared by the sequence, the alarm and the idle watch
+  int32_t GetIdleSeconds() override { return ::GetIdleSeconds(); }
+  void Sleep(int ms) override { ::Sleep(static_cast<DWORD>(ms)); }
+
+  // ---- the alarm
+  void EnableSirenTimers(bool enabled) override {
+    lock_.pattern_->EnableTimer(static_cast<int>(FrmPattern::kTimer3), enabled);
+    lock_.pattern_->EnableTimer(static_cast<int>(FrmPattern::kTimer4), enabled);
+  }
+  void PlayAlarmSound() override { ::PlayAlarmSound(); }
+  void StopAlarmSound() override { ::StopAlarmSound(); }
+  void LockComputer() override { ::LockComputer(); }
+  void QuickShutdown() override { ::QuickShutdown(); }
+  void SaveConfig() override { ::SaveConfig(ConfigFilePath); }
+  void PatternNormal() override { lock_.pattern_->PatternNormal(); }
+
+  // ---- the idle watch and the fade-out
+  void AutoHideLockWindow() override { lock_.pattern_->AutoHideLockWindow(); }
+  void LockScreen() override { lock_.LockScreen(true, false); }
+  void TurnMonitorOff() override { ::TurnMonitorOff(lock_.pattern_->hwnd()); }
+  void SetWindowAlpha(uint8_t alpha) override { lock_.pattern_->ExUpdateGDIPlus(alpha); }
+
+ private:
+  LockController& lock_;
+};
+
+LockController::LockController() : drivers_(std::make_unique<Drivers>(*this)) {}
+
+LockController::~LockController() {
+  // The other monitors' covers, then the pattern window, then the cover: each
+  // reports to this object while it exists.
+  others_.Hide();
+  pattern_.reset();
+  cover_.reset();
+}
+
+std::unique_ptr<LockController> LockController::Create() {
+  std::unique_ptr<LockController> lock(new LockController());
+  lock->cover_ = FrmBackground::Create(lock.get());
+  lock->pattern_ = FrmPattern::Create(lock.get());
+  if (!lock->cover_ || !lock->pattern_) return nullptr;
+  return lock;
+}
+
+void LockController::LockScreen(bool Lock, bool NoEffect) {
+  RunLockSequence(Lock, NoEffect, LockOptionsOf(Config), LockState, *drivers_);
+}
+
+void LockController::KeepOnTopTick() {
+  HWND foreground = GetForegroundWindow();
+  const bool ownForeground = foreground == cover_->hwnd() || foreground == pattern_->hwnd();
+  // Another program's window can also put itself topmost over the lock
+  // without taking the foreground; that uncovers the screen just the same.
+  if (ownForeground && !ForeignWindowAbove(cover_->hwnd())) return;
+  // Back on top first, then the repaint: the screen is covered again sooner.
+  cover_->MakeTopmost();
+  pattern_->MakeTopmost();
+  pattern_->Focus();
+  others_.Raise();
+  cover_->IniBackground();
+}
+
+// Any real activity on the locked screens counts as the user being back: the
+// idle base is taken again and the monitor counts as on. A click, or a move
+// while the pattern window has faded out, brings the pattern window back.
+void LockController::UserActivity(bool clicked) {
+  const bool wake = clicked || (LockState.LockWindowHidden && LockState.IsLocked);
+  LockState.LockWindowHidden = false;
+  LockState.LockIdleBase = ::GetIdleSeconds();
+  LockState.MonitorIsOff = false;
+  if (!wake) return;
+  pattern_->PatternNormal();
+  pattern_->MakeTopmost();
+  pattern_->Focus();
+}
+
+void LockController::CoverFocused() {
+  // Esc must reach the pattern window; the cover never keeps the keyboard while locked.
+  if (LockState.IsLocked && IsWindowVisible(pattern_->hwnd())) SetFocus(pattern_->hwnd());
+}
+
+void LockController::PatternAccepted() { LockScreen(false, false); }
+
+AlarmDriver& LockController::Alarm() { return *drivers_; }
+IdleDriver& LockController::Idle() { return *drivers_; }
+FadeDriver& LockController::Fade() { return *drivers_; }
+
+void LockScreen(bool Lock, bool NoEffect) {
+  if (Forms.Lock) Forms.Lock->LockScreen(Lock, NoEffect);
+}

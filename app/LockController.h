@@ -1,0 +1,49 @@
+#pragma once
+// The lock: owns the cover, the pattern window and the covers of the other
+// monitors, carries out the lock and unlock sequence, and is the program's
+// side of what those windows report (user activity, the right pattern, the
+// keep-on-top tick) and of the alarm and the idle watch.
+#include <memory>
+
+#include "lockscreen/FrmPattern.h"
+#include "session/FrmBackground.h"
+#include "session/SecondaryCovers.h"
+
+class LockController : public CoverEvents, public PatternEvents {
+ public:
+  // Loads the cover and the pattern window, hidden. Null when a window could not be made.
+  static std::unique_ptr<LockController> Create();
+  ~LockController() override;
+  LockController(const LockController&) = delete;
+  LockController& operator=(const LockController&) = delete;
+
+  FrmBackground& Cover() const { return *cover_; }
+  FrmPattern& Pattern() const { return *pattern_; }
+  SecondaryCovers& OtherCovers() { return others_; }
+
+  // The one sequence that locks (Lock true) and unlocks (Lock false).
+  // NoEffect suppresses the opening blinds; it is not read when unlocking.
+  void LockScreen(bool Lock, bool NoEffect);
+
+  // What the cover and the covers of the other monitors report.
+  void KeepOnTopTick() override;
+  void UserActivity(bool clicked) override;
+  void CoverFocused() override;
+  // What the pattern window reports and asks.
+  void UserActivity() override { UserActivity(false); }
+  void PatternAccepted() override;
+  AlarmDriver& Alarm() override;
+  IdleDriver& Idle() override;
+  FadeDriver& Fade() override;
+
+ private:
+  LockController();
+  class Drivers;  // the sequence's, the alarm's and the idle watch's steps on the real windows
+  std::unique_ptr<Drivers> drivers_;
+  std::unique_ptr<FrmBackground> cover_;
+  std::unique_ptr<FrmPattern> pattern_;
+  SecondaryCovers others_{this};
+};
+
+// LockScreen on the program's lock; nothing while it is not loaded.
+void LockScreen(bool Lock, bool NoEffect);

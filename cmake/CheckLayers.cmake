@@ -1,0 +1,50 @@
+# Fails when a source file includes a file of a folder it must not reach.
+# The shell's floors, from the ground up: core/, then lockscreen/, session/ and
+# settings/ side by side, then app/ (and the tool's own program, tool/).
+# Every folder's rules/ is the portable core: a rules/ file includes only
+# other rules/ files, and every floor may include any rules/ file.
+#   cmake -DSOURCE_DIR=<root> [-DSTAMP=<file>] -P CheckLayers.cmake
+set(allowed_core       "core")
+set(allowed_lockscreen "core;lockscreen")
+set(allowed_session    "core;session")
+set(allowed_settings   "core;settings")
+set(allowed_app        "core;lockscreen;session;settings;app;resources")
+set(allowed_tool       "core;session;tool;resources")
+
+set(errors "")
+foreach(folder core lockscreen session settings app tool)
+  file(GLOB_RECURSE sources RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/${folder}/*.cpp" "${SOURCE_DIR}/${folder}/*.h")
+  foreach(source ${sources})
+    file(STRINGS "${SOURCE_DIR}/${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]+\"")
+    string(FIND "${source}" "/rules/" in_rules)
+    foreach(line ${includes})
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" target "${line}")
+      string(FIND "${target}" "/" slash)
+      if(slash EQUAL -1)
+        continue()  # a file beside it
+      endif()
+      string(SUBSTRING "${target}" 0 ${slash} target_folder)
+      string(FIND "${target}" "/rules/" target_in_rules)
+      if(NOT in_rules EQUAL -1)
+        if(target_in_rules EQUAL -1)
+          string(APPEND errors "  ${source}: portable code includes shell file ${target}\n")
+        endif()
+        continue()
+      endif()
+      if(NOT target_in_rules EQUAL -1)
+        continue()
+      endif()
+      list(FIND allowed_${folder} "${target_folder}" ok)
+      if(ok EQUAL -1)
+        string(APPEND errors "  ${source}: ${folder}/ must not include ${target}\n")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+if(errors)
+  message(FATAL_ERROR "Includes against the direction of the layers:\n${errors}")
+endif()
+if(STAMP)
+  file(WRITE "${STAMP}" "layers ok\n")
+endif()

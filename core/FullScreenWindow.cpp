@@ -1,0 +1,39 @@
+#include "core/FullScreenWindow.h"
+
+#include "core/ImageCache.h"
+
+bool FullScreenWindow::CreateFullScreen(const wchar_t* className, const RECT& area, bool layered) {
+  origin_ = POINT{area.left, area.top};
+  const DWORD exStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST | (layered ? WS_EX_LAYERED : 0);
+  return CreateWindowOf(className, exStyle, WS_POPUP, L"", area.left, area.top, area.right - area.left,
+                        area.bottom - area.top);
+}
+
+void FullScreenWindow::Show() { ShowWindow(hwnd_, SW_SHOW); }
+
+void FullScreenWindow::MakeTopmost(bool activate) {
+  const UINT flags = activate ? SWP_NOSIZE : SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW;
+  SetWindowPos(hwnd_, HWND_TOPMOST, origin_.x, origin_.y, 0, 0, flags);
+}
+
+void FullScreenWindow::Hide() { ShowWindow(hwnd_, SW_HIDE); }
+
+LRESULT FullScreenWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_CLOSE:
+      // The lock holds: the window goes away only when the program destroys it.
+      return 0;
+    case WM_SYSCOMMAND:
+      if ((wParam & 0xFFF0) == SC_CLOSE) return 0;
+      break;
+    default:
+      break;
+  }
+  return BaseWindow::HandleMessage(msg, wParam, lParam);
+}
+
+RECT PrimaryScreenRect() {
+  const int width = ScreenWidthPx > 0 ? ScreenWidthPx : GetSystemMetrics(SM_CXSCREEN);
+  const int height = ScreenHeightPx > 0 ? ScreenHeightPx : GetSystemMetrics(SM_CYSCREEN);
+  return RECT{0, 0, width, height};
+}

@@ -1,0 +1,30 @@
+#pragma once
+// The base of the lock's windows (the cover, the pattern window and the
+// covers of the other monitors): a topmost pop-up over a whole screen with no
+// taskbar button, which only the program itself can close.
+#include <windows.h>
+
+#include "core/Win32Util.h"
+
+class FullScreenWindow : public BaseWindow {
+ public:
+  void Show();         // show modeless
+  // Topmost at the top-left corner of its area. `activate` false: shown
+  // without taking the activation (the covers of the other monitors).
+  void MakeTopmost(bool activate = true);
+  void Hide();
+
+ protected:
+  FullScreenWindow() = default;
+  // Creates the hidden window over `area` (screen coordinates). `layered`:
+  // the window is painted by layered updates only.
+  bool CreateFullScreen(const wchar_t* className, const RECT& area, bool layered);
+  // Refuses to close (WM_CLOSE, SC_CLOSE, Alt+F4); the rest goes to BaseWindow.
+  LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  POINT origin_{0, 0};
+};
+
+// The primary screen in pixels: the measured screen values, or the system's when not measured yet.
+RECT PrimaryScreenRect();

@@ -1,0 +1,3 @@
+#include "core/rules/LockState.h"
+
+LockStateFlags LockState;

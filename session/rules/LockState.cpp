@@ -1,3 +1,0 @@
-#include "session/rules/LockState.h"
-
-LockStateFlags LockState;
