@@ -50,7 +50,8 @@ class LockController::Drivers : public LockDriver, public AlarmDriver, public Id
 
   // ---- shared by the sequence, the alarm and the idle watch
   int32_t GetIdleSeconds() override { return ::GetIdleSeconds(); }
-  void Sleep(int ms) override { ::Sleep(static_cast<DWORD>(ms)); }
+  void Sleep(int ms) override { clock_.Sleep(ms); }
+  int64_t NowMs() override { return clock_.NowMs(); }
 
   // ---- the alarm
   void EnableSirenTimers(bool enabled) override {
@@ -72,6 +73,7 @@ class LockController::Drivers : public LockDriver, public AlarmDriver, public Id
 
  private:
   LockController& lock_;
+  SystemEffectClock clock_;
 };
 
 LockController::LockController() : drivers_(std::make_unique<Drivers>(*this)) {}

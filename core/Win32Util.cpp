@@ -66,6 +66,13 @@ bool PointerMovedSinceLastMove() {
   return moved;
 }
 
+int64_t SystemEffectClock::NowMs() {
+  LARGE_INTEGER frequency{}, count{};
+  if (!QueryPerformanceFrequency(&frequency) || frequency.QuadPart <= 0 || !QueryPerformanceCounter(&count))
+    return static_cast<int64_t>(GetTickCount64());
+  return count.QuadPart / (frequency.QuadPart / 1000 > 0 ? frequency.QuadPart / 1000 : 1);
+}
+
 BaseWindow::~BaseWindow() { Destroy(); }
 
 void BaseWindow::Destroy() {

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "core/rules/ConfigRecord.h"
+#include "core/rules/EffectTimeline.h"
 
 // ---- text --------------------------------------------------------------
 std::string ToAnsi(const std::wstring& text);    // CP_ACP, embedded NULs kept
@@ -39,6 +40,13 @@ void PumpPendingMessages();
 // under a still pointer changes, for example when the pattern window fades
 // out and the cover comes to lie under the pointer: that is not user input.
 bool PointerMovedSinceLastMove();
+
+// The effects' clock on the system's performance counter.
+class SystemEffectClock : public EffectClock {
+ public:
+  int64_t NowMs() override;
+  void Sleep(int ms) override { ::Sleep(static_cast<DWORD>(ms)); }
+};
 
 // ---- RAII owners -------------------------------------------------------
 template <typename H, typename Deleter>

@@ -10,7 +10,7 @@
 namespace {
 constexpr uint32_t kOpaqueBlack = 0xFF000000;
 constexpr uint32_t kTransparent = 0x00000000;  // ARGB 0x00FFFFFF, premultiplied
-constexpr DWORD kEffectFrameMs = 25;
+constexpr int32_t kEffectFrameMs = 25;
 }  // namespace
 
 std::unique_ptr<FrmBackground> FrmBackground::Create(CoverEvents* events) {
@@ -111,22 +111,27 @@ void FrmBackground::IniEffectShow() {
 
 // The strips replace what lies under them (source copy): the opening blinds
 // start from a transparent surface, the closing ones overwrite the picture.
+// A frame shows every step the clock has reached since the last one, so the
+// effect keeps its time however long a push takes.
 void FrmBackground::LockEffectShow() {
   RestoreGDIPlus();
-  for (int j = 0; j <= BlindSteps; ++j) {
-    for (int i = 1; i <= kBlindBands; ++i) DrawBlindStrip(surface_, i, j, j * kBlindStripWidth + BlindOffsets[i], 0);
+  SystemEffectClock clock;
+  RunTimedEffect(BlindSteps, kEffectFrameMs, clock, [&](int32_t from, int32_t to) {
+    for (int j = from; j <= to; ++j) {
+      for (int i = 1; i <= kBlindBands; ++i) DrawBlindStrip(surface_, i, j, j * kBlindStripWidth + BlindOffsets[i], 0);
+    }
     ExUpdateGDIPlus(255);
-    Sleep(kEffectFrameMs);
-  }
+  });
 }
 
 void FrmBackground::UnlockEffectShow() {
-  const int steps = BlindStepCount(ScreenWidthPx);
-  for (int j = 0; j <= steps; ++j) {
-    for (int i = 1; i <= kBlindBands; ++i) DrawClearStrip(surface_, j * kBlindStripWidth + BlindOffsets[i], 0);
+  SystemEffectClock clock;
+  RunTimedEffect(BlindStepCount(ScreenWidthPx), kEffectFrameMs, clock, [&](int32_t from, int32_t to) {
+    for (int j = from; j <= to; ++j) {
+      for (int i = 1; i <= kBlindBands; ++i) DrawClearStrip(surface_, j * kBlindStripWidth + BlindOffsets[i], 0);
+    }
     ExUpdateGDIPlus(255);
-    Sleep(kEffectFrameMs);
-  }
+  });
 }
 
 void FrmBackground::ShowTopmost() {

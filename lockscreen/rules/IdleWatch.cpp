@@ -26,10 +26,10 @@ void IdleTick(bool alarmActive, const ConfigRecord& config, LockStateFlags& stat
 }
 
 void FadeOutLockWindow(const std::array<int32_t, 33>& fadeAlpha, LockStateFlags& state, FadeDriver& driver) {
-  for (int i = 1; i <= 32; ++i) {
-    const int32_t a = fadeAlpha[static_cast<std::size_t>(32 - i)];
+  // Step k (0..31) shows FadeAlpha[31 - k].
+  RunTimedEffect(31, 30, driver, [&](int32_t, int32_t to) {
+    const int32_t a = fadeAlpha[static_cast<std::size_t>(31 - to)];
     driver.SetWindowAlpha(static_cast<uint8_t>(a < 0 ? 0 : (a > 255 ? 255 : a)));
-    driver.Sleep(30);
-  }
+  });
   state.LockWindowHidden = true;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/rules/ConfigRecord.h"
+#include "core/rules/EffectTimeline.h"
 #include "core/rules/LockState.h"
 
 class IdleDriver {
@@ -23,13 +24,12 @@ class IdleDriver {
 void IdleTick(bool alarmActive, const ConfigRecord& config, LockStateFlags& state, int32_t& lastIdle,
               IdleDriver& driver);
 
-class FadeDriver {
+class FadeDriver : public EffectClock {
  public:
-  virtual ~FadeDriver() = default;
   virtual void SetWindowAlpha(uint8_t alpha) = 0;  // push the surface with this constant alpha
-  virtual void Sleep(int ms) = 0;
 };
 
-// 32 steps from FadeAlpha[31] down to FadeAlpha[0], 30 ms each; then the
-// window counts as hidden.
+// 32 steps from FadeAlpha[31] down to FadeAlpha[0], 30 ms each on the clock
+// (steps a slow screen could not show in time are skipped, the last one never);
+// then the window counts as hidden.
 void FadeOutLockWindow(const std::array<int32_t, 33>& fadeAlpha, LockStateFlags& state, FadeDriver& driver);

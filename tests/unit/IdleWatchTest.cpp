@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -115,8 +117,17 @@ class FakeFade : public FadeDriver {
  public:
   std::vector<int> alphas;
   int slept = 0;
-  void SetWindowAlpha(uint8_t a) override { alphas.push_back(a); }
-  void Sleep(int ms) override { slept += ms; }
+  int pushMs = 0;  // how long one push takes on this screen
+  int64_t now = 0;
+  void SetWindowAlpha(uint8_t a) override {
+    alphas.push_back(a);
+    now += pushMs;
+  }
+  void Sleep(int ms) override {
+    slept += ms;
+    now += ms;
+  }
+  int64_t NowMs() override { return now; }
 };
 }  // namespace
 
@@ -134,4 +145,23 @@ TEST(FadeOutLockWindow, StepsDownTheFadeTableInThirtyTwoStepsOfThirtyMs) {
   EXPECT_EQ(driver.alphas[31], 0);
   EXPECT_EQ(driver.slept, 960);
   EXPECT_TRUE(state.LockWindowHidden);
+}
+
+TEST(FadeOutLockWindow, KeepsItsTimeOnASlowScreenBySkippingStepsButNeverTheLast) {
+  std::array<int32_t, 33> fade{};
+  for (int i = 0; i <= 32; ++i) fade[static_cast<std::size_t>(i)] = RoundHalfEven(i * 7.96875);
+  for (int pushMs : {0, 29, 31, 45, 95, 400}) {
+    LockStateFlags state;
+    FakeFade driver;
+    driver.pushMs = pushMs;
+    FadeOutLockWindow(fade, state, driver);
+    SCOPED_TRACE(pushMs);
+    ASSERT_FALSE(driver.alphas.empty());
+    EXPECT_EQ(driver.alphas.back(), 0) << "the window always ends invisible";
+    EXPECT_TRUE(std::is_sorted(driver.alphas.rbegin(), driver.alphas.rend())) << "alpha only goes down";
+    // Nominal 960 ms; at most one push beyond it.
+    EXPECT_GE(driver.now, 960);
+    EXPECT_LE(driver.now, 960 + (pushMs > 960 ? 2 * pushMs : pushMs));
+    EXPECT_TRUE(state.LockWindowHidden);
+  }
 }
