@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 #include <vector>
 
@@ -294,6 +295,51 @@ TEST(DefaultPattern, EachSizeHasADrawableDefault) {
   r.GridSize = 7;
   SetDefaultPattern(r);
   EXPECT_EQ(r.Pattern, PatternArray{});
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GridLayout, ExtremeScreenSizesStayCentredWithoutOverflow) {
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+  const struct {
+    int32_t width, height;
+    int32_t left, top;  // panel corner of the 5 x 5 grid (panel 390)
+  } cases[] = {
+      {kMax, kMax, 1073741628, 1073741628},  // (2147483647 - 390) / 2 = 1073741628.5, half to even
+      {kMin, kMin, -1073742019, -1073742019},
+      {kMin, kMax, -1073742019, 1073741628},
+      {0, 0, -195, -195},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+    GridLayout g;
+    ComputeGridLayout(g, 2, c.width, c.height);
+    ComputeAlarmPicturePlace(g, c.width, c.height);
+    EXPECT_EQ(g.LockDots[0].Left, c.left);
+    EXPECT_EQ(g.LockDots[0].Top, c.top);
+    // The last dot lies 326 pixels right of and below the corner, as on any screen.
+    EXPECT_EQ(g.LockDots[25].Left, c.left + 326);
+    EXPECT_EQ(g.LockDots[25].CenterY, c.top + 343);
+    EXPECT_EQ(HitTestDot(g.LockDots.data(), 25, static_cast<float>(g.LockDots[13].CenterX),
+                         static_cast<float>(g.LockDots[13].CenterY)),
+              13);
+  }
+}
+
+TEST(HitTest, ComparesExactlyFarFromTheOrigin) {
+  // 2^24 + 1 is no float: converted, the dot's left edge would move onto the pointer.
+  DotLayout dots[2]{};
+  dots[1].Left = 16777217;
+  dots[1].Top = 0;
+  dots[1].Size = 34;
+  EXPECT_EQ(HitTestDot(dots, 1, 16777216.0f, 10.0f), -1);
+  EXPECT_EQ(HitTestDot(dots, 1, 16777218.0f, 10.0f), 1);
+  // A dot at the end of the 32-bit range: its right edge is past it.
+  dots[1].Left = std::numeric_limits<int32_t>::max() - 10;
+  EXPECT_EQ(HitTestDot(dots, 1, 2147483648.0f, 10.0f), 1);
 }
 
 }  // namespace
