@@ -114,6 +114,20 @@ bool PatternAccepted(const PatternArray& stored, const std::vector<int32_t>& dra
   return storedKey == PatternKey(drawn, dotCount);
 }
 
+bool StoredPatternUsable(const PatternArray& pattern, int dotCount) {
+  if (dotCount < 1 || static_cast<std::size_t>(dotCount) >= pattern.size()) return false;
+  std::vector<bool> seen(static_cast<std::size_t>(dotCount) + 1, false);
+  bool any = false;
+  for (int i = 1; i <= dotCount; ++i) {
+    const int32_t dot = pattern[static_cast<std::size_t>(i)];
+    if (dot == 0) continue;
+    if (dot < 1 || dot > dotCount || seen[static_cast<std::size_t>(dot)]) return false;
+    seen[static_cast<std::size_t>(dot)] = true;
+    any = true;
+  }
+  return any;
+}
+
 void SetDefaultPattern(ConfigRecord& record) {
   // The same shape on every size: up the left column, across the diagonal,
   // up the right column. (Drawable on its own grid, every dot once.)

@@ -343,3 +343,38 @@ TEST(HitTest, ComparesExactlyFarFromTheOrigin) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StoredPatternUsable, OnlyAPatternSomeDrawingAndNoOtherMatches) {
+  const struct {
+    const char* name;
+    std::vector<int32_t> dots;
+    int dotCount;
+    bool usable;
+  } cases[] = {
+      {"default 3 x 3", {7, 4, 1, 5, 9, 6, 3}, 9, true},
+      {"every dot of 5 x 5", {25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1},
+       25, true},
+      {"one dot", {5}, 9, true},
+      {"zeros between dots", {1, 0, 2}, 9, true},
+      {"empty: any drawing would open", {}, 9, false},
+      {"dot outside the grid", {1, 2, 10}, 9, false},
+      {"dot 26 on 5 x 5", {26}, 25, false},
+      {"negative dot", {1, -3}, 9, false},
+      {"repeated dot", {1, 2, 1}, 9, false},
+      {"beyond dotCount is not read", {1, 2, 3, 4, 5, 6, 7, 8, 9, 99}, 9, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(StoredPatternUsable(Stored(c.dots), c.dotCount), c.usable);
+  }
+  // Element 0 is not part of the pattern.
+  PatternArray withZeroth = Stored({1, 2});
+  withZeroth[0] = 77;
+  EXPECT_TRUE(StoredPatternUsable(withZeroth, 9));
+  EXPECT_FALSE(StoredPatternUsable(Stored({1}), 0));
+  EXPECT_FALSE(StoredPatternUsable(Stored({1}), 37));
+}
+
+}  // namespace
