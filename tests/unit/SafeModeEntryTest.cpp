@@ -18,7 +18,7 @@ TEST(SafeModeEntry, NamesTheProgramBesideTheToolQuoted) {
 }
 
 TEST(SafeModeEntry, RefusesAPathThatCannotBeOneEntry) {
-  for (const std::wstring path : {std::wstring(), std::wstring(L"C:\\a,b\\Padlume.exe"),
+  for (const std::wstring& path : {std::wstring(), std::wstring(L"C:\\a,b\\Padlume.exe"),
                                   std::wstring(L"C:\\a\"b\\Padlume.exe"), std::wstring(L"C:\\a\0b", 6),
                                   std::wstring(L"C:\\a\tb\\Padlume.exe")}) {
     SCOPED_TRACE(testing::Message() << path.size());
@@ -31,7 +31,7 @@ TEST(SafeModeEntry, RefusesAPathThatCannotBeOneEntry) {
 }
 
 TEST(SafeModeEntry, EnableThenDisableRestoresTheValueExactly) {
-  for (const std::wstring original :
+  for (const std::wstring& original :
        {kDefaultUserinit, std::wstring(L"  C:\\Windows\\system32\\userinit.exe,  "), std::wstring(L"x"),
         std::wstring(L"a.exe,\"C:\\Program Files (x86)\\Padlume\\Padlume.exe\" /StartupLoc"),
         std::wstring(L"C:\\Windows\\system32\\userinit.exe,其他.exe")}) {

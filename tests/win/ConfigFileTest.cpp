@@ -202,6 +202,7 @@ TEST_F(ConfigFileTest, SaveOverALongerFileKeepsItsTail) {
   WriteBytes(path_, foreign);
 
   ApplyDefaultValues(Config);
+  SetDefaultPattern(Config);
   EXPECT_EQ(SaveConfig(path_), 0);
   const std::vector<uint8_t> bytes = ReadBytes(path_);
   ASSERT_EQ(bytes.size(), 700u);
