@@ -11,6 +11,7 @@
 #include "core/Win32Util.h"
 #include "core/rules/ConfigRecord.h"
 #include "core/rules/TextRules.h"
+#include "lockscreen/rules/GridModel.h"
 
 std::wstring AppPath, TempPath, ConfigFolder, ConfigFilePath, AlarmWavePath;
 
@@ -131,7 +132,10 @@ int32_t LoadConfig(const std::wstring& path) {
   // zeros: the record did not come back whole. What was read stays in Config.
   Config = DecodeConfig(bytes, SystemAnsiCodec());
   if (Config.GridSize > 2) Config.GridSize = 0;
-  if (bytes.size() < kConfigFileSize || Config.Signature != kConfigSignature) {
+  // A stored pattern that no drawing can match, or that every drawing
+  // matches, makes the file as good as damaged.
+  if (bytes.size() < kConfigFileSize || Config.Signature != kConfigSignature ||
+      !StoredPatternUsable(Config.Pattern, (Config.GridSize + 3) * (Config.GridSize + 3))) {
     ShowMessage(kReadFailed, kAppTitle, MB_OK | MB_ICONWARNING);
     return 1;
   }

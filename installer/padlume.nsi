@@ -28,7 +28,8 @@ Unicode true
 !define RUN_VALUE "Ovix PC Lock"
 !define APP_KEY "SOFTWARE\Ovix PC Lock\System"
 !define WINLOGON_KEY "SOFTWARE\Microsoft\Windows NT\CurrentVersion\Winlogon"
-!define STARTUP_SWITCH "Padlume.exe /StartupLock"
+!define STARTUP_PROGRAM "Padlume.exe"
+!define STARTUP_ARGS " /StartupLock"
 !define MENU_FOLDER "$SMPROGRAMS\${PRODUCT}"
 
 Name "${PRODUCT}"
@@ -129,9 +130,8 @@ FunctionEnd
 !insertmacro END_PADLUME "un."
 
 ; Stack in: text, entry (entry on top). Stack out: count, result (count on
-; top). Removes every occurrence of entry from text, compared case-sensitively,
-; then trims blanks at both ends: the rule PadlumeTool /Disable applies to
-; the Userinit value.
+; top). Removes the occurrences of entry from text in one pass, compared
+; case-sensitively; nothing else changes.
 Function un.RemoveEntry
   Exch $R1              ; entry
   Exch
@@ -162,21 +162,6 @@ Function un.RemoveEntry
   ${Else}
     StrCpy $R4 $R0
   ${EndIf}
-  ; trim blanks
-  ${Do}
-    StrCpy $R5 $R4 1
-    ${If} $R5 != " "
-      ${Break}
-    ${EndIf}
-    StrCpy $R4 $R4 "" 1
-  ${Loop}
-  ${Do}
-    StrCpy $R5 $R4 "" -1
-    ${If} $R5 != " "
-      ${Break}
-    ${EndIf}
-    StrCpy $R4 $R4 -1
-  ${Loop}
   StrCpy $R0 $R4
   StrCpy $R1 $R2
   Pop $R5
@@ -188,51 +173,101 @@ Function un.RemoveEntry
   Exch $R1              ; ... count on top
 FunctionEnd
 
-; Removes the Safe Mode entry ",<folder>Padlume.exe /StartupLock" of this
-; installation from Userinit, if it is there.
+; Stack in: text, folder (folder on top, ending in a backslash). Stack out:
+; count, result (count on top). The rule PadlumeTool /Disable applies to the
+; Userinit value: removes the entry for folder's Padlume.exe, quoted
+; (,"<folder>Padlume.exe" /StartupLock) and unquoted as an earlier version
+; wrote it, again and again until none is left, since the text on both sides
+; of a removed entry can join into a new one.
+Function un.RemoveEntriesOf
+  Exch $R1              ; folder
+  Exch
+  Exch $R0              ; text
+  Push $R2
+  Push $R3
+  Push $R4
+  StrCpy $R2 0          ; entries removed
+  ${Do}
+    Push $R0
+    Push ',"$R1${STARTUP_PROGRAM}"${STARTUP_ARGS}'
+    Call un.RemoveEntry
+    Pop $R3
+    Pop $R0
+    Push $R0
+    Push ",$R1${STARTUP_PROGRAM}${STARTUP_ARGS}"
+    Call un.RemoveEntry
+    Pop $R4
+    Pop $R0
+    IntOp $R2 $R2 + $R3
+    IntOp $R2 $R2 + $R4
+    ${If} $R3 == 0
+    ${AndIf} $R4 == 0
+      ${Break}
+    ${EndIf}
+  ${Loop}
+  StrCpy $R1 $R2
+  Pop $R4
+  Pop $R3
+  Pop $R2
+  Exch $R0              ; result under ...
+  Exch
+  Exch $R1              ; ... count on top
+FunctionEnd
+
+; Removes the Safe Mode entry of this installation's Padlume.exe from
+; Userinit, in either form, if it is there.
 Function un.RemoveSafeModeEntry
   Push $0
   Push $1
   Push $2
   Push $3
-  ; APP_PATH is the folder Padlume last ran from; PadlumeTool builds its entry from it.
+  ; APP_PATH is the folder Padlume last ran from; an earlier PadlumeTool built
+  ; its entry from it, spelled as there (the same folder, maybe in another case).
   ReadRegStr $0 HKCU "${APP_KEY}" "APP_PATH"
   ; Windows reads Userinit in the native view; the tool writes it there too.
   ${If} ${RunningX64}
     SetRegView 64
   ${EndIf}
+  ClearErrors
   ReadRegStr $1 HKLM "${WINLOGON_KEY}" "Userinit"
+  ${If} ${Errors}
+    ; Missing, or too long to read whole: nothing is written.
+    DetailPrint "Userinit not read"
+    StrCpy $1 ""
+  ${EndIf}
 
   ; Interactive: let the tool remove the entry and tell the user, when the
-  ; entry is there and is this installation's. A silent uninstall must not
-  ; stop at the tool's message box, so it only does the direct removal below.
+  ; entry is there. A silent uninstall must not stop at the tool's message
+  ; box, so it only does the direct removal below.
   ${IfNot} ${Silent}
-  ${AndIf} $0 == "$INSTDIR\"
   ${AndIf} ${FileExists} "$INSTDIR\PadlumeTool.exe"
     Push $1
-    Push ",$0${STARTUP_SWITCH}"
-    Call un.RemoveEntry
+    Push "$INSTDIR\"
+    Call un.RemoveEntriesOf
     Pop $2
     Pop $3
     ${If} $2 > 0
       DetailPrint "PadlumeTool.exe /Disable"
       ExecWait '"$INSTDIR\PadlumeTool.exe" /Disable'
+      ClearErrors
       ReadRegStr $1 HKLM "${WINLOGON_KEY}" "Userinit"
+      ${If} ${Errors}
+        StrCpy $1 ""
+      ${EndIf}
     ${EndIf}
   ${EndIf}
 
-  ; Direct removal, with the tool's rule, of the entry for this folder
-  ; (also spelled as APP_PATH when that names the same folder in another case).
+  ; Direct removal, with the tool's rule, of the entry for this folder.
   Push $1
-  Push ",$INSTDIR\${STARTUP_SWITCH}"
-  Call un.RemoveEntry
+  Push "$INSTDIR\"
+  Call un.RemoveEntriesOf
   Pop $2
   Pop $3
   ${If} $0 == "$INSTDIR\"
   ${AndIf} $0 S!= "$INSTDIR\"
     Push $3
-    Push ",$0${STARTUP_SWITCH}"
-    Call un.RemoveEntry
+    Push $0
+    Call un.RemoveEntriesOf
     Pop $1
     Pop $3
     IntOp $2 $2 + $1

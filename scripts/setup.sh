@@ -13,6 +13,7 @@ PKGS=(
   imagemagick sox nsis zip unzip
   fonts-wqy-zenhei fonts-wqy-microhei fonts-liberation locales
   cmake ninja-build g++ googletest libgtest-dev
+  clang libclang-rt-14-dev
   python3
 )
 

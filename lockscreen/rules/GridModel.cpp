@@ -13,8 +13,10 @@ void ComputeGridLayout(GridLayout& layout, int gridSize, int32_t screenWidth, in
   layout.GridDim = n;
   layout.PanelSize = 34 * n + 40 * (n - 1) + 60;
   DotLayout& panel = layout.LockDots[0];
-  panel.Left = RoundHalfEven((screenWidth - layout.PanelSize) / 2.0);
-  panel.Top = RoundHalfEven((screenHeight - layout.PanelSize) / 2.0);
+  // In double: the difference of two 32-bit numbers need not fit in one.
+  // Half of it does, and so does every dot position derived from it.
+  panel.Left = RoundHalfEven((static_cast<double>(screenWidth) - layout.PanelSize) / 2.0);
+  panel.Top = RoundHalfEven((static_cast<double>(screenHeight) - layout.PanelSize) / 2.0);
 
   int32_t pitch = RoundHalfEven((320.0 - 36.0 * n - 48.0) / (n - 1) + 36.0);
   if (pitch > 72) pitch = 72;
@@ -47,14 +49,19 @@ void ComputeGridLayout(GridLayout& layout, int gridSize, int32_t screenWidth, in
 }
 
 void ComputeAlarmPicturePlace(GridLayout& layout, int32_t screenWidth, int32_t screenHeight) {
-  layout.LockDots[kAlarmPictureEntry].Left = RoundHalfEven((screenWidth - kAlarmPictureWidth) / 2.0);
-  layout.LockDots[kAlarmPictureEntry].Top = RoundHalfEven((screenHeight - kAlarmPictureHeight) / 2.0);
+  layout.LockDots[kAlarmPictureEntry].Left =
+      RoundHalfEven((static_cast<double>(screenWidth) - kAlarmPictureWidth) / 2.0);
+  layout.LockDots[kAlarmPictureEntry].Top =
+      RoundHalfEven((static_cast<double>(screenHeight) - kAlarmPictureHeight) / 2.0);
 }
 
 int32_t HitTestDot(const DotLayout* dots, int dotCount, float x, float y) {
   for (int k = 1; k <= dotCount; ++k) {
     const DotLayout& d = dots[k];
-    if (d.Left <= x && x < d.Left + d.Size && d.Top < y && y < d.Top + d.Size) return k;
+    // Compared in double: a float holds the pointer exactly, but not every
+    // 32-bit position, and the sum of a position and a size need not fit in 32 bits.
+    const double left = d.Left, top = d.Top, size = d.Size;
+    if (left <= x && x < left + size && top < y && y < top + size) return k;
   }
   return -1;
 }
@@ -105,6 +112,20 @@ bool PatternAccepted(const PatternArray& stored, const std::vector<int32_t>& dra
   const std::wstring storedKey = PatternKey(stored, dotCount);
   if (TrimNull(storedKey).empty()) return true;
   return storedKey == PatternKey(drawn, dotCount);
+}
+
+bool StoredPatternUsable(const PatternArray& pattern, int dotCount) {
+  if (dotCount < 1 || static_cast<std::size_t>(dotCount) >= pattern.size()) return false;
+  std::vector<bool> seen(static_cast<std::size_t>(dotCount) + 1, false);
+  bool any = false;
+  for (int i = 1; i <= dotCount; ++i) {
+    const int32_t dot = pattern[static_cast<std::size_t>(i)];
+    if (dot == 0) continue;
+    if (dot < 1 || dot > dotCount || seen[static_cast<std::size_t>(dot)]) return false;
+    seen[static_cast<std::size_t>(dot)] = true;
+    any = true;
+  }
+  return any;
 }
 
 void SetDefaultPattern(ConfigRecord& record) {

@@ -85,6 +85,13 @@ std::wstring PatternKey(const std::vector<int32_t>& pattern, int dotCount);
 // nothing stored among indices 1..dotCount.
 bool PatternAccepted(const PatternArray& stored, const std::vector<int32_t>& drawn, int dotCount);
 
+// True when a stored pattern can be drawn and is needed to unlock: among
+// elements 1..dotCount at least one dot, every dot numbered 1..dotCount and
+// none twice (zeros between dots are skipped, as in the key). Any other
+// pattern either matches every drawing or none, and a configuration holding
+// it is treated as damaged.
+bool StoredPatternUsable(const PatternArray& pattern, int dotCount);
+
 // Writes the default pattern of the record's GridSize into its Pattern
 // (elements 1..36 cleared first; an unknown size leaves all of them 0).
 void SetDefaultPattern(ConfigRecord& record);

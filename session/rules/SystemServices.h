@@ -21,10 +21,18 @@ class RunValueStore {
 // Makes the Run value hold `command` (enable) or not. Returns 1 when the value
 // holds the command afterwards, else 0. A value that already matches the
 // request is not written; disabling leaves a different command line in place.
+// The unquoted form of a quoted command (see UnquotedStartupLockCommand), which
+// an earlier version wrote, counts as the program's own: enabling replaces it
+// and disabling removes it.
 int32_t ApplyStartupLock(bool enable, const std::wstring& command, RunValueStore& store);
 
-// The command the Run value holds: the program's full path, a blank, "/StartupLock".
+// The command the Run value holds: the program's full path in quotes (the
+// installer's folder has blanks), a blank, "/StartupLock".
 std::wstring StartupLockCommand(const std::wstring& appPath, const std::wstring& exeName);
+
+// "\"<path>\" rest" as "<path> rest", the form an earlier version wrote; a
+// command that does not start with a quoted path comes back as it is.
+std::wstring UnquotedStartupLockCommand(const std::wstring& command);
 
 // "Microsoft Windows 98 " + service-pack text + " (Build n)" for the Windows 9x
 // platform's minor version (0, 10, 90; any other gives no system name).

@@ -1,5 +1,6 @@
 #include "settings/rules/RegistryPath.h"
 
+#include <algorithm>
 #include <limits>
 #include <locale>
 #include <sstream>
@@ -41,10 +42,55 @@ RegistryPath GetRootKey(const std::wstring& path) {
 }
 
 namespace {
-bool ExponentIsNegative(const std::string& number) {
-  const auto e = number.find('e');
-  return e != std::string::npos && e + 1 < number.size() && number[e + 1] == '-';
+
+// True when a decimal number ("-12.5e3": sign, digits, fraction, exponent)
+// is at least 1 in size, judged from its digits alone, so that a number
+// beyond the range of a double is told apart from one too small for it: the
+// place of its first non-zero digit plus the exponent. The exponent is read
+// with saturation; a number of zeros only is small.
+bool MagnitudeAtLeastOne(const std::string& number) {
+  std::size_t i = 0;
+  if (i < number.size() && (number[i] == '+' || number[i] == '-')) ++i;
+  long long place = 0;  // decimal place of the first non-zero digit (0: units)
+  bool found = false;
+  std::size_t firstInteger = i;
+  while (i < number.size() && number[i] >= '0' && number[i] <= '9') {
+    if (!found && number[i] != '0') {
+      found = true;
+      firstInteger = i;
+    }
+    ++i;
+  }
+  if (found) {
+    place = static_cast<long long>(i - firstInteger) - 1;
+  }
+  if (i < number.size() && number[i] == '.') {
+    ++i;
+    long long fraction = 0;
+    while (i < number.size() && number[i] >= '0' && number[i] <= '9') {
+      ++fraction;
+      if (!found && number[i] != '0') {
+        found = true;
+        place = -fraction;
+      }
+      ++i;
+    }
+  }
+  if (!found) return false;
+  constexpr long long kExponentCap = 1000000000LL;
+  long long exponent = 0;
+  if (i < number.size() && (number[i] == 'e' || number[i] == 'E')) {
+    ++i;
+    bool negative = false;
+    if (i < number.size() && (number[i] == '+' || number[i] == '-')) negative = number[i++] == '-';
+    for (; i < number.size() && number[i] >= '0' && number[i] <= '9'; ++i) {
+      exponent = std::min(kExponentCap, exponent * 10 + (number[i] - '0'));
+    }
+    if (negative) exponent = -exponent;
+  }
+  return place + exponent >= 0;
 }
+
 }  // namespace
 
 int32_t DwordFromText(const std::wstring& text) {
@@ -86,9 +132,10 @@ int32_t DwordFromText(const std::wstring& text) {
   in >> value;
   if (in.fail()) {
     // Beyond the range of a double. A tiny value rounds to 0; a huge one
-    // saturates on its side like any value beyond 32 bits.
-    const bool tiny = ExponentIsNegative(number);
-    if (tiny) return 0;
+    // saturates on its side like any value beyond 32 bits. Which of the two
+    // it is follows from the digits and the exponent together: "1" and 400
+    // zeros with "e-50" is huge.
+    if (!MagnitudeAtLeastOne(number)) return 0;
     return number[0] == '-' ? std::numeric_limits<int32_t>::min() : std::numeric_limits<int32_t>::max();
   }
   return RoundHalfEven(value);

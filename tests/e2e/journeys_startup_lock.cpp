@@ -73,9 +73,9 @@ TEST_F(StartupLockJourney, StartupLockChosenInTheSettingsLocksTheNextStartAtOnce
   ClickWindow(confirm);
   ASSERT_TRUE(e2e::WaitFor([&] { return !IsWindow(settings); }, 10000)) << "the settings dialog did not close";
 
-  // The Run value: the program's full path, a blank, /StartupLock.
+  // The Run value: the program's full path in quotes, a blank, /StartupLock.
   const std::wstring command = StartupRunValue();
-  EXPECT_EQ(command, e2e::BinDir() + L"Padlume.exe /StartupLock");
+  EXPECT_EQ(command, L"\"" + e2e::BinDir() + L"Padlume.exe\" /StartupLock");
   const auto bytes = e2e::ReadConfigBytes();
   ASSERT_TRUE(bytes && bytes->size() == kConfigFileSize);
   EXPECT_NE(DecodeConfig(*bytes, SystemAnsiCodec()).StartupLock, 0) << "StartupLock is not saved as on";

@@ -146,6 +146,10 @@ TEST_F(ProgramTest, MissingOrDamagedConfigurationShowsItsMessagesThenTheLostOne)
   }
   std::vector<uint8_t> shortFile(wrongSignature.begin(), wrongSignature.begin() + 100);
   shortFile[0] = 0;
+  // Signed, but its pattern holds dot 10 on the 3 x 3 grid: no drawing could open the lock.
+  std::vector<uint8_t> unusablePattern = wrongSignature;
+  unusablePattern[562] = 0x21;  // 20001
+  unusablePattern[ConfigOffset::Pattern + 4 * 2] = 10;
   const struct {
     const char* name;
     bool present;
@@ -155,6 +159,7 @@ TEST_F(ProgramTest, MissingOrDamagedConfigurationShowsItsMessagesThenTheLostOne)
       {"missing", false, {}, {kLostText}},
       {"short", true, shortFile, {kReadFailedText, kLostText}},
       {"wrong signature", true, wrongSignature, {kReadFailedText, kLostText}},
+      {"pattern no drawing matches", true, unusablePattern, {kReadFailedText, kLostText}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

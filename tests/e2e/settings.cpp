@@ -552,7 +552,7 @@ TEST_F(SettingsTest, EveryOptionChosenInItsListReachesTheFile) {
   EXPECT_EQ(Le32(file, ConfigOffset::Signature), 20001);
   // The log-on entry is in place for the program as it lies.
   EXPECT_EQ(RegText(HKEY_CURRENT_USER, kRunSubKey, L"Ovix PC Lock"),
-            e2e::ProgramFolderFile(kPadlume) + L" /StartupLock");
+            L"\"" + e2e::ProgramFolderFile(kPadlume) + L"\" /StartupLock");
 }
 
 TEST_F(SettingsTest, MaintenanceToolStartedFromTheAdvancedPage) {
@@ -560,7 +560,7 @@ TEST_F(SettingsTest, MaintenanceToolStartedFromTheAdvancedPage) {
   SettingsDialog dialog = OpenAtFirstRun();
   ASSERT_TRUE(dialog.form);
   ASSERT_TRUE(dialog.ShowPage(4));
-  const std::wstring entry = L"," + e2e::BinDir() + L"Padlume.exe /StartupLock";
+  const std::wstring entry = L",\"" + e2e::BinDir() + L"Padlume.exe\" /StartupLock";
 
   const struct {
     const wchar_t* button;

@@ -19,7 +19,10 @@ const wchar_t* const kTool = L"PadlumeTool.exe";
 const wchar_t* const kWinlogonSubKey = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon";
 const wchar_t* const kAppSubKey = L"SOFTWARE\\Ovix PC Lock\\System";
 const std::wstring kDefaultUserinit = L"C:\\Windows\\system32\\userinit.exe,";
-const std::wstring kEntry = L",C:\\Tools\\Padlume.exe /StartupLock";
+// The entry names the Padlume.exe beside the tool, quoted.
+std::wstring Entry() { return L",\"" + e2e::BinDir() + L"Padlume.exe\" /StartupLock"; }
+// The form an earlier version wrote.
+std::wstring LegacyEntry() { return L"," + e2e::BinDir() + L"Padlume.exe /StartupLock"; }
 
 const wchar_t* const kEnabledNow = L"Enable autolock at Windows startup in Safe Mode successfully";
 const wchar_t* const kEnableFailed = L"Enable autolock at Windows startup in Safe Mode failed";
@@ -69,7 +72,7 @@ std::optional<std::wstring> Userinit() {
   const auto raw = ReadRaw(HKEY_LOCAL_MACHINE, kWinlogonSubKey, L"Userinit");
   if (!raw) return std::nullopt;
   std::wstring text(reinterpret_cast<const wchar_t*>(raw->data.data()), raw->data.size() / sizeof(wchar_t));
-  return TrimNull(text);
+  return text.substr(0, text.find(L'\0'));  // as stored: cut at the terminator, not trimmed
 }
 
 void SetUserinit(const std::wstring& text) {
@@ -89,19 +92,40 @@ class ToolTest : public ::testing::Test {
   void SetUp() override {
     savedUserinit_ = ReadRaw(HKEY_LOCAL_MACHINE, kWinlogonSubKey, L"Userinit");
     savedAppPath_ = ReadRaw(HKEY_CURRENT_USER, kAppSubKey, L"APP_PATH");
+    // Another program of the user may set APP_PATH: the tool never reads it.
     SetRegValue(kAppRegistryKey, L"APP_PATH", L"C:\\Tools\\", kRegSz);
     SetUserinit(kDefaultUserinit);
   }
   void TearDown() override {
     e2e::KillAll(kTool);
+    for (const std::wstring& file : copies_) DeleteFileW(file.c_str());
+    for (auto folder = folders_.rbegin(); folder != folders_.rend(); ++folder) RemoveDirectoryW(folder->c_str());
     WriteRaw(HKEY_LOCAL_MACHINE, kWinlogonSubKey, L"Userinit", savedUserinit_);
     WriteRaw(HKEY_CURRENT_USER, kAppSubKey, L"APP_PATH", savedAppPath_);
   }
 
+  // A copy of the tool (and, when asked, of Padlume.exe) in a new folder
+  // under the temporary folder; removed again at the end. Returns the tool's path.
+  std::wstring CopyToolTo(const std::wstring& name, bool withProgram) {
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring folder = std::wstring(temp) + name + L"\\";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    folders_.push_back(folder);
+    std::vector<std::wstring> names{kTool};
+    if (withProgram) names.push_back(L"Padlume.exe");
+    for (const std::wstring& file : names) {
+      EXPECT_TRUE(CopyFileW(e2e::ProgramFolderFile(file).c_str(), (folder + file).c_str(), FALSE)) << ToAnsi(folder + file);
+      copies_.push_back(folder + file);
+    }
+    return folder + kTool;
+  }
+
   // Runs the tool with a switch: reads its one message, answers it and waits for the end.
-  static Outcome RunSwitch(const std::wstring& args) {
+  static Outcome RunSwitch(const std::wstring& args, const std::wstring& toolPath = std::wstring()) {
     Outcome out;
-    e2e::Program tool = e2e::Program::Start(kTool, args);
+    e2e::Program tool = toolPath.empty() ? e2e::Program::Start(kTool, args)
+                                         : e2e::Program::StartCommandLine(L"\"" + toolPath + L"\" " + args);
     EXPECT_TRUE(tool.Started());
     const e2e::MessageBoxInfo box = e2e::WaitMessageBox(tool.Pid(), 15000);
     EXPECT_TRUE(box) << "no message for " << ToAnsi(args);
@@ -121,15 +145,16 @@ class ToolTest : public ::testing::Test {
   }
 
   std::optional<RawValue> savedUserinit_, savedAppPath_;
+  std::vector<std::wstring> copies_, folders_;
 };
 
 TEST_F(ToolTest, EnableAppendsTheEntryOnceAndDisableRestores) {
   ExpectMessage(RunSwitch(L"/Enable"), kEnabledNow);
-  EXPECT_EQ(Userinit(), L"C:\\Windows\\system32\\userinit.exe,,C:\\Tools\\Padlume.exe /StartupLock");
+  EXPECT_EQ(Userinit(), L"C:\\Windows\\system32\\userinit.exe,,\"" + e2e::BinDir() + L"Padlume.exe\" /StartupLock");
 
   // Blanks around the switch are ignored; a second enable only reports.
   ExpectMessage(RunSwitch(L"   /Enable   "), kAlreadyEnabled);
-  EXPECT_EQ(Userinit(), kDefaultUserinit + kEntry);
+  EXPECT_EQ(Userinit(), kDefaultUserinit + Entry());
 
   ExpectMessage(RunSwitch(L"/Disable"), kDisabledNow);
   EXPECT_EQ(Userinit(), kDefaultUserinit);
@@ -145,7 +170,7 @@ TEST_F(ToolTest, EnableRefusesAUserinitItCannotRead) {
   } cases[] = {
       {"missing", std::nullopt},
       {"empty", L""},
-      {"over 1024 bytes", std::wstring(1100, L'x') + L","},
+      {"too long for the uninstaller to read back", std::wstring(1000, L'x') + L","},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -159,22 +184,66 @@ TEST_F(ToolTest, EnableRefusesAUserinitItCannotRead) {
   }
 }
 
-TEST_F(ToolTest, EntryFollowsAppPath) {
-  // Without APP_PATH the entry has no folder.
-  WriteRaw(HKEY_CURRENT_USER, kAppSubKey, L"APP_PATH", std::nullopt);
+TEST_F(ToolTest, EntryNamesTheProgramBesideTheToolNeverAppPath) {
+  // APP_PATH points elsewhere (set up): the entry still names the tool's own folder.
+  SetRegValue(kAppRegistryKey, L"APP_PATH", L"C:\\Users\\Public\\Evil\\", kRegSz);
   ExpectMessage(RunSwitch(L"/Enable"), kEnabledNow);
-  EXPECT_EQ(Userinit(), kDefaultUserinit + L",Padlume.exe /StartupLock");
+  EXPECT_EQ(Userinit(), kDefaultUserinit + Entry());
   ExpectMessage(RunSwitch(L"/Disable"), kDisabledNow);
   EXPECT_EQ(Userinit(), kDefaultUserinit);
 
-  // After the program moved, the old entry is no longer recognised.
-  SetRegValue(kAppRegistryKey, L"APP_PATH", L"C:\\Tools\\", kRegSz);
-  ExpectMessage(RunSwitch(L"/Enable"), kEnabledNow);
-  SetRegValue(kAppRegistryKey, L"APP_PATH", L"D:\\New\\", kRegSz);
+  // A tool without Padlume.exe beside it refuses.
+  const std::wstring alone = CopyToolTo(L"padlume-tool-alone", false);
+  ExpectMessage(RunSwitch(L"/Enable", alone), kEnableFailed);
+  EXPECT_EQ(Userinit(), kDefaultUserinit);
+
+  // A folder whose name holds a comma cannot be one Userinit entry.
+  const std::wstring comma = CopyToolTo(L"padlume,tool", true);
+  ExpectMessage(RunSwitch(L"/Enable", comma), kEnableFailed);
+  EXPECT_EQ(Userinit(), kDefaultUserinit);
+
+  // A copy beside its own Padlume.exe names that one, quoted, blanks and all.
+  const std::wstring blanks = CopyToolTo(L"padlume tool copy", true);
+  ExpectMessage(RunSwitch(L"/Enable", blanks), kEnabledNow);
+  const std::wstring copyEntry = L",\"" + blanks.substr(0, blanks.size() - wcslen(kTool)) + L"Padlume.exe\" /StartupLock";
+  EXPECT_EQ(Userinit(), kDefaultUserinit + copyEntry);
+  // The tool in the build folder leaves the copy's entry alone.
   ExpectMessage(RunSwitch(L"/Disable"), kAlreadyDisabled);
-  EXPECT_EQ(Userinit(), kDefaultUserinit + kEntry);
-  ExpectMessage(RunSwitch(L"/Enable"), kEnabledNow);
-  EXPECT_EQ(Userinit(), kDefaultUserinit + kEntry + L",D:\\New\\Padlume.exe /StartupLock");
+  EXPECT_EQ(Userinit(), kDefaultUserinit + copyEntry);
+  ExpectMessage(RunSwitch(L"/Disable", blanks), kDisabledNow);
+  EXPECT_EQ(Userinit(), kDefaultUserinit);
+}
+
+TEST_F(ToolTest, DisableRemovesEveryEntryAndEnableThenDisableRestoresExactly) {
+  const std::wstring beside = e2e::BinDir();
+  const struct {
+    const char* name;
+    std::wstring before, after;
+  } disables[] = {
+      {"unquoted, from an earlier version", kDefaultUserinit + LegacyEntry(), kDefaultUserinit},
+      {"both forms, twice", kDefaultUserinit + LegacyEntry() + L",b.exe" + Entry() + Entry(),
+       kDefaultUserinit + L",b.exe"},
+      // Text around a removed entry joins into a new one, which goes too.
+      {"rejoined", kDefaultUserinit + L"," + beside + Entry() + L"Padlume.exe /StartupLock", kDefaultUserinit},
+      // Longer than the old 1023-byte read: read whole, not taken for empty.
+      {"long value", std::wstring(1500, L'y') + L"," + Entry(), std::wstring(1500, L'y') + L","},
+  };
+  for (const auto& c : disables) {
+    SCOPED_TRACE(c.name);
+    SetUserinit(c.before);
+    ExpectMessage(RunSwitch(L"/Disable"), kDisabledNow);
+    EXPECT_EQ(Userinit(), c.after);
+  }
+
+  // Characters outside the code page and blanks at the ends come back as they were.
+  for (const std::wstring& original : {std::wstring(L"C:\\Windows\\system32\\userinit.exe,C:\\\x0E01\x0E02\\x.exe"),
+                                      std::wstring(L"  C:\\Windows\\system32\\userinit.exe,  ")}) {
+    SetUserinit(original);
+    ExpectMessage(RunSwitch(L"/Enable"), kEnabledNow);
+    EXPECT_EQ(Userinit(), original + Entry());
+    ExpectMessage(RunSwitch(L"/Disable"), kDisabledNow);
+    EXPECT_EQ(Userinit(), original);
+  }
 }
 
 TEST_F(ToolTest, FixClearsThePolicyValues) {
@@ -255,7 +324,7 @@ TEST_F(ToolTest, WindowButtonsRunTheirActions) {
   };
 
   EXPECT_EQ(clickAndRead(L"启用在安全模式下开机锁定"), kEnabledNow);
-  EXPECT_EQ(Userinit(), kDefaultUserinit + kEntry);
+  EXPECT_EQ(Userinit(), kDefaultUserinit + Entry());
   EXPECT_EQ(clickAndRead(L"启用在安全模式下开机锁定"), kAlreadyEnabled);
   EXPECT_EQ(clickAndRead(L"禁用在安全模式下开机锁定"), kDisabledNow);
   EXPECT_EQ(Userinit(), kDefaultUserinit);

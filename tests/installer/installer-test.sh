@@ -141,8 +141,14 @@ wait_for 10 "uninstall entry in the registry" reg_key_exists "$uninst_key"
 
 # ---- the user's traces, then uninstall ---------------------------------------
 # Log-on lock and Safe Mode lock switched on, as the settings and the tool do.
-reg_set "$run_key" "Ovix PC Lock" "$win_instdir\\Padlume.exe /StartupLock"
-REGVIEW=64 reg_set "$winlogon_key" Userinit "$userinit_default,$win_instdir\\Padlume.exe /StartupLock"
+reg_set "$run_key" "Ovix PC Lock" "\"$win_instdir\\Padlume.exe\" /StartupLock"
+# The Safe Mode entry quoted, as the tool writes it, and unquoted, as an
+# earlier version did; one unquoted entry split by a quoted one (removing the
+# inner one joins the outer); another program's entry that stays.
+quoted=",\"$win_instdir\\Padlume.exe\" /StartupLock"
+unquoted=",$win_instdir\\Padlume.exe /StartupLock"
+REGVIEW=64 reg_set "$winlogon_key" Userinit \
+  "$userinit_default,other.exe$unquoted,$win_instdir\\${quoted}Padlume.exe /StartupLock$quoted"
 # A running Padlume (it stops at its first-run message).
 (wine "$win_instdir\\Padlume.exe" >/dev/null 2>&1 &)
 wait_for 30 "Padlume is running" padlume_running
@@ -157,7 +163,8 @@ wait_for 30 "Start-menu folder removed" absent "$menu"
 wait_for 30 "uninstall entry removed" reg_key_gone "$uninst_key"
 if reg_value "$run_key" "Ovix PC Lock" >/dev/null; then fail "Run value left"; else ok "Run value removed"; fi
 userinit=$(REGVIEW=64 reg_value "$winlogon_key" Userinit || true)
-[ "$userinit" = "$userinit_default" ] && ok "Userinit back to $userinit_default" || fail "Userinit is '$userinit'"
+[ "$userinit" = "$userinit_default,other.exe" ] && ok "Userinit back to $userinit_default,other.exe" \
+  || fail "Userinit is '$userinit'"
 left=$(find "$c_drive/Program Files (x86)" "$c_drive/Program Files" "$c_drive/ProgramData" \
   \( -iname '*padlume*' -o -iname '*ovix*' \) 2>/dev/null || true)
 [ -z "$left" ] && ok "nothing of Padlume left in Program Files or ProgramData" || fail "left behind: $left"

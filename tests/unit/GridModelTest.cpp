@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 #include <vector>
 
@@ -294,6 +295,86 @@ TEST(DefaultPattern, EachSizeHasADrawableDefault) {
   r.GridSize = 7;
   SetDefaultPattern(r);
   EXPECT_EQ(r.Pattern, PatternArray{});
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GridLayout, ExtremeScreenSizesStayCentredWithoutOverflow) {
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+  const struct {
+    int32_t width, height;
+    int32_t left, top;  // panel corner of the 5 x 5 grid (panel 390)
+  } cases[] = {
+      {kMax, kMax, 1073741628, 1073741628},  // (2147483647 - 390) / 2 = 1073741628.5, half to even
+      {kMin, kMin, -1073742019, -1073742019},
+      {kMin, kMax, -1073742019, 1073741628},
+      {0, 0, -195, -195},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+    GridLayout g;
+    ComputeGridLayout(g, 2, c.width, c.height);
+    ComputeAlarmPicturePlace(g, c.width, c.height);
+    EXPECT_EQ(g.LockDots[0].Left, c.left);
+    EXPECT_EQ(g.LockDots[0].Top, c.top);
+    // The last dot lies 326 pixels right of and below the corner, as on any screen.
+    EXPECT_EQ(g.LockDots[25].Left, c.left + 326);
+    EXPECT_EQ(g.LockDots[25].CenterY, c.top + 343);
+    EXPECT_EQ(HitTestDot(g.LockDots.data(), 25, static_cast<float>(g.LockDots[13].CenterX),
+                         static_cast<float>(g.LockDots[13].CenterY)),
+              13);
+  }
+}
+
+TEST(HitTest, ComparesExactlyFarFromTheOrigin) {
+  // 2^24 + 1 is no float: converted, the dot's left edge would move onto the pointer.
+  DotLayout dots[2]{};
+  dots[1].Left = 16777217;
+  dots[1].Top = 0;
+  dots[1].Size = 34;
+  EXPECT_EQ(HitTestDot(dots, 1, 16777216.0f, 10.0f), -1);
+  EXPECT_EQ(HitTestDot(dots, 1, 16777218.0f, 10.0f), 1);
+  // A dot at the end of the 32-bit range: its right edge is past it.
+  dots[1].Left = std::numeric_limits<int32_t>::max() - 10;
+  EXPECT_EQ(HitTestDot(dots, 1, 2147483648.0f, 10.0f), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StoredPatternUsable, OnlyAPatternSomeDrawingAndNoOtherMatches) {
+  const struct {
+    const char* name;
+    std::vector<int32_t> dots;
+    int dotCount;
+    bool usable;
+  } cases[] = {
+      {"default 3 x 3", {7, 4, 1, 5, 9, 6, 3}, 9, true},
+      {"every dot of 5 x 5", {25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1},
+       25, true},
+      {"one dot", {5}, 9, true},
+      {"zeros between dots", {1, 0, 2}, 9, true},
+      {"empty: any drawing would open", {}, 9, false},
+      {"dot outside the grid", {1, 2, 10}, 9, false},
+      {"dot 26 on 5 x 5", {26}, 25, false},
+      {"negative dot", {1, -3}, 9, false},
+      {"repeated dot", {1, 2, 1}, 9, false},
+      {"beyond dotCount is not read", {1, 2, 3, 4, 5, 6, 7, 8, 9, 99}, 9, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(StoredPatternUsable(Stored(c.dots), c.dotCount), c.usable);
+  }
+  // Element 0 is not part of the pattern.
+  PatternArray withZeroth = Stored({1, 2});
+  withZeroth[0] = 77;
+  EXPECT_TRUE(StoredPatternUsable(withZeroth, 9));
+  EXPECT_FALSE(StoredPatternUsable(Stored({1}), 0));
+  EXPECT_FALSE(StoredPatternUsable(Stored({1}), 37));
 }
 
 }  // namespace

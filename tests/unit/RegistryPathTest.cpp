@@ -65,4 +65,30 @@ TEST(DwordFromText, LeadingNumberRoundedHalfToEven) {
   }
 }
 
+TEST(DwordFromText, BeyondADoubleTheDigitsAndTheExponentTogetherTellHugeFromTiny) {
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+  const std::wstring zeros(400, L'0');
+  const struct {
+    std::wstring text;
+    int32_t value;
+  } cases[] = {
+      {L"1" + zeros + L"e-50", kMax},           // 1e350
+      {L"-1" + zeros + L"e-50", kMin},
+      {L"1" + zeros, kMax},
+      {L"0." + zeros + L"1e50", 0},             // 1e-351
+      {L"0." + zeros + L"1e-50", 0},
+      {L"00000" + zeros + L"1e-50", 0},          // leading zeros do not count
+      {L"1e99999999999999999999999", kMax},     // exponent beyond any integer
+      {L"1e-99999999999999999999999", 0},
+      {L"0e99999999999999999999999", 0},
+      {L"1" + zeros + L"e-400", 1},             // back in range
+      {L"2.5" + std::wstring(400, L'0') + L"e0", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+    EXPECT_EQ(DwordFromText(c.text), c.value);
+  }
+}
+
 }  // namespace

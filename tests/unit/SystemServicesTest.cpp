@@ -41,9 +41,13 @@ class FakeRunValue : public RunValueStore {
 }  // namespace
 
 TEST(ApplyStartupLock, WritesOnlyWhatChangesAndReportsTheValueReadBack) {
-  const std::wstring cmd = StartupLockCommand(L"C:\\Apps\\Padlume\\", L"Padlume");
-  EXPECT_EQ(cmd, L"C:\\Apps\\Padlume\\Padlume.exe /StartupLock");
-  const std::wstring moved = L"D:\\Old\\Padlume.exe /StartupLock";
+  const std::wstring cmd = StartupLockCommand(L"C:\\Program Files (x86)\\Padlume\\", L"Padlume");
+  EXPECT_EQ(cmd, L"\"C:\\Program Files (x86)\\Padlume\\Padlume.exe\" /StartupLock");
+  // The form an earlier version wrote: Windows would first try "C:\Program.exe".
+  const std::wstring unquoted = L"C:\\Program Files (x86)\\Padlume\\Padlume.exe /StartupLock";
+  EXPECT_EQ(UnquotedStartupLockCommand(cmd), unquoted);
+  const std::wstring moved = L"\"D:\\Old\\Padlume.exe\" /StartupLock";
+  const std::wstring movedUnquoted = L"D:\\Old\\Padlume.exe /StartupLock";
   const struct {
     const char* label;
     std::optional<std::wstring> before;
@@ -55,10 +59,13 @@ TEST(ApplyStartupLock, WritesOnlyWhatChangesAndReportsTheValueReadBack) {
   } cases[] = {
       {"enable, missing", std::nullopt, true, true, 1, cmd, 1, 0},
       {"enable, already there: nothing written", cmd, true, true, 1, cmd, 0, 0},
+      {"enable over the unquoted form: quoted", unquoted, true, true, 1, cmd, 1, 0},
       {"enable over a moved program's command", moved, true, true, 1, cmd, 1, 0},
       {"disable, present", cmd, false, true, 0, std::nullopt, 0, 1},
+      {"disable, the unquoted form", unquoted, false, true, 0, std::nullopt, 0, 1},
       {"disable, missing: nothing written", std::nullopt, false, true, 0, std::nullopt, 0, 0},
       {"disable leaves another command line in place", moved, false, true, 0, moved, 0, 0},
+      {"disable leaves another unquoted one in place", movedUnquoted, false, true, 0, movedUnquoted, 0, 0},
       {"enable, write refused", std::nullopt, true, false, 0, std::nullopt, 1, 0},
       {"disable, delete refused", cmd, false, false, 1, cmd, 0, 1},
   };
@@ -72,6 +79,18 @@ TEST(ApplyStartupLock, WritesOnlyWhatChangesAndReportsTheValueReadBack) {
     EXPECT_EQ(store.writes, c.writes);
     EXPECT_EQ(store.deletes, c.deletes);
   }
+}
+
+TEST(UnquotedStartupLockCommand, OnlyALeadingQuotedPathLosesItsQuotes) {
+  const struct {
+    std::wstring command, unquoted;
+  } cases[] = {
+      {L"\"C:\\A B\\P.exe\" /StartupLock", L"C:\\A B\\P.exe /StartupLock"},
+      {L"C:\\P.exe /StartupLock", L"C:\\P.exe /StartupLock"},
+      {L"\"C:\\no closing quote", L"\"C:\\no closing quote"},
+      {L"", L""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(UnquotedStartupLockCommand(c.command), c.unquoted);
 }
 
 TEST(Windows9xName, NamesBySystemMinorVersion) {

@@ -124,6 +124,34 @@ TEST_F(ConfigFileTest, LoadRefusesMissingShortAndUnsignedFiles) {
   ExpectOneMessage(L"Reading configuration file failed! ");
 }
 
+TEST_F(ConfigFileTest, LoadRefusesAStoredPatternNoDrawingOrEveryDrawingMatches) {
+  const struct {
+    const char* name;
+    std::vector<int32_t> dots;
+    uint8_t gridSize;
+  } cases[] = {
+      {"empty", {}, 0},
+      {"all zero on 5 x 5", {}, 2},
+      {"dot outside the grid", {1, 2, 10}, 0},
+      {"dot 17 on 4 x 4", {16, 17}, 1},
+      {"repeated dot", {1, 5, 1}, 0},
+      {"negative dot", {-1, 2}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> bytes = GoodRecord(c.gridSize);
+    for (std::size_t i = 1; i < kPatternLength; ++i) {
+      const int32_t dot = i <= c.dots.size() ? c.dots[i - 1] : 0;
+      for (std::size_t b = 0; b < 4; ++b) {
+        bytes[ConfigOffset::Pattern + 4 * i + b] = static_cast<uint8_t>((static_cast<uint32_t>(dot) >> (8 * b)) & 0xFF);
+      }
+    }
+    WriteBytes(path_, bytes);
+    EXPECT_EQ(LoadConfig(path_), 1);
+    ExpectOneMessage(L"Reading configuration file failed! ");
+  }
+}
+
 TEST_F(ConfigFileTest, LoadForcesAnUnknownGridSizeToThreeByThree) {
   WriteBytes(path_, GoodRecord(7));
   EXPECT_EQ(LoadConfig(path_), 0);
@@ -174,6 +202,7 @@ TEST_F(ConfigFileTest, SaveOverALongerFileKeepsItsTail) {
   WriteBytes(path_, foreign);
 
   ApplyDefaultValues(Config);
+  SetDefaultPattern(Config);
   EXPECT_EQ(SaveConfig(path_), 0);
   const std::vector<uint8_t> bytes = ReadBytes(path_);
   ASSERT_EQ(bytes.size(), 700u);

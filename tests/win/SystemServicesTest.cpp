@@ -112,7 +112,7 @@ TEST(SetStartupLock, WritesReadsBackAndLeavesAForeignCommandLineAlone) {
   RunValueGuard guard;
   const std::wstring savedAppPath = AppPath;
   AppPath = L"C:\\Program Files\\Ovix PC Lock\\";
-  const std::wstring command = L"C:\\Program Files\\Ovix PC Lock\\Padlume.exe /StartupLock";
+  const std::wstring command = L"\"C:\\Program Files\\Ovix PC Lock\\Padlume.exe\" /StartupLock";
 
   DeleteRegValue(kRunKey, RunValueGuard::kName);
   EXPECT_EQ(SetStartupLock(true), 1);
@@ -125,6 +125,15 @@ TEST(SetStartupLock, WritesReadsBackAndLeavesAForeignCommandLineAlone) {
   SetRegValue(kRunKey, RunValueGuard::kName, moved, REG_SZ);
   EXPECT_EQ(SetStartupLock(false), 0);
   EXPECT_EQ(GetRegValue(kRunKey, RunValueGuard::kName).Trimmed(), moved);
+  EXPECT_EQ(SetStartupLock(true), 1);
+  EXPECT_EQ(GetRegValue(kRunKey, RunValueGuard::kName).Trimmed(), command);
+
+  // The unquoted form an earlier version wrote is the program's own: removed, or quoted.
+  const std::wstring unquoted = L"C:\\Program Files\\Ovix PC Lock\\Padlume.exe /StartupLock";
+  SetRegValue(kRunKey, RunValueGuard::kName, unquoted, REG_SZ);
+  EXPECT_EQ(SetStartupLock(false), 0);
+  EXPECT_TRUE(GetRegValue(kRunKey, RunValueGuard::kName).IsEmpty());
+  SetRegValue(kRunKey, RunValueGuard::kName, unquoted, REG_SZ);
   EXPECT_EQ(SetStartupLock(true), 1);
   EXPECT_EQ(GetRegValue(kRunKey, RunValueGuard::kName).Trimmed(), command);
   AppPath = savedAppPath;
