@@ -67,10 +67,10 @@ class Input {
   } while (0)
 
 // What cannot be converted is dropped, one input unit (`skip` bytes) at a
-// time, as the conversion that replaces it by nothing would.
-inline std::string Convert(const char* to, const char* from, const char* data, std::size_t size, std::size_t skip) {
-  iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) std::abort();
+// time, as the conversion that replaces it by nothing would. The converter is
+// opened once and reset before each use.
+inline std::string Convert(iconv_t cd, const char* data, std::size_t size, std::size_t skip) {
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
   std::string out(size * 4 + 16, '\0');
   char* in = const_cast<char*>(data);
   std::size_t inLeft = size;
@@ -81,21 +81,28 @@ inline std::string Convert(const char* to, const char* from, const char* data, s
       const std::size_t n = skip < inLeft ? skip : inLeft;
       in += n;
       inLeft -= n;
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);
     }
   }
-  iconv_close(cd);
   out.resize(out.size() - outLeft);
   return out;
 }
 
+inline iconv_t OpenConverter(const char* to, const char* from) {
+  iconv_t cd = iconv_open(to, from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) std::abort();
+  return cd;
+}
+
 inline AnsiCodec Cp936() {
+  static const iconv_t toAnsi = OpenConverter("CP936", "WCHAR_T");
+  static const iconv_t fromAnsi = OpenConverter("WCHAR_T", "CP936");
   AnsiCodec codec;
   codec.ToAnsi = [](const std::wstring& text) {
-    return Convert("CP936", "WCHAR_T", reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t),
-                   sizeof(wchar_t));
+    return Convert(toAnsi, reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t), sizeof(wchar_t));
   };
   codec.FromAnsi = [](const std::string& bytes) {
-    const std::string wide = Convert("WCHAR_T", "CP936", bytes.data(), bytes.size(), 1);
+    const std::string wide = Convert(fromAnsi, bytes.data(), bytes.size(), 1);
     return std::wstring(reinterpret_cast<const wchar_t*>(wide.data()), wide.size() / sizeof(wchar_t));
   };
   return codec;
