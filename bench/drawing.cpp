@@ -163,9 +163,32 @@ int main() {
               unlockDraw / 25.0 * 100);
   Row("cover resting picture (IniBackground)", MeasurePaired(10, nothing, [&] { cover.IniBackground(); }));
 
+  // Whole effects against their nominal time (frames of 25 ms for the blinds, 30 ms for the fade-out).
+  auto timeOf = [](const std::function<void()>& effect) {
+    SystemEffectClock clock;
+    const int64_t start = clock.NowMs();
+    effect();
+    return static_cast<double>(clock.NowMs() - start);
+  };
+  const double blindsNominal = (BlindSteps + 1) * 25.0;
+  const double opening = timeOf([&] { cover.LockEffectShow(); });
+  const double closing = timeOf([&] { cover.UnlockEffectShow(); });
+  cover.IniBackground();
+  const double fade = timeOf([&] { pattern.AutoHideLockWindow(); });
+  pattern.PatternNormal();
+  LockState.LockWindowHidden = false;
+  std::printf("  opening blinds, whole effect: %.0f ms = %.2fx its nominal %.0f ms\n", opening, opening / blindsNominal,
+              blindsNominal);
+  std::printf("  closing blinds, whole effect: %.0f ms = %.2fx its nominal %.0f ms\n", closing, closing / blindsNominal,
+              blindsNominal);
+  std::printf("  fade-out, whole effect: %.0f ms = %.2fx its nominal 960 ms\n", fade, fade / 960.0);
+  const double effectRatio = std::max(opening, closing) / blindsNominal;
+
   const double ratio = drag.BareMs > 0 ? drag.Ms / drag.BareMs : 0.0;
   std::printf("Targets: drag move <= 0.50x bare update: %s (%.2fx); blinds drawing < 10 %% of 25 ms: %s\n",
               ratio <= 0.5 ? "met" : "MISSED", ratio, std::max(lockDraw, unlockDraw) < 2.5 ? "met" : "MISSED");
+  std::printf("Targets: blinds and fade within 1.2x their nominal time: %s (blinds %.2fx, fade %.2fx)\n",
+              effectRatio <= 1.2 && fade / 960.0 <= 1.2 ? "met" : "MISSED", effectRatio, fade / 960.0);
 
   ReleaseImages();
   FreeBlindStrips();

@@ -8,11 +8,11 @@
 
 class FullScreenWindow : public BaseWindow {
  public:
-  void Show();         // show modeless
+  virtual void Show();  // show modeless
   // Topmost at the top-left corner of its area. `activate` false: shown
   // without taking the activation (the covers of the other monitors).
-  void MakeTopmost(bool activate = true);
-  void Hide();
+  virtual void MakeTopmost(bool activate = true);
+  virtual void Hide();
 
  protected:
   FullScreenWindow() = default;

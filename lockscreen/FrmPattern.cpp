@@ -15,17 +15,7 @@ float PointerX(LPARAM lParam) { return static_cast<float>(static_cast<short>(LOW
 float PointerY(LPARAM lParam) { return static_cast<float>(static_cast<short>(HIWORD(lParam))); }
 
 constexpr uint32_t kRestingPixel = 0x01000000;  // black at alpha 1: looks empty, still catches the mouse
-constexpr int kRingBitmapSize = 53;
-constexpr int kLineReach = 11;  // half the 19-pixel pen and a pixel of margin
 constexpr DWORD kCheckPauseMs = 700;
-
-RECT UnionOf(const RECT& a, const RECT& b) {
-  if (IsRectEmpty(&a)) return b;
-  if (IsRectEmpty(&b)) return a;
-  RECT r;
-  UnionRect(&r, &a, &b);
-  return r;
-}
 
 ClockReading ReadClock() {
   SYSTEMTIME st{};
@@ -78,6 +68,93 @@ int KeyShiftState() {
 
 }  // namespace
 
+// What changes while the user draws (the panel, its dots and the drawn
+// pattern) lies in a small layered window over the pattern window, so a drag
+// move pushes a panel's worth of pixels instead of a whole screen's. The
+// layer lets the mouse through: the pattern window below catches every press,
+// move and release. A mouse message that reaches the layer anyway goes on to
+// the pattern window.
+class PanelLayer : public BaseWindow {
+ public:
+  static std::unique_ptr<PanelLayer> Create(HWND pattern) {
+    std::unique_ptr<PanelLayer> layer(new PanelLayer());
+    layer->pattern_ = pattern;
+    if (!layer->CreateWindowOf(L"PadlumePatternPanel",
+                               WS_EX_LAYERED | WS_EX_TRANSPARENT | WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE,
+                               WS_POPUP, L"", 0, 0, 1, 1, pattern)) {
+      return nullptr;
+    }
+    return layer;
+  }
+  ~PanelLayer() override { Destroy(); }
+
+  // Moves the layer over `area` and makes its surface when the size changed.
+  bool Place(const RECT& area) {
+    const int w = area.right - area.left, h = area.bottom - area.top;
+    if (w <= 0 || h <= 0) return false;
+    if (!surface_.Valid() || surface_.Width() != w || surface_.Height() != h) {
+      surface_.Destroy();
+      if (!surface_.Create(hwnd_, w, h)) return false;
+      if (Gdiplus::Graphics* g = surface_.Graphics()) g->SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
+    }
+    if (!EqualRect(&area, &area_)) {
+      SetWindowPos(hwnd_, nullptr, area.left, area.top, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+      area_ = area;
+    }
+    return true;
+  }
+  LayeredSurface& Surface() { return surface_; }
+  const LayeredSurface& Surface() const { return surface_; }
+  const RECT& Area() const { return area_; }
+  bool Shown() const { return shown_; }
+  void Push(uint8_t alpha) { surface_.Push(hwnd_, alpha); }
+  void Show(bool on) {
+    if (on == shown_) return;
+    shown_ = on;
+    if (on) {
+      SetWindowPos(hwnd_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    } else {
+      ShowWindow(hwnd_, SW_HIDE);
+    }
+  }
+  void Raise() {
+    if (shown_) SetWindowPos(hwnd_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
+
+ protected:
+  LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override {
+    switch (msg) {
+      case WM_NCHITTEST:
+        return HTTRANSPARENT;
+      case WM_MOUSEACTIVATE:
+        return MA_NOACTIVATE;
+      case WM_LBUTTONDOWN:
+      case WM_RBUTTONDOWN:
+      case WM_MBUTTONDOWN:
+      case WM_MOUSEMOVE:
+      case WM_LBUTTONUP:
+      case WM_RBUTTONUP:
+      case WM_MBUTTONUP: {
+        POINT pt{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+        MapWindowPoints(hwnd_, pattern_, &pt, 1);
+        return SendMessageW(pattern_, msg, wParam, MAKELPARAM(pt.x, pt.y));
+      }
+      case WM_CLOSE:
+        return 0;
+      default:
+        break;
+    }
+    return BaseWindow::HandleMessage(msg, wParam, lParam);
+  }
+
+ private:
+  PanelLayer() = default;
+  HWND pattern_ = nullptr;
+  LayeredSurface surface_;
+  RECT area_{0, 0, 0, 0};
+  bool shown_ = false;
+};
+
 struct FrmPattern::Surface {
   LayeredSurface Canvas;
   BLENDFUNCTION Blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
@@ -98,16 +175,20 @@ struct FrmPattern::Surface {
              PanelLeft == o.PanelLeft && PanelTop == o.PanelTop && PanelSize == o.PanelSize;
     }
   };
-  std::vector<uint32_t> StaticPixels;
+  std::vector<uint32_t> StaticPixels;  // the full-screen surface at rest
+  std::vector<uint32_t> PanelPixels;   // the panel layer at rest: the panel over transparent pixels
   StaticKey Key;
   bool StaticValid = false;
 
-  // The surface holds the static layer plus the drawn pattern inside PatternBounds.
+  // The full-screen surface holds the static layer as it is.
   bool SurfaceKnown = false;
-  RECT PatternBounds{0, 0, 0, 0};
-  // The window shows the surface as it is (the last push covered every change since).
+  // The window shows the full-screen surface as it is (the last push covered every change since).
   bool ScreenInSync = false;
   uint8_t PushedAlpha = 0;
+
+  std::unique_ptr<PanelLayer> Panel;
+  // The panel layer holds a part of the current picture (shown while the window is).
+  bool PanelInPicture = false;
 };
 
 std::unique_ptr<FrmPattern> FrmPattern::Create(PatternEvents* events) {
@@ -121,6 +202,8 @@ bool FrmPattern::Form_Initialize() {
   surface_ = std::make_unique<Surface>();
   // Above the cover; the layered update paints all of it.
   if (!CreateFullScreen(L"PadlumePattern", PrimaryScreenRect(), true)) return false;
+  surface_->Panel = PanelLayer::Create(hwnd_);
+  if (!surface_->Panel) return false;
   CreateGraphic();
   IniForm();
 
@@ -161,6 +244,7 @@ void FrmPattern::DeleteGraphic() {
   }
   if (PatternGraphics == surface_->Canvas.Graphics()) PatternGraphics = nullptr;
   surface_->Canvas.Destroy();
+  surface_->Panel.reset();
 }
 
 void FrmPattern::CreatePen() {
@@ -197,6 +281,27 @@ void FrmPattern::IniForm() {
 }
 
 const LayeredSurface& FrmPattern::Canvas() const { return surface_->Canvas; }
+const LayeredSurface& FrmPattern::PanelCanvas() const { return surface_->Panel->Surface(); }
+RECT FrmPattern::PanelArea() const { return surface_->Panel->Area(); }
+bool FrmPattern::PanelShown() const { return surface_->Panel->Shown(); }
+HWND FrmPattern::PanelWindow() const { return surface_->Panel->hwnd(); }
+
+uint32_t FrmPattern::ShownPixel(int x, int y) const {
+  const uint32_t below = surface_->Canvas.Pixel(x, y);
+  const PanelLayer& panel = *surface_->Panel;
+  const RECT& area = panel.Area();
+  const POINT at{x, y};
+  if (!surface_->PanelInPicture || !panel.Surface().Valid() || !PtInRect(&area, at)) return below;
+  const uint32_t above = panel.Surface().Pixel(x - area.left, y - area.top);
+  // Premultiplied source over.
+  const uint32_t keep = 255 - (above >> 24);
+  uint32_t out = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    const uint32_t c = ((above >> shift) & 0xFF) + (((below >> shift) & 0xFF) * keep + 127) / 255;
+    out |= (c > 255 ? 255 : c) << shift;
+  }
+  return out;
+}
 uint8_t FrmPattern::WindowAlpha() const { return surface_->Blend.SourceConstantAlpha; }
 
 void FrmPattern::ForgetReusedPicture() {
@@ -205,14 +310,19 @@ void FrmPattern::ForgetReusedPicture() {
   surface_->ScreenInSync = false;
 }
 
+// Clears the whole picture: the panel layer goes too, until the next resting or drag picture.
 void FrmPattern::RestoreGDIPlus() {
   surface_->Canvas.Fill(kRestingPixel);
   surface_->SurfaceKnown = false;
+  surface_->PanelInPicture = false;
+  surface_->Panel->Show(false);
 }
 
 void FrmPattern::UpdateGDIPlus() {
   Surface& s = *surface_;
   s.Canvas.Push(hwnd_, s.Blend.SourceConstantAlpha);
+  // The panel layer fades with the window.
+  if (s.PanelInPicture && s.PushedAlpha != s.Blend.SourceConstantAlpha) s.Panel->Push(s.Blend.SourceConstantAlpha);
   s.ScreenInSync = true;
   s.PushedAlpha = s.Blend.SourceConstantAlpha;
 }
@@ -255,63 +365,63 @@ void FrmPattern::DrawTextLine(std::wstring& text, double y, uint8_t size, int32_
 
 // ---- pictures -----------------------------------------------------------
 
+bool FrmPattern::PlacePanel() {
+  const DotLayout& corner = Grid.LockDots[0];
+  return surface_->Panel->Place(
+      RECT{corner.Left, corner.Top, corner.Left + Grid.PanelSize, corner.Top + Grid.PanelSize});
+}
+
 void FrmPattern::DrawStaticLayer() {
   Surface& s = *surface_;
   const int32_t h = ScreenHeightPx;
   const int32_t size = Grid.PanelSize;
   s.Canvas.Fill(kRestingPixel);
-  DrawImageSlot(s.Canvas.Graphics(), kSlotPanel, 1, Grid.LockDots[0].Left, Grid.LockDots[0].Top, 0, 0);
   std::wstring time = TimeText, date = DateText, alert = AlertText;
   DrawTextLine(time, h / 2.0 - size / 2.0 - 67, 21, Gdiplus::FontStyleBold, 1);
   DrawTextLine(date, h / 2.0 - size / 2.0 - 37, 16, Gdiplus::FontStyleBold, 1);
   DrawTextLine(alert, h / 2.0 + size / 2.0 + 20, 18, Gdiplus::FontStyleBold, 1);
-
   s.StaticPixels.assign(s.Canvas.Memory(), s.Canvas.Memory() + s.Canvas.ByteSize() / 4);
+
+  // The panel on its own layer, over transparent pixels: seen over the
+  // resting pixels below, it looks exactly as if drawn on them.
+  s.PanelPixels.clear();
+  if (PlacePanel()) {
+    LayeredSurface& panel = s.Panel->Surface();
+    panel.Fill(0);
+    DrawImageSlot(panel.Graphics(), kSlotPanel, 1, 0, 0, 0, 0);
+    s.PanelPixels.assign(panel.Memory(), panel.Memory() + panel.ByteSize() / 4);
+  }
   s.Key = Surface::StaticKey{TimeText,           DateText,          AlertText,     ImageCache.Generation[kSlotPanel],
                              Grid.LockDots[0].Left, Grid.LockDots[0].Top, Grid.PanelSize};
   s.StaticValid = true;
 }
 
-RECT FrmPattern::PatternBounds() const {
-  RECT bounds{0, 0, 0, 0};
-  const int dotCount = Grid.DotCount();
-  for (int32_t dot : PatternDots(DrawnPattern.Dots(), dotCount)) {
-    const DotLayout& d = Grid.LockDots[dot];
-    bounds = UnionOf(bounds, RECT{d.RingLeft, d.RingTop, d.RingLeft + kRingBitmapSize, d.RingTop + kRingBitmapSize});
-  }
-  for (const auto& [from, to] : PatternLines(DrawnPattern.Dots(), dotCount)) {
-    const DotLayout &a = Grid.LockDots[from], &b = Grid.LockDots[to];
-    bounds = UnionOf(bounds, RECT{std::min(a.CenterX, b.CenterX) - kLineReach, std::min(a.CenterY, b.CenterY) - kLineReach,
-                                  std::max(a.CenterX, b.CenterX) + kLineReach + 1,
-                                  std::max(a.CenterY, b.CenterY) + kLineReach + 1});
-  }
-  return ClipRect(bounds, surface_->Canvas.Width(), surface_->Canvas.Height());
-}
-
-// The window draws on its own surface (PatternGraphics is the same object
-// while this is the program's pattern window).
+// The lines and rings in panel coordinates.
 void FrmPattern::DrawPatternStrokes(bool red) {
-  Gdiplus::Graphics* graphics = surface_->Canvas.Graphics();
+  LayeredSurface& panel = surface_->Panel->Surface();
+  Gdiplus::Graphics* graphics = panel.Graphics();
   if (!graphics) return;
+  const RECT& area = surface_->Panel->Area();
+  const auto px = [&](int32_t x) { return static_cast<INT>(x - area.left); };
+  const auto py = [&](int32_t y) { return static_cast<INT>(y - area.top); };
   Gdiplus::Pen* pen = red ? surface_->RedPen.get() : surface_->BluePen.get();
   const int dotCount = Grid.DotCount();
   if (pen) {
     for (const auto& [from, to] : PatternLines(DrawnPattern.Dots(), dotCount)) {
       const DotLayout &a = Grid.LockDots[from], &b = Grid.LockDots[to];
-      graphics->DrawLine(pen, a.CenterX, a.CenterY, b.CenterX, b.CenterY);
+      graphics->DrawLine(pen, px(a.CenterX), py(a.CenterY), px(b.CenterX), py(b.CenterY));
     }
   }
   // Rings after all lines, so they hide the line ends.
   for (int32_t dot : PatternDots(DrawnPattern.Dots(), dotCount)) {
     const DotLayout& d = Grid.LockDots[dot];
-    DrawImageSlot(graphics, red ? kSlotRedRing : kSlotBlueRing, 1, d.RingLeft, d.RingTop, 0, 0);
+    DrawImageSlot(graphics, red ? kSlotRedRing : kSlotBlueRing, 1, px(d.RingLeft), py(d.RingTop), 0, 0);
   }
 }
 
-// Draws the picture and pushes it. When the surface already holds the current
-// static layer and the window shows it at the same constant alpha, only the
-// part where the old and the new pattern lie is restored, drawn and pushed:
-// the rest of the screen is the same in both pictures.
+// Draws the picture and pushes it. The full-screen surface (clock, date,
+// warning text) is pushed only when it changed or the window does not show it
+// as it is; the panel layer, with the drawn pattern, is drawn and pushed whole.
 void FrmPattern::ComposePicture(PatternInk ink, bool setOpaque) {
   Surface& s = *surface_;
   if (!s.Canvas.Valid()) return;
@@ -319,28 +429,28 @@ void FrmPattern::ComposePicture(PatternInk ink, bool setOpaque) {
                                Grid.LockDots[0].Left, Grid.LockDots[0].Top, Grid.PanelSize};
   const bool staticCurrent = s.StaticValid && s.Key == key;
   const uint8_t alpha = setOpaque ? 255 : s.Blend.SourceConstantAlpha;
-  const RECT bounds = ink == PatternInk::None ? RECT{0, 0, 0, 0} : PatternBounds();
-  const bool incremental = staticCurrent && s.SurfaceKnown && s.ScreenInSync && alpha == s.PushedAlpha;
-
-  RECT dirty{0, 0, 0, 0};
-  if (incremental) {
-    dirty = UnionOf(s.PatternBounds, bounds);
-    s.Canvas.CopyRectFrom(s.StaticPixels.data(), dirty);
-  } else if (staticCurrent) {
-    std::memcpy(s.Canvas.Memory(), s.StaticPixels.data(), s.Canvas.ByteSize());
-  } else {
+  bool pushWhole = !s.ScreenInSync || alpha != s.PushedAlpha;
+  if (!staticCurrent) {
     DrawStaticLayer();
+    pushWhole = true;
+  } else if (!s.SurfaceKnown) {
+    std::memcpy(s.Canvas.Memory(), s.StaticPixels.data(), s.Canvas.ByteSize());
+    pushWhole = true;
   }
-  if (ink != PatternInk::None) DrawPatternStrokes(ink == PatternInk::Red);
   s.SurfaceKnown = true;
-  s.PatternBounds = bounds;
-
   s.Blend.SourceConstantAlpha = alpha;
-  if (!incremental) {
-    UpdateGDIPlus();
-  } else if (!IsRectEmpty(&dirty)) {
-    s.Canvas.Push(hwnd_, alpha, &dirty);
+
+  LayeredSurface& panel = s.Panel->Surface();
+  const bool panelReady = panel.Valid() && s.PanelPixels.size() * 4 == panel.ByteSize();
+  if (panelReady) {
+    std::memcpy(panel.Memory(), s.PanelPixels.data(), panel.ByteSize());
+    if (ink != PatternInk::None) DrawPatternStrokes(ink == PatternInk::Red);
+    s.Panel->Push(alpha);
   }
+  s.PanelInPicture = panelReady;
+  if (pushWhole) UpdateGDIPlus();
+  // Shown after both pushes, so it never shows an old picture.
+  s.Panel->Show(panelReady && IsWindowVisible(hwnd_));
 }
 
 void FrmPattern::PatternNormal() { ComposePicture(PatternInk::None, true); }
@@ -354,6 +464,23 @@ void FrmPattern::PatternAction(bool IsPenColor) {
 void FrmPattern::Focus() {
   SetForegroundWindow(hwnd_);
   SetFocus(hwnd_);
+}
+
+void FrmPattern::Show() {
+  FullScreenWindow::Show();
+  // Together with the window: the layer holds the panel of the last picture
+  // (the unlock leaves the resting one), as the window holds the rest of it.
+  if (surface_->PanelInPicture) surface_->Panel->Show(true);
+}
+
+void FrmPattern::MakeTopmost(bool activate) {
+  FullScreenWindow::MakeTopmost(activate);
+  surface_->Panel->Raise();
+}
+
+void FrmPattern::Hide() {
+  surface_->Panel->Show(false);
+  FullScreenWindow::Hide();
 }
 
 void FrmPattern::ShowTopmostFocused() {

@@ -52,9 +52,13 @@ class FrmPattern : public FullScreenWindow {
   // Idle watch.
   void AutoHideLockWindow();
 
-  // Window control used by the lock sequence and the cover.
+  // Window control used by the lock sequence and the cover. The window and
+  // its panel layer are shown, raised, hidden and faded together.
   void ShowTopmostFocused();  // show, topmost at (0, 0), focus
   void Focus();               // foreground and keyboard focus
+  void Show() override;
+  void MakeTopmost(bool activate = true) override;
+  void Hide() override;
 
   // Timer switches (Timer1..Timer4).
   void EnableTimer(int id, bool enabled);
@@ -87,10 +91,19 @@ class FrmPattern : public FullScreenWindow {
   void Timer3_Timer();
   void Timer4_Timer();
 
-  // The window's surface (premultiplied pixels) and the constant alpha of the
-  // last push, for checks and measurements.
+  // The window's full-screen surface (premultiplied pixels: the clock, the
+  // date, the warning text, the alarm screen), the panel layer's surface (the
+  // panel, its dots and the drawn pattern) and where that layer lies, and the
+  // constant alpha of the last push, for checks and measurements.
   const LayeredSurface& Canvas() const;
+  const LayeredSurface& PanelCanvas() const;
+  RECT PanelArea() const;
+  bool PanelShown() const;
+  HWND PanelWindow() const;
   uint8_t WindowAlpha() const;
+  // What the two layers show together at (x, y) (premultiplied): the panel
+  // layer over the full-screen surface where it is shown.
+  uint32_t ShownPixel(int x, int y) const;
   // Drops what the window remembers between pictures (the static layer and
   // what the screen shows), so the next picture is drawn and pushed in full.
   void ForgetReusedPicture();
@@ -115,7 +128,7 @@ class FrmPattern : public FullScreenWindow {
   void ComposePicture(PatternInk ink, bool setOpaque);
   void DrawStaticLayer();
   void DrawPatternStrokes(bool red);
-  RECT PatternBounds() const;
+  bool PlacePanel();  // the panel layer over the panel's rectangle, its surface made
   void DrawTextLine(std::wstring& text, double y, uint8_t size, int32_t style, int32_t border);
 
   PatternEvents* events_ = nullptr;

@@ -30,19 +30,34 @@ uint32_t ImagePixel(Gdiplus::Image* image, int x, int y) {
   return c.GetValue();
 }
 
-std::vector<uint32_t> Snapshot(const LayeredSurface& s) {
-  return std::vector<uint32_t>(s.Memory(), s.Memory() + s.ByteSize() / 4);
+// What the pattern window shows: its panel layer over its full-screen surface.
+struct ShownPicture {
+  const FrmPattern& form;
+  uint32_t Pixel(int x, int y) const { return form.ShownPixel(x, y); }
+  int Width() const { return form.Canvas().Width(); }
+  int Height() const { return form.Canvas().Height(); }
+  bool Valid() const { return form.Canvas().Valid(); }
+};
+
+// Pixels row by row from the top.
+template <class Picture>
+std::vector<uint32_t> Snapshot(const Picture& s) {
+  std::vector<uint32_t> pixels;
+  pixels.reserve(static_cast<std::size_t>(s.Width()) * s.Height());
+  for (int y = 0; y < s.Height(); ++y)
+    for (int x = 0; x < s.Width(); ++x) pixels.push_back(s.Pixel(x, y));
+  return pixels;
 }
 
 // First differing pixel as "x,y: got vs want", or empty when equal.
-std::string FirstDifference(const LayeredSurface& s, const std::vector<uint32_t>& want) {
-  const uint32_t* got = s.Memory();
+template <class Picture>
+std::string FirstDifference(const Picture& s, const std::vector<uint32_t>& want) {
   for (std::size_t i = 0; i < want.size(); ++i) {
-    if (got[i] != want[i]) {
-      const int row = static_cast<int>(i / s.Width());
+    const int x = static_cast<int>(i % s.Width()), y = static_cast<int>(i / s.Width());
+    const uint32_t got = s.Pixel(x, y);
+    if (got != want[i]) {
       char text[96];
-      snprintf(text, sizeof text, "%d,%d: %08x vs %08x", static_cast<int>(i % s.Width()), s.Height() - 1 - row,
-               got[i], want[i]);
+      snprintf(text, sizeof text, "%d,%d: %08x vs %08x", x, y, got, want[i]);
       return text;
     }
   }
@@ -165,7 +180,7 @@ TEST_F(LockScreenTest, RestingPictureCentresThePanelAndLeavesTheRestAtAlphaOne) 
     EXPECT_EQ(panel.Top, 263);
   }
   Pattern().PatternNormal();
-  const LayeredSurface& c = Pattern().Canvas();
+  const ShownPicture c{Pattern()};
   ASSERT_TRUE(c.Valid());
   EXPECT_EQ(Pattern().WindowAlpha(), 255);
 
@@ -200,7 +215,7 @@ TEST_F(LockScreenTest, RestingPictureCentresThePanelAndLeavesTheRestAtAlphaOne) 
 TEST_F(LockScreenTest, ASelectedDotCarriesItsRingWithTheWhiteDiscExactlyOverTheDot) {
   DrawPattern(Pattern(), {5});
   Pattern().PatternAction(false);
-  const LayeredSurface& c = Pattern().Canvas();
+  const ShownPicture c{Pattern()};
   const DotLayout& d = Grid.LockDots[5];
   EXPECT_EQ(c.Pixel(d.CenterX, d.CenterY), 0xFFFFFFFFu);
   // Along the centre row and column the white disc spans the dot's 34 pixels, centred on it.
@@ -228,7 +243,7 @@ TEST_F(LockScreenTest, ASelectedDotCarriesItsRingWithTheWhiteDiscExactlyOverTheD
 TEST_F(LockScreenTest, LinesJoinTheCentresInTheInkOfTheState) {
   DrawPattern(Pattern(), {1, 3});
   Pattern().PatternAction(false);
-  const LayeredSurface& c = Pattern().Canvas();
+  const ShownPicture c{Pattern()};
   const DotLayout &a = Grid.LockDots[1], &b = Grid.LockDots[3];
   const int midX = (a.CenterX + b.CenterX) / 2;  // over dot 2, which is not selected
   EXPECT_EQ(c.Pixel(midX, a.CenterY), 0xFF003FFFu);
@@ -242,7 +257,7 @@ TEST_F(LockScreenTest, LinesJoinTheCentresInTheInkOfTheState) {
 // surface must end up exactly as a full redraw would leave it.
 TEST_F(LockScreenTest, IncrementalPicturesEqualAFullRedrawPixelForPixel) {
   FrmPattern& form = Pattern();
-  const LayeredSurface& c = form.Canvas();
+  const ShownPicture c{form};
   form.PatternNormal();
   struct Step {
     std::vector<int32_t> dots;  // empty: PatternNormal
@@ -318,12 +333,12 @@ TEST_F(LockScreenTest, DrawingOnTheSurfaceFromOutsideForcesAFullPicture) {
   // picture must not reuse what it thinks is there.
   FrmPattern& form = Pattern();
   form.PatternNormal();
-  const std::vector<uint32_t> resting = Snapshot(form.Canvas());
+  const std::vector<uint32_t> resting = Snapshot(ShownPicture{form});
   form.RestoreGDIPlus();
   form.DrawText(L"入 侵 警 报 !", 0, ScreenHeightPx / 2.0 - 180, 21, 1, 1);
   form.ExUpdateGDIPlus(255);
   form.PatternNormal();
-  EXPECT_EQ(FirstDifference(form.Canvas(), resting), "");
+  EXPECT_EQ(FirstDifference(ShownPicture{form}, resting), "");
 }
 
 TEST_F(LockScreenTest, TextIsCentredWithAOnePixelOutline) {
@@ -467,7 +482,7 @@ TEST_F(LockScreenTest, ResettingTheGridRebuildsThePanelSetsTheDefaultPatternAndT
 
   // The resting picture shows the 390-pixel panel with 25 dots.
   Pattern().PatternNormal();
-  const LayeredSurface& c = Pattern().Canvas();
+  const ShownPicture c{Pattern()};
   const uint32_t dot = Over(0xAAFFFFFF, Over(0xCC000000, kResting));
   EXPECT_TRUE(NearPixel(c.Pixel(Grid.LockDots[25].CenterX, Grid.LockDots[25].CenterY), dot, 2));
   EXPECT_TRUE(NearPixel(c.Pixel(Grid.LockDots[0].Left + 389, Grid.LockDots[0].Top + 200), Over(0xCC000000, kResting), 1));

@@ -117,6 +117,21 @@ TEST_F(LockSequenceWin, LockAndUnlockDriveTheFormsTheHookAndThePolicies) {
   EXPECT_TRUE(Cover().Timer1Enabled());
   EXPECT_TRUE(IsWindowVisible(Pattern().hwnd()));
   EXPECT_EQ(Pattern().WindowAlpha(), 255);
+  // The panel layer shows above the pattern window and the cover, also after a keep-on-top check.
+  for (int check = 0; check < 2; ++check) {
+    SCOPED_TRACE(check);
+    EXPECT_TRUE(IsWindowVisible(Pattern().PanelWindow()));
+    int above = 0;
+    for (HWND h = GetWindow(Cover().hwnd(), GW_HWNDPREV); h; h = GetWindow(h, GW_HWNDPREV)) {
+      if (h == Pattern().PanelWindow() || h == Pattern().hwnd()) ++above;
+    }
+    EXPECT_EQ(above, 2) << "the pattern window and its panel layer lie above the cover";
+    HWND panelBelow = GetWindow(Pattern().PanelWindow(), GW_HWNDNEXT);
+    bool patternBelowPanel = false;
+    for (HWND h = panelBelow; h; h = GetWindow(h, GW_HWNDNEXT)) patternBelowPanel |= h == Pattern().hwnd();
+    EXPECT_TRUE(patternBelowPanel) << "the panel layer lies above the pattern window";
+    Forms.Lock->KeepOnTopTick();
+  }
   EXPECT_TRUE(KeyboardHookInstalled());
   EXPECT_EQ(Policy(kPolicySystemUserKey, L"DisableTaskmgr"), 1);
   EXPECT_EQ(Policy(kPolicySystemMachineKey, L"HideFastUserSwitching"), 1);
@@ -186,7 +201,7 @@ TEST_F(LockSequenceWin, SirenFlashesTheIntrusionScreenAndEndsOnTheRestingPicture
   const DotLayout& corner = Grid.LockDots[kAlarmPictureEntry];
   const int x = corner.Left + 85, y = corner.Top + 110;  // on the dome of the alarm picture
   auto tint = [&] {
-    const uint32_t p = Pattern().Canvas().Pixel(x, y);
+    const uint32_t p = Pattern().ShownPixel(x, y);
     const int r = (p >> 16) & 0xFF, b = p & 0xFF;
     return r > b + 60 ? 'R' : (b > r + 60 ? 'B' : '-');
   };
