@@ -38,6 +38,9 @@ std::unique_ptr<FrmBackground> FrmBackground::Create() {
 
 FrmBackground::~FrmBackground() {
   EnableTimer1(false);
+  // The hotkeys taken in Form_Load go with the window: their global atoms
+  // would otherwise outlive the program.
+  if (HotkeyWindow && HotkeyWindow == hwnd_) RemoveHotkeys();
   DeleteGraphic();
 }
 

@@ -7,6 +7,7 @@
 #include "core/rules/ConfigRecord.h"
 #include "core/rules/TextRules.h"
 #include "lockscreen/ModDraw.h"
+#include "lockscreen/rules/GridModel.h"
 #include "session/rules/LockState.h"
 
 namespace {
@@ -31,52 +32,40 @@ LockScreenWorld& LockScreenWorld::Get() {
   Config.GridSize = 0;
   Config.AlertWord = FixedText(L"请别碰我的电脑！", kAlertWordLength);
   InitScreenMetrics();
-  world->Cover = FrmBackground::Create();
-  world->Pattern = FrmPattern::Create();
-  LoadImages();
-  if (!ImageCache.Images[kSlotBackground]) {
-    // Without a built-in background in this program, a drawn one stands in.
-    auto picture = MakeTestPicture(ScreenWidthPx, ScreenHeightPx, 1);
-    PrepareImage(ScreenWidthPx, ScreenHeightPx, picture.get(), kSlotBackground, true);
-  }
   return *world;
 }
 
 void LockScreenWorld::ShutDown() {
   if (!world) return;
-  ReleaseImages();
-  FreeBlindStrips();
-  world->Pattern.reset();
-  world->Cover.reset();
   Gdiplus::GdiplusShutdown(world->GdiplusToken);
   delete world;
   world = nullptr;
 }
 
 void LockScreenTest::SetUp() {
-  LockScreenWorld& w = LockScreenWorld::Get();
-  ASSERT_TRUE(w.Cover && w.Pattern) << "the forms could not be created";
-  Forms.Background = std::move(w.Cover);
-  Forms.Pattern = std::move(w.Pattern);
+  LockScreenWorld::Get();
   LockState = LockStateFlags{};
-  Pattern().IsDrawing = false;
-  Pattern().AlarmActive = false;
+  // In the program's order: the cover (which takes the hotkeys), the pattern
+  // window, then the pictures (some are cached for the pattern window's surface).
+  Forms.Background = FrmBackground::Create();
+  Forms.Pattern = FrmPattern::Create();
+  ASSERT_TRUE(Forms.Background && Forms.Pattern) << "the forms could not be created";
+  LoadImages();
+  if (!ImageCache.Images[kSlotBackground]) {
+    // Without a built-in background in this program, a drawn one stands in.
+    auto picture = MakeTestPicture(ScreenWidthPx, ScreenHeightPx, 1);
+    PrepareImage(ScreenWidthPx, ScreenHeightPx, picture.get(), kSlotBackground, true);
+  }
   Pattern().DrawnPattern.Reset(Grid.DotCount());
 }
 
 void LockScreenTest::TearDown() {
-  LockScreenWorld& w = LockScreenWorld::Get();
-  if (Forms.Pattern) {
-    Forms.Pattern->Hide();
-    Forms.Pattern->IsDrawing = false;
-  }
-  if (Forms.Background) {
-    Forms.Background->EnableTimer1(false);
-    Forms.Background->Hide();
-  }
   if (GetCapture()) ReleaseCapture();
-  w.Cover = std::move(Forms.Background);
-  w.Pattern = std::move(Forms.Pattern);
+  // In the program's order at exit: pictures, strips, the pattern window, the cover.
+  ReleaseImages();
+  FreeBlindStrips();
+  UnloadForm(Forms.Pattern);
+  UnloadForm(Forms.Background);
   LockState = LockStateFlags{};
 }
 

@@ -21,6 +21,7 @@
 #include "session/rules/LockState.h"
 #include "settings/Registry.h"
 #include "tests/e2e/driver/Driver.h"
+#include "tests/win/KnownState.h"
 #include "tests/win/LockScreenWorld.h"
 
 namespace {
@@ -79,7 +80,6 @@ class LockSequenceWin : public LockScreenTest {
     Pattern().FailCount = 0;
     SetKeyboardHook(false);
     ClearLockPolicies();
-    HideShellWindows(false);
     SetPowerSystem(previousPower_ == &DefaultPowerSystem() ? nullptr : previousPower_);
     SetMessageSink(previousSink_);
     Config = savedConfig_;
@@ -99,6 +99,8 @@ class LockSequenceWin : public LockScreenTest {
   std::vector<std::wstring> messages;
 
  private:
+  // The lock hides the shell windows and the unlock shows them; afterwards they are as before.
+  ShellWindowsKept shellWindows_;
   ConfigRecord savedConfig_;
   PowerSystem* previousPower_ = nullptr;
   MessageSink previousSink_;
