@@ -1,6 +1,7 @@
 #include "app/LockController.h"
 
 #include "app/Forms.h"
+#include "app/ModHook.h"
 #include "core/ConfigFile.h"
 #include "core/ModDraw.h"
 #include "core/Win32Util.h"
@@ -79,6 +80,9 @@ class LockController::Drivers : public LockDriver, public AlarmDriver, public Id
 LockController::LockController() : drivers_(std::make_unique<Drivers>(*this)) {}
 
 LockController::~LockController() {
+  // The hotkeys taken on the cover go with it: their global atoms would
+  // otherwise outlive the program.
+  if (cover_ && HotkeyWindow && HotkeyWindow == cover_->hwnd()) RemoveHotkeys();
   // The other monitors' covers, then the pattern window, then the cover: each
   // reports to this object while it exists.
   others_.Hide();

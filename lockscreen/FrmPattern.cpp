@@ -73,15 +73,16 @@ int KeyShiftState() {
 // move pushes a panel's worth of pixels instead of a whole screen's. The
 // layer lets the mouse through: the pattern window below catches every press,
 // move and release. A mouse message that reaches the layer anyway goes on to
-// the pattern window.
+// the pattern window. Not an owned window: under Wine an owned pop-up drags
+// its owner's place in the z-order about, and the cover came between the two.
 class PanelLayer : public BaseWindow {
  public:
-  static std::unique_ptr<PanelLayer> Create(HWND pattern) {
+  static std::unique_ptr<PanelLayer> Create(HWND pattern) {  // `pattern` receives its mouse messages
     std::unique_ptr<PanelLayer> layer(new PanelLayer());
     layer->pattern_ = pattern;
     if (!layer->CreateWindowOf(L"PadlumePatternPanel",
                                WS_EX_LAYERED | WS_EX_TRANSPARENT | WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE,
-                               WS_POPUP, L"", 0, 0, 1, 1, pattern)) {
+                               WS_POPUP, L"", 0, 0, 1, 1, nullptr)) {
       return nullptr;
     }
     return layer;

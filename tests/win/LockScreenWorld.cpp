@@ -8,6 +8,7 @@
 #include "core/rules/TextRules.h"
 #include "core/ModDraw.h"
 #include "core/rules/LockState.h"
+#include "lockscreen/rules/GridModel.h"
 
 namespace {
 
@@ -31,46 +32,38 @@ LockScreenWorld& LockScreenWorld::Get() {
   Config.GridSize = 0;
   Config.AlertWord = FixedText(L"请别碰我的电脑！", kAlertWordLength);
   InitScreenMetrics();
-  world->Lock = LockController::Create();
-  LoadImages();
-  if (!ImageCache.Images[kSlotBackground]) {
-    // Without a built-in background in this program, a drawn one stands in.
-    auto picture = MakeTestPicture(ScreenWidthPx, ScreenHeightPx, 1);
-    PrepareImage(ScreenWidthPx, ScreenHeightPx, picture.get(), kSlotBackground, true);
-  }
   return *world;
 }
 
 void LockScreenWorld::ShutDown() {
   if (!world) return;
-  ReleaseImages();
-  FreeBlindStrips();
-  world->Lock.reset();
   Gdiplus::GdiplusShutdown(world->GdiplusToken);
   delete world;
   world = nullptr;
 }
 
 void LockScreenTest::SetUp() {
-  LockScreenWorld& w = LockScreenWorld::Get();
-  ASSERT_TRUE(w.Lock) << "the forms could not be created";
-  Forms.Lock = std::move(w.Lock);
+  LockScreenWorld::Get();
   LockState = LockStateFlags{};
-  Pattern().IsDrawing = false;
-  Pattern().AlarmActive = false;
+  // In the program's order: the cover and the pattern window, then the
+  // pictures (some are cached for the pattern window's surface).
+  Forms.Lock = LockController::Create();
+  ASSERT_TRUE(Forms.Lock) << "the forms could not be created";
+  LoadImages();
+  if (!ImageCache.Images[kSlotBackground]) {
+    // Without a built-in background in this program, a drawn one stands in.
+    auto picture = MakeTestPicture(ScreenWidthPx, ScreenHeightPx, 1);
+    PrepareImage(ScreenWidthPx, ScreenHeightPx, picture.get(), kSlotBackground, true);
+  }
   Pattern().DrawnPattern.Reset(Grid.DotCount());
 }
 
 void LockScreenTest::TearDown() {
-  LockScreenWorld& w = LockScreenWorld::Get();
-  if (Forms.Lock) {
-    Forms.Lock->Pattern().Hide();
-    Forms.Lock->Pattern().IsDrawing = false;
-    Forms.Lock->Cover().EnableTimer1(false);
-    Forms.Lock->Cover().Hide();
-  }
   if (GetCapture()) ReleaseCapture();
-  w.Lock = std::move(Forms.Lock);
+  // In the program's order at exit: pictures, strips, the lock's windows.
+  ReleaseImages();
+  FreeBlindStrips();
+  Forms.Lock.reset();
   LockState = LockStateFlags{};
 }
 

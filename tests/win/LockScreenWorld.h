@@ -1,8 +1,9 @@
 #pragma once
-// The lock screen of the running test program: GDI+, the screen values, the
-// cover and the pattern window, and the pictures, set up once and shared by
-// the drawing and input tests. Each test borrows the lock into `Forms`
-// (other tests may put their own forms there) and gives it back.
+// The lock screen of the running test program for the drawing and input
+// tests. GDI+ and the screen values are set up once; each test gets a new
+// cover, pattern window and pictures, loaded as the program loads them and
+// released after the test, so that no window, timer, hotkey or picture of
+// one test reaches the next.
 #include <windows.h>
 #include <gdiplus.h>
 
@@ -19,11 +20,11 @@ struct LockScreenWorld {
   static LockScreenWorld& Get();
   static void ShutDown();
 
-  std::unique_ptr<LockController> Lock;  // the cover and the pattern window
   ULONG_PTR GdiplusToken = 0;
 };
 
-// Fixture: the lock lent to `Forms`, the pattern window at rest, no drag, unlocked flags.
+// Fixture: a new cover and pattern window in `Forms` and the pictures loaded,
+// the pattern window at rest, no drag, unlocked flags; all released afterwards.
 class LockScreenTest : public ::testing::Test {
  protected:
   void SetUp() override;

@@ -22,6 +22,7 @@
 #include "core/rules/LockState.h"
 #include "core/Registry.h"
 #include "tests/e2e/driver/Driver.h"
+#include "tests/win/KnownState.h"
 #include "tests/win/LockScreenWorld.h"
 
 namespace {
@@ -80,7 +81,6 @@ class LockSequenceWin : public LockScreenTest {
     Pattern().FailCount = 0;
     SetKeyboardHook(false);
     ClearLockPolicies();
-    HideShellWindows(false);
     SetPowerSystem(previousPower_ == &DefaultPowerSystem() ? nullptr : previousPower_);
     SetMessageSink(previousSink_);
     Config = savedConfig_;
@@ -100,6 +100,8 @@ class LockSequenceWin : public LockScreenTest {
   std::vector<std::wstring> messages;
 
  private:
+  // The lock hides the shell windows and the unlock shows them; afterwards they are as before.
+  ShellWindowsKept shellWindows_;
   ConfigRecord savedConfig_;
   PowerSystem* previousPower_ = nullptr;
   MessageSink previousSink_;

@@ -10,6 +10,7 @@
 #include "core/Win32Util.h"
 #include "session/ShellControl.h"
 #include "core/Registry.h"
+#include "tests/win/KnownState.h"
 
 namespace {
 
@@ -78,6 +79,7 @@ struct TestWindow {
 };
 
 TEST(ShellControl, ShellWindowsAreHiddenAndShownAgain) {
+  ShellWindowsKept kept;
   // Wine may or may not run shell windows of these classes; make sure there
   // is one of each and follow whichever one the lookup finds.
   std::unique_ptr<TestWindow> progman, view, tray, start;
