@@ -16,9 +16,9 @@ class EffectClock {
 // k * frameMs after the start. `show(from, to)` draws steps from..to (more
 // than one when the previous frame took too long) and pushes them once.
 // Returns after the last step's frame time has passed, so the effect lasts
-// (lastStep + 1) * frameMs; when a frame takes longer than that time, the
-// last step comes as soon as a frame could not finish before it is due, so
-// the effect runs over by at most about one frame.
+// (lastStep + 1) * frameMs: the last step comes early enough to finish in
+// that time, judged by how long the previous frame took. Only frames longer
+// than half the effect make it run over.
 // Every step is drawn exactly once, in order; the last one always.
 void RunTimedEffect(int32_t lastStep, int32_t frameMs, EffectClock& clock,
                     const std::function<void(int32_t from, int32_t to)>& show);

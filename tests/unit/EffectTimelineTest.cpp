@@ -44,7 +44,8 @@ TEST(RunTimedEffect, DrawsEveryStepOnceAndLastsItsNominalTimeWhateverAFrameCosts
       {38, 25, 0, 39, 39},    // a fast screen: one frame per step
       {38, 25, 24, 39, 39},   // just in time
       {38, 25, 50, 19, 21},   // twice too slow: about every other step shown
-      {38, 25, 125, 7, 9},    // a 4K screen under a slow system
+      {38, 25, 125, 6, 9},    // a 4K screen under a slow system
+      {38, 25, 400, 2, 3},    // slower still
       {38, 25, 2000, 1, 2},   // one frame takes longer than the whole effect
       {31, 30, 17, 32, 32},   // the fade-out
       {0, 25, 10, 1, 1},      // a single step
@@ -59,8 +60,8 @@ TEST(RunTimedEffect, DrawsEveryStepOnceAndLastsItsNominalTimeWhateverAFrameCosts
     EXPECT_LE(run.frames, c.maxFrames);
     const int64_t nominal = static_cast<int64_t>(c.lastStep + 1) * c.frameMs;
     EXPECT_GE(run.duration, nominal);
-    // At most about one frame beyond the nominal time (two when one frame alone outlasts the effect).
-    EXPECT_LE(run.duration, nominal + (c.pushMs > nominal ? 2 * c.pushMs : c.pushMs));
+    // On time, unless a single frame takes more than half the effect.
+    EXPECT_LE(run.duration, 2 * c.pushMs <= nominal ? nominal : nominal + 2 * c.pushMs);
   }
 }
 

@@ -159,9 +159,9 @@ TEST(FadeOutLockWindow, KeepsItsTimeOnASlowScreenBySkippingStepsButNeverTheLast)
     ASSERT_FALSE(driver.alphas.empty());
     EXPECT_EQ(driver.alphas.back(), 0) << "the window always ends invisible";
     EXPECT_TRUE(std::is_sorted(driver.alphas.rbegin(), driver.alphas.rend())) << "alpha only goes down";
-    // Nominal 960 ms; at most one push beyond it.
+    // Nominal 960 ms, kept unless one push takes more than half of it.
     EXPECT_GE(driver.now, 960);
-    EXPECT_LE(driver.now, 960 + (pushMs > 960 ? 2 * pushMs : pushMs));
+    EXPECT_LE(driver.now, 2 * pushMs <= 960 ? 960 : 960 + 2 * pushMs);
     EXPECT_TRUE(state.LockWindowHidden);
   }
 }
