@@ -16,11 +16,32 @@ namespace {
 const wchar_t* const kAutoLockOffCaption = L"禁用自动锁定";  // shown while automatic locking is on
 const wchar_t* const kAutoLockOnCaption = L"启用自动锁定";   // shown while it is off
 
-// A 16 x 16 tray icon; the program icon when the resource is missing (a test program's resources).
+// The small-icon size the notification area asks for: at the taskbar's DPI
+// where the system tells it (Windows 10 1607 and later), else the system's
+// small-icon metric (16 at 96 DPI).
+int TrayIconSize() {
+  using MetricsForDpi = int(WINAPI*)(int, UINT);
+  using DpiForWindow = UINT(WINAPI*)(HWND);
+  HMODULE user32 = GetModuleHandleW(L"user32.dll");
+  const auto metricsForDpi = reinterpret_cast<MetricsForDpi>(GetProcAddress(user32, "GetSystemMetricsForDpi"));
+  const auto dpiForWindow = reinterpret_cast<DpiForWindow>(GetProcAddress(user32, "GetDpiForWindow"));
+  HWND taskbar = FindWindowW(L"Shell_TrayWnd", nullptr);
+  if (metricsForDpi && dpiForWindow && taskbar) {
+    const UINT dpi = dpiForWindow(taskbar);
+    const int size = dpi ? metricsForDpi(SM_CXSMICON, dpi) : 0;
+    if (size > 0) return size;
+  }
+  const int size = GetSystemMetrics(SM_CXSMICON);
+  return size > 0 ? size : 16;
+}
+
+// The tray icon at the size the notification area asks for; the program icon
+// when the resource is missing (a test program's resources).
 HICON LoadTrayIcon(int resourceId) {
+  const int size = TrayIconSize();
   HICON icon = static_cast<HICON>(
-      LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(resourceId), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR));
-  return icon ? icon : LoadAppIcon(16);
+      LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(resourceId), IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+  return icon ? icon : LoadAppIcon(size);
 }
 
 }  // namespace

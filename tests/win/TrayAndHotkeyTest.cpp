@@ -74,6 +74,20 @@ TEST_F(TrayFormTest, HiddenFormWithTheMenuInItsOrder) {
   EXPECT_NE(Forms.Tray->NormalIcon(), Forms.Tray->OffIcon());
 }
 
+TEST_F(TrayFormTest, TrayIconsHaveTheSmallIconSizeOfTheSystem) {
+  const int expected = GetSystemMetrics(SM_CXSMICON);
+  for (HICON icon : {Forms.Tray->NormalIcon(), Forms.Tray->OffIcon()}) {
+    ICONINFO info{};
+    ASSERT_TRUE(GetIconInfo(icon, &info));
+    BITMAP bm{};
+    GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof(bm), &bm);
+    if (info.hbmColor) DeleteObject(info.hbmColor);
+    if (info.hbmMask) DeleteObject(info.hbmMask);
+    EXPECT_EQ(bm.bmWidth, expected);
+    EXPECT_EQ(bm.bmHeight, expected);
+  }
+}
+
 TEST_F(TrayFormTest, AutoLockItemTogglesFlagAndCaption) {
   HMENU menu = Forms.Tray->TrayMenu();
   FrmTray::SubMenu_Click(FrmTray::kAutoLock);
