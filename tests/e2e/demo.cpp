@@ -56,7 +56,9 @@ class Film {
     std::snprintf(name, sizeof(name), "%02d.png", static_cast<int>(lines_.size()));
     POINT pointer{-1, -1};
     GetCursorPos(&pointer);
-    if (!e2e::SaveDisplayScreenshot(L"demo\\" + std::wstring(name, name + std::strlen(name)))) return false;
+    // Read from inside: the picture is taken at once, while a red pattern
+    // lasts less than a second.
+    if (!e2e::SaveScreenshot(L"demo\\" + std::wstring(name, name + std::strlen(name)))) return false;
     char line[128];
     std::snprintf(line, sizeof(line), "%s %d %s %ld %ld %ld %ld", name, delay, step, probe.x, probe.y, pointer.x,
                   pointer.y);
