@@ -1,6 +1,8 @@
 // FrmTray: never shown; it owns the tray icon, the pop-up menu and the two icon pictures.
 #include "app/FrmTray.h"
 
+#include <algorithm>
+
 #include "app/Forms.h"
 #include "app/ModHook.h"
 #include "app/ModMain.h"
@@ -16,22 +18,20 @@ namespace {
 const wchar_t* const kAutoLockOffCaption = L"禁用自动锁定";  // shown while automatic locking is on
 const wchar_t* const kAutoLockOnCaption = L"启用自动锁定";   // shown while it is off
 
-// The small-icon size the notification area asks for: at the taskbar's DPI
-// where the system tells it (Windows 10 1607 and later), else the system's
-// small-icon metric (16 at 96 DPI).
+// The small-icon size the notification area asks for: the system's
+// small-icon metric (at the system DPI in a DPI-aware process), or the one at
+// the taskbar's own DPI where the system tells it (Windows 10 1607 and
+// later) and that is larger, as for a program Windows does not tell its DPI.
 int TrayIconSize() {
+  int size = GetSystemMetrics(SM_CXSMICON);
   using MetricsForDpi = int(WINAPI*)(int, UINT);
   using DpiForWindow = UINT(WINAPI*)(HWND);
   HMODULE user32 = GetModuleHandleW(L"user32.dll");
   const auto metricsForDpi = reinterpret_cast<MetricsForDpi>(GetProcAddress(user32, "GetSystemMetricsForDpi"));
   const auto dpiForWindow = reinterpret_cast<DpiForWindow>(GetProcAddress(user32, "GetDpiForWindow"));
-  HWND taskbar = FindWindowW(L"Shell_TrayWnd", nullptr);
-  if (metricsForDpi && dpiForWindow && taskbar) {
-    const UINT dpi = dpiForWindow(taskbar);
-    const int size = dpi ? metricsForDpi(SM_CXSMICON, dpi) : 0;
-    if (size > 0) return size;
+  if (HWND taskbar = FindWindowW(L"Shell_TrayWnd", nullptr); taskbar && metricsForDpi && dpiForWindow) {
+    if (const UINT dpi = dpiForWindow(taskbar)) size = std::max(size, metricsForDpi(SM_CXSMICON, dpi));
   }
-  const int size = GetSystemMetrics(SM_CXSMICON);
   return size > 0 ? size : 16;
 }
 
