@@ -1,6 +1,8 @@
 // FrmTray: never shown; it owns the tray icon, the pop-up menu and the two icon pictures.
 #include "app/FrmTray.h"
 
+#include <algorithm>
+
 #include "app/Forms.h"
 #include "app/ModHook.h"
 #include "app/ModMain.h"
@@ -16,11 +18,30 @@ namespace {
 const wchar_t* const kAutoLockOffCaption = L"禁用自动锁定";  // shown while automatic locking is on
 const wchar_t* const kAutoLockOnCaption = L"启用自动锁定";   // shown while it is off
 
-// A 16 x 16 tray icon; the program icon when the resource is missing (a test program's resources).
+// The small-icon size the notification area asks for: the system's
+// small-icon metric (at the system DPI in a DPI-aware process), or the one at
+// the taskbar's own DPI where the system tells it (Windows 10 1607 and
+// later) and that is larger, as for a program Windows does not tell its DPI.
+int TrayIconSize() {
+  int size = GetSystemMetrics(SM_CXSMICON);
+  using MetricsForDpi = int(WINAPI*)(int, UINT);
+  using DpiForWindow = UINT(WINAPI*)(HWND);
+  HMODULE user32 = GetModuleHandleW(L"user32.dll");
+  const auto metricsForDpi = reinterpret_cast<MetricsForDpi>(GetProcAddress(user32, "GetSystemMetricsForDpi"));
+  const auto dpiForWindow = reinterpret_cast<DpiForWindow>(GetProcAddress(user32, "GetDpiForWindow"));
+  if (HWND taskbar = FindWindowW(L"Shell_TrayWnd", nullptr); taskbar && metricsForDpi && dpiForWindow) {
+    if (const UINT dpi = dpiForWindow(taskbar)) size = std::max(size, metricsForDpi(SM_CXSMICON, dpi));
+  }
+  return size > 0 ? size : 16;
+}
+
+// The tray icon at the size the notification area asks for; the program icon
+// when the resource is missing (a test program's resources).
 HICON LoadTrayIcon(int resourceId) {
+  const int size = TrayIconSize();
   HICON icon = static_cast<HICON>(
-      LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(resourceId), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR));
-  return icon ? icon : LoadAppIcon(16);
+      LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(resourceId), IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+  return icon ? icon : LoadAppIcon(size);
 }
 
 }  // namespace

@@ -10,8 +10,9 @@ choice comes from a fixed seed, so the output is the same on every run.
 writes into OUTDIR:
     background.ppm             1920 x 1440 lock-screen background (RGB)
     alarm_red.pam, alarm_blue.pam   235 x 256 warning lamp (RGBA)
-    icon_128.pam ... icon_16.pam    program icon sizes (RGBA)
-    tray_normal.pam, tray_off.pam   16 x 16 tray icons (RGBA)
+    icon_256.pam ... icon_16.pam    program icon sizes (RGBA)
+    tray_normal_32.pam ... tray_normal_16.pam, tray_off_32.pam ... tray_off_16.pam
+                               tray icon sizes (RGBA)
     alarm.wav                  8-bit mono 11025 Hz siren, loops seamlessly
 """
 
@@ -410,6 +411,12 @@ def render_lamp(path, state):
 # ---------------------------------------------------------------------------
 # Program icon: a padlock over a dot grid.
 
+# The sizes Windows asks for: the small icon and the large one at 100 % to
+# 250 % scaling, and the views of Explorer.
+ICON_SIZES = (256, 128, 64, 48, 40, 32, 24, 20, 16)
+# The notification area's small icon at 100 % to 200 % scaling.
+TRAY_SIZES = (32, 24, 20, 16)
+
 
 def render_icon(path, size, variant="normal"):
     """variant: "normal" or "off" (grey, with a red no-entry mark)."""
@@ -569,10 +576,11 @@ def main():
     if "sound" in what:
         render_alarm(os.path.join(out, "alarm.wav"))
     if "icons" in what:
-        for size in (128, 48, 32, 16):
+        for size in ICON_SIZES:
             render_icon(os.path.join(out, "icon_%d.pam" % size), size)
-        render_icon(os.path.join(out, "tray_normal.pam"), 16)
-        render_icon(os.path.join(out, "tray_off.pam"), 16, "off")
+        for size in TRAY_SIZES:
+            render_icon(os.path.join(out, "tray_normal_%d.pam" % size), size)
+            render_icon(os.path.join(out, "tray_off_%d.pam" % size), size, "off")
     if "lamps" in what:
         render_lamp(os.path.join(out, "alarm_red.pam"), "red")
         render_lamp(os.path.join(out, "alarm_blue.pam"), "blue")

@@ -8,9 +8,9 @@
 #   alarm_red.png        235 x 256 warning lamp, red (alpha)
 #   alarm_blue.png       235 x 256 warning lamp, blue (alpha)
 #   alarm.wav            siren, PCM mono 8-bit 11025 Hz, loops seamlessly
-#   padlume.ico          program icon, 128/48/32/16 pixels
-#   tray_normal.ico      16 x 16 tray icon
-#   tray_off.ico         16 x 16 tray icon while auto-lock is off
+#   padlume.ico          program icon, 256/128/64/48/40/32/24/20/16 pixels
+#   tray_normal.ico      tray icon, 32/24/20/16 pixels
+#   tray_off.ico         tray icon while auto-lock is off, 32/24/20/16 pixels
 #   installer-welcome.bmp  side picture of the installer's first and last page
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -37,12 +37,22 @@ png() { "$CONVERT" "$1" -strip -define png:exclude-chunks=date,time -define png:
 png "$work/alarm_red.pam" "$here/alarm_red.png"
 png "$work/alarm_blue.pam" "$here/alarm_blue.png"
 
-for s in 128 48 32 16; do png "$work/icon_$s.pam" "$work/icon_$s.png"; done
-"$CONVERT" "$work/icon_128.png" "$work/icon_48.png" "$work/icon_32.png" "$work/icon_16.png" "$here/padlume.ico"
-png "$work/tray_normal.pam" "$work/tray_normal.png"
-png "$work/tray_off.pam" "$work/tray_off.png"
-"$CONVERT" "$work/tray_normal.png" "$here/tray_normal.ico"
-"$CONVERT" "$work/tray_off.png" "$here/tray_off.ico"
+# An icon file of the sizes given, largest first: ico NAME SIZE...
+ico() {
+  local name=$1 s images=()
+  shift
+  for s in "$@"; do
+    png "$work/${name}_$s.pam" "$work/${name}_$s.png"
+    images+=("$work/${name}_$s.png")
+  done
+  "$CONVERT" "${images[@]}" "$work/$name.ico"
+}
+ico icon 256 128 64 48 40 32 24 20 16
+cp "$work/icon.ico" "$here/padlume.ico"
+for variant in normal off; do
+  ico "tray_$variant" 32 24 20 16
+  cp "$work/tray_$variant.ico" "$here/tray_$variant.ico"
+done
 
 best_q="" best_diff=""
 for q in $(seq 70 98); do

@@ -244,14 +244,35 @@ std::set<int> IconGroupSizes(LPCWSTR id) {
 
 }  // namespace
 
-TEST(Resources, ProgramIconHasItsFourSizesAndTheTrayHasTwoIcons) {
-  EXPECT_EQ(IconGroupSizes(MAKEINTRESOURCEW(1)), (std::set<int>{16, 32, 48, 128}));
-  EXPECT_EQ(IconGroupSizes(MAKEINTRESOURCEW(IDI_TRAY_NORMAL)), (std::set<int>{16}));
-  EXPECT_EQ(IconGroupSizes(MAKEINTRESOURCEW(IDI_TRAY_OFF)), (std::set<int>{16}));
-  for (int id : {IDI_TRAY_NORMAL, IDI_TRAY_OFF}) {
-    HICON icon = static_cast<HICON>(
-        LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR));
-    EXPECT_NE(icon, nullptr) << id;
-    if (icon) DestroyIcon(icon);
+// Every size Windows asks for: the small and the large icon at 100 % to
+// 250 % scaling and Explorer's views for the program icon; the notification
+// area's small icon at 100 % to 200 % for the two tray icons.
+TEST(Resources, IconGroupsHoldEverySizeWindowsAsksFor) {
+  const struct {
+    int id;
+    std::set<int> sizes;
+  } groups[] = {
+      {1, {16, 20, 24, 32, 40, 48, 64, 128, 256}},
+      {IDI_TRAY_NORMAL, {16, 20, 24, 32}},
+      {IDI_TRAY_OFF, {16, 20, 24, 32}},
+  };
+  for (const auto& group : groups) {
+    SCOPED_TRACE(testing::Message() << "icon group " << group.id);
+    EXPECT_EQ(IconGroupSizes(MAKEINTRESOURCEW(group.id)), group.sizes);
+    // Each size loads as an icon of exactly that size.
+    for (int size : group.sizes) {
+      HICON icon = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(group.id), IMAGE_ICON,
+                                                 size, size, LR_DEFAULTCOLOR));
+      ASSERT_NE(icon, nullptr) << size;
+      ICONINFO info{};
+      ASSERT_TRUE(GetIconInfo(icon, &info)) << size;
+      BITMAP bm{};
+      GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof(bm), &bm);
+      if (info.hbmColor) DeleteObject(info.hbmColor);
+      if (info.hbmMask) DeleteObject(info.hbmMask);
+      DestroyIcon(icon);
+      EXPECT_EQ(bm.bmWidth, size);
+      EXPECT_EQ(bm.bmHeight, size);
+    }
   }
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "app/Forms.h"
@@ -72,6 +73,24 @@ TEST_F(TrayFormTest, HiddenFormWithTheMenuInItsOrder) {
     }
   }
   EXPECT_NE(Forms.Tray->NormalIcon(), Forms.Tray->OffIcon());
+}
+
+TEST_F(TrayFormTest, TrayIconsHaveTheSmallIconSizeOfTheSystem) {
+  const int expected = GetSystemMetrics(SM_CXSMICON);
+  // tests/dpi/tray-dpi-test.sh names the size the DPI it set calls for.
+  if (const char* size = std::getenv("PADLUME_EXPECT_SMALL_ICON")) {
+    ASSERT_EQ(expected, std::atoi(size)) << "the DPI set for the test did not take";
+  }
+  for (HICON icon : {Forms.Tray->NormalIcon(), Forms.Tray->OffIcon()}) {
+    ICONINFO info{};
+    ASSERT_TRUE(GetIconInfo(icon, &info));
+    BITMAP bm{};
+    GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof(bm), &bm);
+    if (info.hbmColor) DeleteObject(info.hbmColor);
+    if (info.hbmMask) DeleteObject(info.hbmMask);
+    EXPECT_EQ(bm.bmWidth, expected);
+    EXPECT_EQ(bm.bmHeight, expected);
+  }
 }
 
 TEST_F(TrayFormTest, AutoLockItemTogglesFlagAndCaption) {

@@ -373,17 +373,18 @@ PatternPath DialogPath(HWND picture, const GridLayout& layout, const std::vector
   return path;
 }
 
-void PressAndDrag(const PatternPath& path, bool watchDots) {
+void PressAndDrag(const PatternPath& path, bool watchDots, const std::function<void(std::size_t)>& onDot) {
   if (path.centres.empty()) return;
   // Mouse moves that queue up while the window redraws are merged into one,
   // and a dot crossed within a merged move is not taken: move at a hand's
   // pace and stay on each dot until it shows as taken.
   auto reach = [&](std::size_t i, const std::vector<uint32_t>& before) {
-    if (!watchDots) {
+    if (watchDots) {
+      e2e::WaitFor([&] { return MeanDifference(Capture(path.dots[i]), before) > 12.0; }, 1500, 10);
+    } else {
       Sleep(60);
-      return;
     }
-    e2e::WaitFor([&] { return MeanDifference(Capture(path.dots[i]), before) > 12.0; }, 1500, 10);
+    if (onDot) onDot(i);
   };
   const POINT first = path.centres[0];
   auto before = Capture(path.dots[0]);

@@ -155,8 +155,10 @@ PatternPath DialogPath(HWND picture, const GridLayout& layout, const std::vector
 // Presses on the first dot and drags through the others without releasing,
 // at a hand's pace. With `watchDots` it stays on each dot until the screen
 // shows it taken (up to 1.5 s), as a user does; without, it only rests a
-// moment (for input that is meant to be ignored).
-void PressAndDrag(const PatternPath& path, bool watchDots = true);
+// moment (for input that is meant to be ignored). `onDot` runs with the
+// index of each dot once it is reached, the button still held (for a screenshot).
+void PressAndDrag(const PatternPath& path, bool watchDots = true,
+                  const std::function<void(std::size_t)>& onDot = nullptr);
 void Release(const PatternPath& path);
 // Presses, drags through the dots and releases on the last.
 void DrawPattern(const PatternPath& path, bool watchDots = true);
