@@ -108,18 +108,27 @@ class PanelLayer : public BaseWindow {
   const LayeredSurface& Surface() const { return surface_; }
   const RECT& Area() const { return area_; }
   bool Shown() const { return shown_; }
-  void Push(uint8_t alpha) { surface_.Push(hwnd_, alpha); }
+  void Push(uint8_t alpha) {
+    alpha_ = alpha;
+    surface_.Push(hwnd_, alpha);
+  }
   void Show(bool on) {
     if (on == shown_) return;
     shown_ = on;
     if (on) {
       SetWindowPos(hwnd_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+      // Wine drops what was pushed while the window was hidden: push it again now it shows.
+      if (surface_.Valid()) surface_.Push(hwnd_, alpha_);
     } else {
       ShowWindow(hwnd_, SW_HIDE);
     }
   }
+  // Right above the pattern window (which activation, a click or a raise may have put above the layer).
   void Raise() {
-    if (shown_) SetWindowPos(hwnd_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    if (!shown_) return;
+    HWND above = GetWindow(pattern_, GW_HWNDPREV);
+    if (above == hwnd_) return;
+    SetWindowPos(hwnd_, above ? above : HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   }
 
  protected:
@@ -154,6 +163,7 @@ class PanelLayer : public BaseWindow {
   LayeredSurface surface_;
   RECT area_{0, 0, 0, 0};
   bool shown_ = false;
+  uint8_t alpha_ = 255;
 };
 
 struct FrmPattern::Surface {
@@ -605,6 +615,11 @@ LRESULT FrmPattern::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SHOWWINDOW:
       // What a hidden window shows is not trusted: the next picture is pushed whole.
       surface_->ScreenInSync = false;
+      break;
+    case WM_WINDOWPOSCHANGED:
+      // Raised, activated or clicked: the panel layer stays right above the window.
+      if (!(reinterpret_cast<const WINDOWPOS*>(lParam)->flags & SWP_NOZORDER) && surface_->Panel)
+        surface_->Panel->Raise();
       break;
     default:
       break;
