@@ -97,6 +97,11 @@ void LockController::LockScreen(bool Lock, bool NoEffect) {
 }
 
 void LockController::KeepOnTopTick() {
+  // Only a locked screen is kept on top (a tick that arrives during or after
+  // the unlock would bring the hidden pattern window the keyboard).
+  if (!LockState.IsLocked) return;
+  // A message shown while locked is above the lock until it is closed.
+  if (MessagesShowing() > 0) return;
   HWND foreground = GetForegroundWindow();
   const bool ownForeground = foreground == cover_->hwnd() || foreground == pattern_->hwnd();
   // Another program's window can also put itself topmost over the lock

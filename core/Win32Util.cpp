@@ -1,5 +1,8 @@
 #include "core/Win32Util.h"
 
+#include "core/rules/LockState.h"
+
+#include <map>
 #include <vector>
 
 const wchar_t* const kAppTitle = L"Ovix PC Lock";
@@ -30,9 +33,21 @@ MessageSink& CurrentSink() {
   static MessageSink sink;
   return sink;
 }
+
+int& OpenMessages() {
+  static int open = 0;
+  return open;
+}
 }  // namespace
 
+int MessagesShowing() { return OpenMessages(); }
+
 int ShowMessage(HWND owner, const std::wstring& text, const std::wstring& caption, UINT flags) {
+  if (!owner && LockState.IsLocked) flags |= MB_TOPMOST | MB_SETFOREGROUND;
+  struct Showing {
+    Showing() { ++OpenMessages(); }
+    ~Showing() { --OpenMessages(); }
+  } showing;
   if (CurrentSink()) return CurrentSink()(owner, text, caption, flags);
   return MessageBoxW(owner, text.c_str(), caption.c_str(), flags);
 }
@@ -138,6 +153,13 @@ HFONT DialogFont() {
 HICON LoadAppIcon(int size) {
   return static_cast<HICON>(
       LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1), IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+}
+
+HICON SharedAppIcon(int size) {
+  static std::map<int, HICON> icons;
+  HICON& icon = icons[size];
+  if (!icon) icon = LoadAppIcon(size);
+  return icon;
 }
 
 FileVersion GetProgramVersion() {

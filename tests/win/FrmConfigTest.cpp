@@ -638,3 +638,24 @@ TEST_F(FrmConfigTest, PictureShowsTheStoredPatternInBlueOnWhite) {
 }
 
 }  // namespace
+
+// The dialog is opened and closed many times in a session: each opening
+// uses the same icon handles instead of loading (and leaking) new ones.
+TEST_F(FrmConfigTest, OpeningAgainLoadsNoNewIcons) {
+  HICON first[2] = {};
+  for (int round = 0; round < 2; ++round) {
+    FrmConfig& f = Open();
+    const HICON big = reinterpret_cast<HICON>(SendMessageW(f.hwnd(), WM_GETICON, ICON_BIG, 0));
+    const HICON small = reinterpret_cast<HICON>(SendMessageW(f.hwnd(), WM_GETICON, ICON_SMALL, 0));
+    ASSERT_TRUE(big && small);
+    if (round == 0) {
+      first[0] = big;
+      first[1] = small;
+    } else {
+      EXPECT_EQ(big, first[0]);
+      EXPECT_EQ(small, first[1]);
+    }
+    form_->Unload();
+    form_.reset();
+  }
+}

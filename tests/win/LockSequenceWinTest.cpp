@@ -233,3 +233,40 @@ TEST_F(LockSequenceWin, IdleWatchFadesTheWindowOutThenSwitchesTheMonitorOff) {
   Pattern().Timer1_Timer();
   EXPECT_TRUE(power.calls.empty());
 }
+
+// Hiding the cover at the unlock hands the activation to another program,
+// and the cover posts itself a keep-on-top check when it loses it. That
+// check, and any tick already queued, arrives after the unlock: it must not
+// take the keyboard for the hidden pattern window nor push a picture into
+// the hidden cover.
+TEST_F(LockSequenceWin, AKeepOnTopTickAfterTheUnlockDoesNothing) {
+  HWND other = CreateWindowExW(0, L"STATIC", L"another program", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 300, 200,
+                               nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  ASSERT_TRUE(other);
+  const struct {
+    const char* label;
+    bool posted;  // the check posted on WM_ACTIVATEAPP, else a tick sent directly
+  } cases[] = {{"posted on losing the activation", true}, {"a queued timer tick", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    LockScreen(true, true);
+    ASSERT_TRUE(LockState.IsLocked);
+    LockScreen(false, false);
+    ASSERT_FALSE(LockState.IsLocked);
+    SetForegroundWindow(other);
+    ASSERT_TRUE(e2e::WaitFor([&] { return GetForegroundWindow() == other; }, 2000));
+    Cover().RestoreGDIPlus();  // transparent: a push of the picture would show in the surface
+    if (c.posted) {
+      PostMessageW(Cover().hwnd(), WM_TIMER, FrmBackground::kTimer1, 0);
+      PumpPendingMessages();
+    } else {
+      SendMessageW(Cover().hwnd(), WM_TIMER, FrmBackground::kTimer1, 0);
+    }
+    EXPECT_EQ(GetForegroundWindow(), other);
+    EXPECT_NE(GetFocus(), Pattern().hwnd());
+    EXPECT_FALSE(IsWindowVisible(Pattern().hwnd()));
+    EXPECT_FALSE(IsWindowVisible(Cover().hwnd()));
+    EXPECT_EQ(Cover().Surface().Pixel(0, 0) >> 24, 0u) << "the hidden cover got the resting picture";
+  }
+  DestroyWindow(other);
+}
