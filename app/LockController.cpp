@@ -1,6 +1,7 @@
 #include "app/LockController.h"
 
 #include "app/Forms.h"
+#include "app/ModMain.h"
 #include "core/ConfigFile.h"
 #include "core/ModDraw.h"
 #include "core/Win32Util.h"
@@ -141,5 +142,6 @@ IdleDriver& LockController::Idle() { return *drivers_; }
 FadeDriver& LockController::Fade() { return *drivers_; }
 
 void LockScreen(bool Lock, bool NoEffect) {
+  if (Lock && ProgramExiting()) return;
   if (Forms.Lock) Forms.Lock->LockScreen(Lock, NoEffect);
 }

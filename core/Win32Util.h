@@ -30,6 +30,9 @@ MessageSink SetMessageSink(MessageSink sink);
 // The number of messages open now (nested ones count each); keep-on-top
 // leaves the screen to them meanwhile.
 int MessagesShowing();
+// From now on (the program is ending) no message is shown: ShowMessage
+// returns IDNO for a yes/no question and IDCANCEL otherwise.
+void StopShowingMessages();
 
 // The program's title, the caption of every message box that names no other.
 extern const wchar_t* const kAppTitle;  // "Ovix PC Lock"
