@@ -406,7 +406,7 @@ void FrmConfig::Comb_Click(OptionList list) {
   if (list == OptionList::Grid) {
     if (!GridChoiceChanges(Config, index)) return;
     StoreOptionIndex(Config, list, index);
-    ResetPatternGrid();
+    ResetPatternGrid(hwnd_);
     ClearNewPattern();
     ResetPatternNormal();
     return;

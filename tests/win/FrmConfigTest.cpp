@@ -29,6 +29,7 @@ namespace {
 struct Message {
   std::wstring text, caption;
   UINT flags;
+  HWND owner;
 };
 
 struct ShellCall {
@@ -126,8 +127,9 @@ class FrmConfigTest : public ::testing::Test {
     SetDefaultPattern(Config);
     ComputeGridLayout(Grid, Config.GridSize, 1366, 768);
 
-    previousSink_ = SetMessageSink([this](HWND, const std::wstring& text, const std::wstring& caption, UINT flags) {
-      messages_.push_back({text, caption, flags});
+    previousSink_ = SetMessageSink([this](HWND owner, const std::wstring& text, const std::wstring& caption,
+                                          UINT flags) {
+      messages_.push_back({text, caption, flags, owner});
       if (!answers_.empty()) {
         const int answer = answers_.front();
         answers_.pop_front();
@@ -437,6 +439,7 @@ TEST_F(FrmConfigTest, AnotherGridSizeSetsItsDefaultPatternAndSaysSo) {
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0].text, L"由于重设了解锁点阵，解锁模式将被设置为默认解");
   EXPECT_EQ(messages_[0].caption, L"Ovix PC Lock");
+  EXPECT_EQ(messages_[0].owner, f.hwnd()) << "the message belongs to the dialog (modal to it)";
   ConfigRecord expected = Config;
   SetDefaultPattern(expected);
   EXPECT_EQ(Config.Pattern, expected.Pattern);
