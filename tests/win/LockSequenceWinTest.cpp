@@ -265,7 +265,9 @@ TEST_F(LockSequenceWin, AKeepOnTopTickAfterTheUnlockDoesNothing) {
     } else {
       SendMessageW(Cover().hwnd(), WM_TIMER, FrmBackground::kTimer1, 0);
     }
-    EXPECT_EQ(GetForegroundWindow(), other);
+    // (The system may move the activation on by itself; the lock's windows must not take it.)
+    EXPECT_NE(GetForegroundWindow(), Pattern().hwnd());
+    EXPECT_NE(GetForegroundWindow(), Cover().hwnd());
     EXPECT_NE(GetFocus(), Pattern().hwnd());
     EXPECT_FALSE(IsWindowVisible(Pattern().hwnd()));
     EXPECT_FALSE(IsWindowVisible(Cover().hwnd()));
