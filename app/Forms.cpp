@@ -2,6 +2,7 @@
 
 #include "app/FrmTray.h"
 #include "app/LockController.h"
+#include "app/ModMain.h"
 #include "session/FrmAbout.h"
 #include "session/FrmVerify.h"
 #include "settings/FrmConfig.h"
@@ -14,6 +15,7 @@ namespace {
 // (restored when minimised) in front.
 template <class Form, class Factory>
 void ShowModelessForm(std::unique_ptr<Form>& slot, Factory create) {
+  if (ProgramExiting()) return;  // nothing is shown once the exit has begun
   if (!slot) slot = create();
   if (!slot) return;
   HWND h = slot->hwnd();
@@ -48,6 +50,7 @@ void ShowFrmAbout() {
 void UnloadFrmAbout() { UnloadForm(Forms.About); }
 
 void ShowFrmConfig(bool modal) {
+  if (ProgramExiting()) return;  // nothing is shown once the exit has begun
   if (Forms.Config && Forms.Config->Loaded()) {
     HWND open = Forms.Config->hwnd();
     if (IsIconic(open)) ShowWindow(open, SW_RESTORE);

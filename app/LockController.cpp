@@ -2,6 +2,7 @@
 
 #include "app/Forms.h"
 #include "app/ModHook.h"
+#include "app/ModMain.h"
 #include "core/ConfigFile.h"
 #include "core/ModDraw.h"
 #include "core/Win32Util.h"
@@ -103,6 +104,11 @@ void LockController::LockScreen(bool Lock, bool NoEffect) {
 }
 
 void LockController::KeepOnTopTick() {
+  // Only a locked screen is kept on top (a tick that arrives during or after
+  // the unlock would bring the hidden pattern window the keyboard).
+  if (!LockState.IsLocked) return;
+  // A message shown while locked is above the lock until it is closed.
+  if (MessagesShowing() > 0) return;
   HWND foreground = GetForegroundWindow();
   const bool ownForeground = foreground == cover_->hwnd() || foreground == pattern_->hwnd();
   // Another program's window can also put itself topmost over the lock
@@ -142,5 +148,6 @@ IdleDriver& LockController::Idle() { return *drivers_; }
 FadeDriver& LockController::Fade() { return *drivers_; }
 
 void LockScreen(bool Lock, bool NoEffect) {
+  if (Lock && ProgramExiting()) return;
   if (Forms.Lock) Forms.Lock->LockScreen(Lock, NoEffect);
 }

@@ -4,15 +4,21 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <initializer_list>
+
 #include "core/ConfigFile.h"
 #include "app/Forms.h"
 #include "app/FrmTray.h"
 #include "app/LockController.h"
 #include "app/ModHook.h"
+#include "app/ModSysTray.h"
 #include "core/ImageCache.h"
 #include "core/ModDraw.h"
 #include "core/Registry.h"
 #include "core/Win32Util.h"
+#include "session/FrmAbout.h"
+#include "session/FrmVerify.h"
+#include "settings/FrmConfig.h"
 #include "core/rules/ConfigRecord.h"
 #include "core/rules/ProgramText.h"
 #include "lockscreen/rules/GridModel.h"
@@ -25,6 +31,7 @@ namespace {
 bool FirstRun = false;
 int32_t ConfigLoadResult = 0;
 bool ExitStarted = false;
+bool Started = false;  // past the single-instance check: this process owns the program's state
 
 // Held for the life of the process; a second start finds it and ends.
 HANDLE InstanceMutex = nullptr;
@@ -75,12 +82,14 @@ void ApplyDefaultConfig(int32_t reason) {
   ShowMessage(reason == 0 ? L"由于是第一次运行Ovix电脑锁，\r\n为了计算机安全，请重新设置你的解锁模式。"
                           : L"Ovix电脑锁配置文件丢失或被损坏，为了计算机安全，请重新设置你的解锁模式。",
               kAppTitle, MB_ICONWARNING);
+  if (ExitStarted) return;  // exit chosen from the tray while the message was up
   ShowFrmConfig(true);
   FirstRun = false;
 }
 
 bool Main(const wchar_t* commandLine) {
   if (IsPreviousInstance()) return false;
+  Started = true;
   InitProgramCommonControls();
   StartGdiPlus();
   InitPaths();
@@ -121,18 +130,40 @@ bool Main(const wchar_t* commandLine) {
 void ExitProgram() {
   if (ExitStarted) return;
   ExitStarted = true;
+  StopShowingMessages();
   RemoveHotkeys();
   HideShellWindows(false);
   ClearLockPolicies();
-  ReleaseImages();
-  FreeBlindStrips();
+  // A handler of a form may still be on the stack (a message box of the
+  // settings dialog runs the loop this exit came from): the forms are only
+  // hidden here and released by FinishExit after the loops have ended.
+  for (BaseWindow* form : std::initializer_list<BaseWindow*>{Forms.Config.get(), Forms.Verify.get(),
+                                                             Forms.About.get()}) {
+    if (form && form->hwnd()) ShowWindow(form->hwnd(), SW_HIDE);
+  }
+  if (Forms.Lock) {
+    Forms.Lock->Cover().EnableTimer1(false);
+    Forms.Lock->OtherCovers().Hide();
+    Forms.Lock->Pattern().Hide();
+    Forms.Lock->Cover().Hide();
+  }
+  RemoveTrayIcon();
+  // Every nested loop (message boxes, the modal settings) ends on it and posts it on.
+  PostQuitMessage(0);
+}
+
+void FinishExit() {
+  // A second instance ends without touching the first one's state.
+  if (!Started && !ExitStarted) return;
+  ExitProgram();  // when the loop ended some other way
   UnloadFrmAbout();
   UnloadFrmVerify();
   UnloadFrmConfig();
   Forms.Lock.reset();
-  Forms.Tray.reset();  // removes the tray icon
+  Forms.Tray.reset();
+  ReleaseImages();
+  FreeBlindStrips();
   StopGdiPlus();
-  PostQuitMessage(0);
 }
 
 bool ProgramExiting() { return ExitStarted; }

@@ -6,9 +6,16 @@
 // false when the process must end at once: a second instance, or an exit
 // chosen from the tray menu while start-up still ran (first-run dialog).
 bool Main(const wchar_t* commandLine);
-// Orderly end: hotkeys, shell windows, policies, pictures, forms, GDI+;
-// then the message loop ends. Runs once; later calls do nothing.
+// Begins the orderly end, wherever it is chosen (also from a message loop
+// nested in a dialog's handler): hotkeys, shell windows and policies back at
+// once, every window hidden, the tray icon gone, no message shown any more;
+// then the message loops end. The forms themselves are released by
+// FinishExit once no handler runs. Runs once; later calls do nothing.
 void ExitProgram();
+// The rest of the end, after the outermost message loop has returned (or
+// Main returned false): the forms, the pictures, GDI+. Also when the loop
+// ended without ExitProgram. Nothing is left for static destruction.
+void FinishExit();
 // True once ExitProgram has started.
 bool ProgramExiting();
 bool CheckFirstRun();

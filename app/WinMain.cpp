@@ -21,12 +21,15 @@ bool IsDialogKeyMessage(MSG& msg) {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR commandLine, int) {
-  if (!Main(commandLine)) return 0;
-  MSG msg{};
-  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    if (IsDialogKeyMessage(msg)) continue;
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
+  if (Main(commandLine)) {
+    MSG msg{};
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+      if (IsDialogKeyMessage(msg)) continue;
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
   }
+  // No handler runs any more: the forms can go.
+  FinishExit();
   return 0;
 }

@@ -148,12 +148,12 @@ void CreateBlueRingBitmap(int Width, int Height, int Slot, bool Small, bool AsIm
   CreateRingBitmap(kBlueOutline, Width, Height, Slot, Small, AsImage);
 }
 
-void ResetPatternGrid() {
+void ResetPatternGrid(HWND owner) {
   ComputeGridLayout(Grid, Config.GridSize, ScreenWidthPx, ScreenHeightPx);
   SetDefaultPattern(Config);
   ReleaseImageSlot(kSlotPanel);
   CreatePanelBitmap(Grid.PanelSize, Grid.PanelSize, kSlotPanel, false);
-  ShowMessage(L"由于重设了解锁点阵，解锁模式将被设置为默认解", kAppTitle, MB_ICONINFORMATION);
+  ShowMessage(owner, L"由于重设了解锁点阵，解锁模式将被设置为默认解", kAppTitle, MB_ICONINFORMATION);
 }
 
 void ComputeBlindOffsets() {

@@ -52,8 +52,9 @@ void DrawDotRing(PixelBlock& target, Gdiplus::ARGB OutlineColor, int Outer, int 
 constexpr Gdiplus::ARGB kRedOutline = 0xFFFF0000;
 constexpr Gdiplus::ARGB kBlueOutline = 0xFF003FFF;
 
-// After a change of GridSize: layout, default pattern, panel picture, message.
-void ResetPatternGrid();
+// After a change of GridSize: layout, default pattern, panel picture, message
+// (owned by `owner`, the dialog where the size was chosen).
+void ResetPatternGrid(HWND owner = nullptr);
 
 void ComputeBlindOffsets();
 void BuildClearStrip();

@@ -1,5 +1,8 @@
 #include "core/Win32Util.h"
 
+#include "core/rules/LockState.h"
+
+#include <map>
 #include <vector>
 
 const wchar_t* const kAppTitle = L"Ovix PC Lock";
@@ -30,10 +33,55 @@ MessageSink& CurrentSink() {
   static MessageSink sink;
   return sink;
 }
+
+int& OpenMessages() {
+  static int open = 0;
+  return open;
+}
+
+bool& MessagesStopped() {
+  static bool stopped = false;
+  return stopped;
+}
+
+// Puts the thread's next message box topmost as it comes up (not every
+// system honours MB_TOPMOST; Wine does not).
+class TopmostMessageBox {
+ public:
+  TopmostMessageBox() : hook_(SetWindowsHookExW(WH_CBT, Proc, nullptr, GetCurrentThreadId())) {}
+
+ private:
+  static LRESULT CALLBACK Proc(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_ACTIVATE) {
+      HWND box = reinterpret_cast<HWND>(wParam);
+      wchar_t name[16] = {};
+      GetClassNameW(box, name, 16);
+      if (std::wstring(name) == L"#32770" && !(GetWindowLongW(box, GWL_EXSTYLE) & WS_EX_TOPMOST)) {
+        SetWindowPos(box, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+      }
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+  UniqueHook hook_;
+};
 }  // namespace
 
+int MessagesShowing() { return OpenMessages(); }
+
+void StopShowingMessages() { MessagesStopped() = true; }
+
 int ShowMessage(HWND owner, const std::wstring& text, const std::wstring& caption, UINT flags) {
+  if (MessagesStopped()) return (flags & MB_TYPEMASK) == MB_YESNO ? IDNO : IDCANCEL;
+  if (!owner && LockState.IsLocked) flags |= MB_TOPMOST | MB_SETFOREGROUND;
+  struct Showing {
+    Showing() { ++OpenMessages(); }
+    ~Showing() { --OpenMessages(); }
+  } showing;
   if (CurrentSink()) return CurrentSink()(owner, text, caption, flags);
+  if (flags & MB_TOPMOST) {
+    TopmostMessageBox topmost;
+    return MessageBoxW(owner, text.c_str(), caption.c_str(), flags);
+  }
   return MessageBoxW(owner, text.c_str(), caption.c_str(), flags);
 }
 
@@ -145,6 +193,13 @@ HFONT DialogFont() {
 HICON LoadAppIcon(int size) {
   return static_cast<HICON>(
       LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1), IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+}
+
+HICON SharedAppIcon(int size) {
+  static std::map<int, HICON> icons;
+  HICON& icon = icons[size];
+  if (!icon) icon = LoadAppIcon(size);
+  return icon;
 }
 
 FileVersion GetProgramVersion() {

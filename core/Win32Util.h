@@ -26,6 +26,14 @@ int ShowMessage(HWND owner, const std::wstring& text, const std::wstring& captio
 int ShowMessage(const std::wstring& text, const std::wstring& caption, UINT flags);
 // Installs a sink; returns the previous one. An empty sink restores MessageBoxW.
 MessageSink SetMessageSink(MessageSink sink);
+// While the screen is locked a message without an owner is shown topmost and
+// in front, above the lock, where it can be read and closed.
+// The number of messages open now (nested ones count each); keep-on-top
+// leaves the screen to them meanwhile.
+int MessagesShowing();
+// From now on (the program is ending) no message is shown: ShowMessage
+// returns IDNO for a yes/no question and IDCANCEL otherwise.
+void StopShowingMessages();
 
 // The program's title, the caption of every message box that names no other.
 extern const wchar_t* const kAppTitle;  // "Ovix PC Lock"
@@ -157,8 +165,12 @@ class BaseWindow {
 // The font of every dialog (created once, lives as long as the process).
 HFONT DialogFont();
 
-// Loads the program icon (icon group 1) at the given size.
+// Loads the program icon (icon group 1) at the given size; the caller owns it.
 HICON LoadAppIcon(int size);
+// The program icon at the given size, loaded on first use and shared for the
+// life of the process (window classes and WM_SETICON of dialogs opened again
+// and again); never destroyed by a caller.
+HICON SharedAppIcon(int size);
 
 // The version of the running program file as major, minor, revision.
 struct FileVersion { int Major = 0, Minor = 0, Revision = 0; };

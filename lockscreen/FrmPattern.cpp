@@ -514,7 +514,9 @@ void FrmPattern::EnableTimer(int id, bool enabled) {
 // ---- events -------------------------------------------------------------
 
 void FrmPattern::Form_MouseDown(int Button, int Shift, float X, float Y) {
-  if (AlarmActive) return;
+  // Not while a released pattern is being checked: a message the check shows
+  // pumps input, and a second drag there would be checked inside the first.
+  if (AlarmActive || checking_) return;
   DrawnPattern.Reset(Grid.DotCount());
   if (HitTestDot(Grid.LockDots.data(), Grid.DotCount(), X, Y) == -1) return;
   IsDrawing = true;
@@ -531,7 +533,7 @@ void FrmPattern::Form_MouseMove(int /*Button*/, int /*Shift*/, float X, float Y)
   // this window (Wine does), it must come back just the same, or it would
   // stay invisible and draw the pattern unseen.
   if (events_) events_->UserActivity();
-  if (!IsDrawing || AlarmActive) return;
+  if (!IsDrawing || AlarmActive || checking_) return;
   HitDot = HitTestDot(Grid.LockDots.data(), Grid.DotCount(), X, Y);
   if (HitDot == -1 || HitDot == LastDot) return;
   const bool added = DrawnPattern.Enter(HitDot);
@@ -540,8 +542,11 @@ void FrmPattern::Form_MouseMove(int /*Button*/, int /*Shift*/, float X, float Y)
 }
 
 void FrmPattern::Form_MouseUp(int /*Button*/, int /*Shift*/, float /*X*/, float /*Y*/) {
-  if (!IsDrawing || AlarmActive) return;
+  if (!IsDrawing || AlarmActive || checking_) return;
+  checking_ = true;
+  releasingCapture_ = true;
   if (GetCapture() == hwnd_) ReleaseCapture();
+  releasingCapture_ = false;
   PatternAction(true);
   Sleep(kCheckPauseMs);
   if (CheckSecretPattern()) {
@@ -550,10 +555,18 @@ void FrmPattern::Form_MouseUp(int /*Button*/, int /*Shift*/, float /*X*/, float 
   }
   PatternNormal();
   IsDrawing = false;
+  checking_ = false;
 }
 
 void FrmPattern::Form_KeyDown(int KeyCode, int /*Shift*/) {
-  if (KeyCode != VK_ESCAPE || !IsDrawing) return;
+  if (KeyCode != VK_ESCAPE) return;
+  CancelDrag();
+}
+
+// Esc, or the mouse taken away mid-drag (another window's capture, Win+L,
+// Ctrl+Alt+Del): the drag ends unchecked, as if it never began.
+void FrmPattern::CancelDrag() {
+  if (!IsDrawing || checking_) return;
   PatternNormal();
   IsDrawing = false;
   if (GetCapture() == hwnd_) ReleaseCapture();
@@ -603,6 +616,13 @@ LRESULT FrmPattern::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_KEYDOWN:
       Form_KeyDown(static_cast<int>(wParam), KeyShiftState());
       return 0;
+    case WM_CAPTURECHANGED:
+      // The release's own ReleaseCapture ends nothing; the check follows.
+      if (!releasingCapture_) CancelDrag();
+      return 0;
+    case WM_CANCELMODE:
+      CancelDrag();
+      break;
     case WM_TIMER:
       switch (wParam) {
         case kTimer1: Timer1_Timer(); break;

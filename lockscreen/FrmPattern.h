@@ -130,8 +130,11 @@ class FrmPattern : public FullScreenWindow {
   void DrawPatternStrokes(bool red);
   bool PlacePanel();  // the panel layer over the panel's rectangle, its surface made
   void DrawTextLine(std::wstring& text, double y, uint8_t size, int32_t style, int32_t border);
+  void CancelDrag();  // ends a drag unchecked (Esc, lost mouse capture)
 
   PatternEvents* events_ = nullptr;
+  bool releasingCapture_ = false;  // the release gives the mouse back itself
+  bool checking_ = false;          // a released pattern is being checked
   struct Surface;  // memory DC, DIB section, GDI+ objects: owned here, defined in FrmPattern.cpp
   std::unique_ptr<Surface> surface_;
 };

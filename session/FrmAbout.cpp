@@ -44,12 +44,12 @@ std::unique_ptr<FrmAbout> FrmAbout::Create(Closed closed) {
   const int width = frame.right - frame.left, height = frame.bottom - frame.top;
   const int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2, y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
   if (!form->CreateWindowOf(L"PadlumeFrmAbout", exStyle, style, L"关于Ovix电脑锁", x, y, width, height, nullptr,
-                            nullptr, LoadAppIcon(32), GetSysColorBrush(COLOR_BTNFACE))) {
+                            nullptr, SharedAppIcon(32), GetSysColorBrush(COLOR_BTNFACE))) {
     return nullptr;
   }
   HWND h = form->hwnd();
   HINSTANCE instance = GetModuleHandleW(nullptr);
-  SendMessageW(h, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(LoadAppIcon(16)));
+  SendMessageW(h, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(SharedAppIcon(16)));
   form->productIcon_.reset(LoadAppIcon(128));
   form->smallIcon_.reset(LoadAppIcon(16));
   form->linkFont_.reset(MakeFont(false));

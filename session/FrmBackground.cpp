@@ -150,6 +150,8 @@ void FrmBackground::EnableTimer1(bool enabled) {
 }
 
 void FrmBackground::Timer1_Timer() {
+  // A tick posted or queued before the timer stopped is not a check.
+  if (!timer1On_) return;
   if (events_) events_->KeepOnTopTick();
 }
 

@@ -39,11 +39,11 @@ std::unique_ptr<FrmVerify> FrmVerify::Create(Closed closed) {
   const int width = frame.right - frame.left, height = frame.bottom - frame.top;
   const int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2, y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
   if (!form->CreateWindowOf(L"PadlumeFrmVerify", exStyle, style, L"Ovix电脑锁 - 验证用户", x, y, width, height,
-                            nullptr, nullptr, LoadAppIcon(32), GetSysColorBrush(COLOR_BTNFACE))) {
+                            nullptr, nullptr, SharedAppIcon(32), GetSysColorBrush(COLOR_BTNFACE))) {
     return nullptr;
   }
   HWND h = form->hwnd();
-  SendMessageW(h, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(LoadAppIcon(16)));
+  SendMessageW(h, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(SharedAppIcon(16)));
   // Label1, PicVerify, CmdCancel at their design places (twips / 15).
   MakeChild(h, L"STATIC", L"在进入设置前请先输入你的解锁模式", SS_LEFT, 4, 10, 349, 15, 1);
   form->picVerify_ = PictureBox::Create(h, 2, 17, 37, kPanel, kPanel, false, L"PadlumePicVerify");

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "core/Registry.h"
+#include "session/AccessibilityShortcuts.h"
 
 const wchar_t* const kPolicySystemUserKey =
     L"HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System";
@@ -17,6 +18,7 @@ void ApplyLockPolicies() {
   SetRegValue(kPolicySystemUserKey, L"DisableTaskmgr", L"1", kRegDword);
   SetRegValue(kPolicySystemMachineKey, L"HideFastUserSwitching", L"1", kRegDword);
   SetRegValue(kPolicyExplorerUserKey, L"NoLogoff", L"1", kRegDword);
+  SwitchAccessibilityShortcutsOff();
 }
 
 void ClearLockPolicies() {
@@ -24,6 +26,7 @@ void ClearLockPolicies() {
   SetRegValue(kPolicySystemMachineKey, L"HideFastUserSwitching", L"0", kRegDword);
   SetRegValue(kPolicyExplorerUserKey, L"NoClose", L"0", kRegDword);
   SetRegValue(kPolicyExplorerUserKey, L"NoLogoff", L"0", kRegDword);
+  RestoreAccessibilityShortcuts();
 }
 
 // A shell window that is not there is skipped (ShowWindow on null does nothing).

@@ -190,8 +190,8 @@ std::unique_ptr<FrmConfig> FrmConfig::Create() {
                             reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1))) {
     return nullptr;
   }
-  SendMessageW(form->hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(LoadAppIcon(32)));
-  SendMessageW(form->hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(LoadAppIcon(16)));
+  SendMessageW(form->hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(SharedAppIcon(32)));
+  SendMessageW(form->hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(SharedAppIcon(16)));
   if (!form->BuildControls()) return nullptr;
   form->Form_Load();
   return form;
@@ -406,7 +406,7 @@ void FrmConfig::Comb_Click(OptionList list) {
   if (list == OptionList::Grid) {
     if (!GridChoiceChanges(Config, index)) return;
     StoreOptionIndex(Config, list, index);
-    ResetPatternGrid();
+    ResetPatternGrid(hwnd_);
     ClearNewPattern();
     ResetPatternNormal();
     return;

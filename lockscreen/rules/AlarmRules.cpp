@@ -16,8 +16,10 @@ bool CheckPattern(const std::vector<int32_t>& drawn, int dotCount, ConfigRecord&
   if (config.AlertThreshold > 0 && config.AlertMode > 0) {
     ++fields.FailCount;
     if (fields.FailCount >= config.AlertThreshold) {
-      RaiseAlert(config.AlertMode, config, fields, driver);
+      // The count starts again before the alert runs: a message the alert
+      // shows pumps input, and a check reached from there counts anew.
       fields.FailCount = 0;
+      RaiseAlert(config.AlertMode, config, fields, driver);
     }
   }
   return false;

@@ -6,7 +6,8 @@ void IdleTick(bool alarmActive, const ConfigRecord& config, LockStateFlags& stat
   lastIdle = driver.GetIdleSeconds();
   const int64_t idle = lastIdle;
 
-  if (state.IsLocked && !state.LockWindowHidden && config.AutoHideSeconds > 0 &&
+  // Not while the lock sequence runs: the window is still being put up.
+  if (state.IsLocked && !state.LockWindowHidden && !state.LockTransition && config.AutoHideSeconds > 0 &&
       idle >= static_cast<int64_t>(state.LockIdleBase) + config.AutoHideSeconds) {
     driver.AutoHideLockWindow();
   }

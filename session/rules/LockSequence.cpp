@@ -12,10 +12,14 @@ namespace {
 
 // The desktop is covered (cover, effect, resting picture) before the shell
 // windows disappear and the restrictions are set; the pattern window is the
-// last window shown, so it ends up topmost and focused.
+// last window shown, so it ends up topmost and focused. The idle base is
+// taken before the first message is pumped (an idle tick dispatched there
+// must not see the base of an earlier lock and fade the window out), and
+// again once the pattern window is up.
 void Lock(bool noEffect, const LockOptions& options, LockStateFlags& state, LockDriver& d) {
   state.LockTransition = true;
   state.IsLocked = true;
+  state.LockIdleBase = d.GetIdleSeconds();
   d.ShowCover();
   d.EnableCoverTimer(true);
   if (!noEffect && options.Effects) {
@@ -35,7 +39,9 @@ void Lock(bool noEffect, const LockOptions& options, LockStateFlags& state, Lock
 }
 
 // The pattern window goes first; the cover stays over the desktop during the
-// closing blinds and until the shell windows are back.
+// closing blinds and until the shell windows are back. The keep-on-top
+// check stops before the cover hides: hiding it hands the activation to
+// another program, which would post the cover a check of its own.
 void Unlock(const LockOptions& options, LockStateFlags& state, LockDriver& d) {
   state.LockTransition = true;
   state.IsLocked = false;
@@ -50,8 +56,8 @@ void Unlock(const LockOptions& options, LockStateFlags& state, LockDriver& d) {
   d.HideShellWindows(false);
   if (options.LockKeyboard) d.SetKeyboardHook(false);
   d.ClearLockPolicies();
-  d.HideCover();
   d.EnableCoverTimer(false);
+  d.HideCover();
   state.IsLocked = false;
   state.MonitorIsOff = false;
   state.LockWindowHidden = false;

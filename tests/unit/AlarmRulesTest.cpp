@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -102,6 +104,39 @@ TEST(CheckPattern, NothingStoredOpensWithAnyPattern) {
   EXPECT_TRUE(CheckPattern(kWrong, 9, config, w.Fields(), driver));
   EXPECT_EQ(w.FailCount, 0);
   EXPECT_TRUE(driver.calls.empty());
+}
+
+// The alerts of modes 4 and 5 can show a message ("Quick shutdown PC
+// error"), whose loop delivers the next drag and so the next check while the
+// alert still runs. That check starts counting anew: one wrong pattern never
+// raises two alerts.
+TEST(CheckPattern, ACheckReachedFromInsideTheAlertCountsAnew) {
+  for (int32_t mode : {kAlertLockComputer, kAlertShutdown}) {
+    SCOPED_TRACE(mode);
+    ConfigRecord config = Stored(2, mode);
+    Window w;
+    struct Reentering : FakeAlarmDriver {
+      std::function<void()> inside;
+      void LockComputer() override {
+        FakeAlarmDriver::LockComputer();
+        if (inside) inside();
+      }
+      void QuickShutdown() override {
+        FakeAlarmDriver::QuickShutdown();
+        if (inside) inside();
+      }
+    } driver;
+    int nested = 0;
+    driver.inside = [&] {
+      if (nested++ > 0) return;
+      EXPECT_FALSE(CheckPattern(kWrong, 9, config, w.Fields(), driver));
+    };
+    EXPECT_FALSE(CheckPattern(kWrong, 9, config, w.Fields(), driver));
+    EXPECT_TRUE(driver.calls.empty());
+    EXPECT_FALSE(CheckPattern(kWrong, 9, config, w.Fields(), driver));
+    EXPECT_EQ(driver.calls.size(), 1u) << "alerts raised: " << driver.calls.size();
+    EXPECT_EQ(w.FailCount, 1) << "the wrong pattern drawn during the alert counts once";
+  }
 }
 
 TEST(RaiseAlert, EachModeDoesItsOwnThing) {

@@ -55,6 +55,8 @@ TEST(IdleTick, DecidesEachActionFromTheIdleTimeAndTheFlags) {
       {"locked, 69 s idle after a base of 10, auto-hide 60: not yet", {true, false, false, false, false, 10},
        60, 0, 0, 69, false, {}},
       {"locked, auto-hide reached", {true, false, false, false, false, 10}, 60, 0, 0, 70, false, {"AutoHide"}},
+      {"auto-hide reached while the lock sequence runs: the fade waits", {true, false, false, false, true, 10}, 60, 0,
+       0, 70, false, {}},
       {"already faded: not again", {true, true, false, false, false, 10}, 60, 0, 0, 500, false, {}},
       {"auto-hide 0: never", {true, false, false, false, false, 0}, 0, 0, 0, 100000, false, {}},
       {"unlocked: no auto-hide", {false, false, false, false, false, 0}, 60, 0, 0, 100, false, {}},

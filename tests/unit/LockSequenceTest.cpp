@@ -1,5 +1,7 @@
 #include "session/rules/LockSequence.h"
 
+#include "lockscreen/rules/IdleWatch.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -71,39 +73,39 @@ struct SequenceCase {
 
 const SequenceCase kCases[] = {
     {"lock, everything off", true, false, {false, false, false},
-     {"ShowCover", "CoverTimerOn", "IniBackground", "HideShell", "ApplyPolicies", "ShowPattern", "Pump",
+     {"IdleSeconds", "ShowCover", "CoverTimerOn", "IniBackground", "HideShell", "ApplyPolicies", "ShowPattern", "Pump",
       "IdleSeconds"}},
     {"lock, effects on: blinds before the resting picture and the shell is hidden", true, false,
      {true, false, false},
-     {"ShowCover", "CoverTimerOn", "BuildBlindStrips", "Pump", "LockEffectShow", "IniBackground", "HideShell",
+     {"IdleSeconds", "ShowCover", "CoverTimerOn", "BuildBlindStrips", "Pump", "LockEffectShow", "IniBackground", "HideShell",
       "ApplyPolicies", "ShowPattern", "Pump", "IdleSeconds"}},
     {"lock at start-up (NoEffect) with effects on: no blinds", true, true, {true, false, false},
-     {"ShowCover", "CoverTimerOn", "IniBackground", "HideShell", "ApplyPolicies", "ShowPattern", "Pump",
+     {"IdleSeconds", "ShowCover", "CoverTimerOn", "IniBackground", "HideShell", "ApplyPolicies", "ShowPattern", "Pump",
       "IdleSeconds"}},
     {"lock, keyboard lock: hook after the shell is hidden, before the policies", true, false,
      {false, true, false},
-     {"ShowCover", "CoverTimerOn", "IniBackground", "HideShell", "HookOn", "ApplyPolicies", "ShowPattern", "Pump",
+     {"IdleSeconds", "ShowCover", "CoverTimerOn", "IniBackground", "HideShell", "HookOn", "ApplyPolicies", "ShowPattern", "Pump",
       "IdleSeconds"}},
     {"lock, dial-up hang-up: after the idle base", true, false, {false, false, true},
-     {"ShowCover", "CoverTimerOn", "IniBackground", "HideShell", "ApplyPolicies", "ShowPattern", "Pump",
+     {"IdleSeconds", "ShowCover", "CoverTimerOn", "IniBackground", "HideShell", "ApplyPolicies", "ShowPattern", "Pump",
       "IdleSeconds", "HangUp"}},
     {"lock, everything on", true, false, {true, true, true},
-     {"ShowCover", "CoverTimerOn", "BuildBlindStrips", "Pump", "LockEffectShow", "IniBackground", "HideShell",
+     {"IdleSeconds", "ShowCover", "CoverTimerOn", "BuildBlindStrips", "Pump", "LockEffectShow", "IniBackground", "HideShell",
       "HookOn", "ApplyPolicies", "ShowPattern", "Pump", "IdleSeconds", "HangUp"}},
     {"unlock, everything off", false, false, {false, false, false},
-     {"HidePattern", "ShowShell", "ClearPolicies", "HideCover", "CoverTimerOff"}},
+     {"HidePattern", "ShowShell", "ClearPolicies", "CoverTimerOff", "HideCover"}},
     {"unlock, effects on: closing blinds while the cover still hides the desktop", false, false,
      {true, false, false},
      {"HidePattern", "IniEffectShow", "CoverTopmost", "PrepareUnlockEffect", "Pump", "UnlockEffectShow",
-      "ShowShell", "ClearPolicies", "HideCover", "CoverTimerOff"}},
+      "ShowShell", "ClearPolicies", "CoverTimerOff", "HideCover"}},
     {"unlock ignores NoEffect: the blinds depend on Effects alone", false, true, {true, false, false},
      {"HidePattern", "IniEffectShow", "CoverTopmost", "PrepareUnlockEffect", "Pump", "UnlockEffectShow",
-      "ShowShell", "ClearPolicies", "HideCover", "CoverTimerOff"}},
+      "ShowShell", "ClearPolicies", "CoverTimerOff", "HideCover"}},
     {"unlock, keyboard lock: hook removed after the shell is back", false, false, {false, true, false},
-     {"HidePattern", "ShowShell", "HookOff", "ClearPolicies", "HideCover", "CoverTimerOff"}},
+     {"HidePattern", "ShowShell", "HookOff", "ClearPolicies", "CoverTimerOff", "HideCover"}},
     {"unlock never hangs up", false, false, {true, true, true},
      {"HidePattern", "IniEffectShow", "CoverTopmost", "PrepareUnlockEffect", "Pump", "UnlockEffectShow",
-      "ShowShell", "HookOff", "ClearPolicies", "HideCover", "CoverTimerOff"}},
+      "ShowShell", "HookOff", "ClearPolicies", "CoverTimerOff", "HideCover"}},
 };
 
 }  // namespace
@@ -147,6 +149,41 @@ TEST(LockSequence, LockTakesTheIdleBaseAfterThePatternWindowIsUp) {
   EXPECT_EQ(state.LockIdleBase, 17);
 }
 
+// The idle watch ticks from the messages the lock pumps during the blinds.
+// It must see the new lock's idle base there, or it fades the pattern window
+// out as soon as the lock is done (the base of an earlier lock is long past).
+TEST(LockSequence, AnIdleTickPumpedDuringTheLockDoesNotFadeThePatternWindow) {
+  class Idle : public IdleDriver {
+   public:
+    int32_t idle = 0;
+    int hides = 0;
+    int32_t GetIdleSeconds() override { return idle; }
+    void AutoHideLockWindow() override { ++hides; }
+    void LockScreen() override {}
+    void TurnMonitorOff() override {}
+  };
+  ConfigRecord config;
+  config.AutoHideSeconds = 30;
+  config.AutoLockSeconds = 0;
+  config.MonitorOffSeconds = 0;
+  LockStateFlags state;
+  state.LockIdleBase = 0;  // taken at the last activity of an earlier lock
+  RecordingDriver driver(state);
+  driver.idleSeconds = 600;  // auto-lock after ten minutes without input
+  Idle idle;
+  idle.idle = 600;
+  int32_t lastIdle = 0;
+  driver.onPump = [&] { IdleTick(false, config, state, lastIdle, idle); };
+  RunLockSequence(true, false, {true, false, false}, state, driver);
+  EXPECT_EQ(idle.hides, 0);
+  EXPECT_EQ(state.LockIdleBase, 600);
+  // Thirty seconds later the window fades as it should.
+  state.LockWindowHidden = false;
+  idle.idle = 630;
+  IdleTick(false, config, state, lastIdle, idle);
+  EXPECT_EQ(idle.hides, 1);
+}
+
 TEST(LockSequence, UnlockClearsMonitorOffAndHiddenWindowEvenWhenSetDuringTheLock) {
   LockStateFlags state;
   state.IsLocked = true;
@@ -182,7 +219,7 @@ TEST(LockSequence, LockRequestWhileLockedOrInsideASequenceDoesNothing) {
     };
     RunLockSequence(true, false, {true, false, false}, state, driver);
     EXPECT_EQ(nested, 2);
-    EXPECT_EQ(driver.Names(), (Names{"ShowCover", "CoverTimerOn", "BuildBlindStrips", "Pump", "LockEffectShow",
+    EXPECT_EQ(driver.Names(), (Names{"IdleSeconds", "ShowCover", "CoverTimerOn", "BuildBlindStrips", "Pump", "LockEffectShow",
                                      "IniBackground", "HideShell", "ApplyPolicies", "ShowPattern", "Pump",
                                      "IdleSeconds"}));
   }

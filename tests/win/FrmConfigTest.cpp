@@ -29,6 +29,7 @@ namespace {
 struct Message {
   std::wstring text, caption;
   UINT flags;
+  HWND owner;
 };
 
 struct ShellCall {
@@ -126,8 +127,9 @@ class FrmConfigTest : public ::testing::Test {
     SetDefaultPattern(Config);
     ComputeGridLayout(Grid, Config.GridSize, 1366, 768);
 
-    previousSink_ = SetMessageSink([this](HWND, const std::wstring& text, const std::wstring& caption, UINT flags) {
-      messages_.push_back({text, caption, flags});
+    previousSink_ = SetMessageSink([this](HWND owner, const std::wstring& text, const std::wstring& caption,
+                                          UINT flags) {
+      messages_.push_back({text, caption, flags, owner});
       if (!answers_.empty()) {
         const int answer = answers_.front();
         answers_.pop_front();
@@ -437,6 +439,7 @@ TEST_F(FrmConfigTest, AnotherGridSizeSetsItsDefaultPatternAndSaysSo) {
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0].text, L"由于重设了解锁点阵，解锁模式将被设置为默认解");
   EXPECT_EQ(messages_[0].caption, L"Ovix PC Lock");
+  EXPECT_EQ(messages_[0].owner, f.hwnd()) << "the message belongs to the dialog (modal to it)";
   ConfigRecord expected = Config;
   SetDefaultPattern(expected);
   EXPECT_EQ(Config.Pattern, expected.Pattern);
@@ -638,3 +641,24 @@ TEST_F(FrmConfigTest, PictureShowsTheStoredPatternInBlueOnWhite) {
 }
 
 }  // namespace
+
+// The dialog is opened and closed many times in a session: each opening
+// uses the same icon handles instead of loading (and leaking) new ones.
+TEST_F(FrmConfigTest, OpeningAgainLoadsNoNewIcons) {
+  HICON first[2] = {};
+  for (int round = 0; round < 2; ++round) {
+    FrmConfig& f = Open();
+    const HICON big = reinterpret_cast<HICON>(SendMessageW(f.hwnd(), WM_GETICON, ICON_BIG, 0));
+    const HICON small = reinterpret_cast<HICON>(SendMessageW(f.hwnd(), WM_GETICON, ICON_SMALL, 0));
+    ASSERT_TRUE(big && small);
+    if (round == 0) {
+      first[0] = big;
+      first[1] = small;
+    } else {
+      EXPECT_EQ(big, first[0]);
+      EXPECT_EQ(small, first[1]);
+    }
+    form_->Unload();
+    form_.reset();
+  }
+}

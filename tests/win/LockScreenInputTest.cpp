@@ -201,3 +201,52 @@ TEST_F(LockScreenInput, CoverKeepsTheLockOnTopAndTheKeyboardWithThePatternWindow
   EXPECT_GE(LockState.LockIdleBase, 0);
   EXPECT_EQ(pattern.WindowAlpha(), 200) << "not redrawn";
 }
+
+// The mouse can be taken away mid-drag (Win+L, Ctrl+Alt+Del, a window that
+// captures it). The drag then ends as with Esc: the moves that follow add no
+// dot, and the release checks and counts nothing.
+TEST_F(LockScreenInput, LosingTheMouseMidDragEndsTheDragLikeEsc) {
+  FrmPattern& form = Pattern();
+  Config.AlertThreshold = 5;  // a checked wrong pattern would count
+  Config.AlertMode = 1;
+  HWND other = CreateWindowExW(0, L"STATIC", L"other", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(other, nullptr);
+  const struct {
+    const char* label;
+    void (*takeAway)(HWND pattern, HWND other);
+  } cases[] = {
+      {"another window captures the mouse", [](HWND, HWND w) {
+         SetCapture(w);
+         ReleaseCapture();
+       }},
+      {"the system cancels the mode", [](HWND p, HWND) { SendMessageW(p, WM_CANCELMODE, 0, 0); }},
+  };
+  const POINT one = Centre(1), two = Centre(2), three = Centre(3);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    form.FailCount = 0;
+    e2e::MouseMoveTo(one.x, one.y);
+    e2e::Settle(30);
+    e2e::MouseDown(one.x, one.y);
+    ASSERT_TRUE(e2e::WaitFor([&] { return form.IsDrawing; }, 3000));
+    MoveThrough(one, two);
+    ASSERT_TRUE(e2e::WaitFor([&] { return Drawn(form) == std::vector<int32_t>{1, 2}; }, 3000));
+
+    c.takeAway(form.hwnd(), other);
+    EXPECT_FALSE(form.IsDrawing);
+    EXPECT_NE(GetCapture(), form.hwnd());
+
+    // The button is still down: moving on over dot 3 adds nothing.
+    MoveThrough(two, three);
+    e2e::Settle(50);
+    EXPECT_EQ(Drawn(form), (std::vector<int32_t>{1, 2}));
+    const DWORD before = GetTickCount();
+    e2e::MouseUp(three.x, three.y);
+    e2e::Settle(100);
+    EXPECT_LT(GetTickCount() - before, 600u) << "no 700 ms check";
+    EXPECT_EQ(form.FailCount, 0) << "the release counted a wrong pattern";
+    EXPECT_FALSE(form.IsDrawing);
+  }
+  DestroyWindow(other);
+}

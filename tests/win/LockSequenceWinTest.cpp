@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/Forms.h"
@@ -249,4 +252,153 @@ TEST_F(LockSequenceWin, IdleWatchFadesTheWindowOutThenSwitchesTheMonitorOff) {
   Pattern().AlarmActive = true;
   Pattern().Timer1_Timer();
   EXPECT_TRUE(power.calls.empty());
+}
+
+// Hiding the cover at the unlock hands the activation to another program,
+// and the cover posts itself a keep-on-top check when it loses it. That
+// check, and any tick already queued, arrives after the unlock: it must not
+// take the keyboard for the hidden pattern window nor push a picture into
+// the hidden cover.
+TEST_F(LockSequenceWin, AKeepOnTopTickAfterTheUnlockDoesNothing) {
+  HWND other = CreateWindowExW(0, L"STATIC", L"another program", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 300, 200,
+                               nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  ASSERT_TRUE(other);
+  const struct {
+    const char* label;
+    bool posted;  // the check posted on WM_ACTIVATEAPP, else a tick sent directly
+  } cases[] = {{"posted on losing the activation", true}, {"a queued timer tick", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    LockScreen(true, true);
+    ASSERT_TRUE(LockState.IsLocked);
+    LockScreen(false, false);
+    ASSERT_FALSE(LockState.IsLocked);
+    SetForegroundWindow(other);
+    ASSERT_TRUE(e2e::WaitFor([&] { return GetForegroundWindow() == other; }, 2000));
+    Cover().RestoreGDIPlus();  // transparent: a push of the picture would show in the surface
+    if (c.posted) {
+      PostMessageW(Cover().hwnd(), WM_TIMER, FrmBackground::kTimer1, 0);
+      PumpPendingMessages();
+    } else {
+      SendMessageW(Cover().hwnd(), WM_TIMER, FrmBackground::kTimer1, 0);
+    }
+    // (The system may move the activation on by itself; the lock's windows must not take it.)
+    EXPECT_NE(GetForegroundWindow(), Pattern().hwnd());
+    EXPECT_NE(GetForegroundWindow(), Cover().hwnd());
+    EXPECT_NE(GetFocus(), Pattern().hwnd());
+    EXPECT_FALSE(IsWindowVisible(Pattern().hwnd()));
+    EXPECT_FALSE(IsWindowVisible(Cover().hwnd()));
+    EXPECT_EQ(Cover().Surface().Pixel(0, 0) >> 24, 0u) << "the hidden cover got the resting picture";
+  }
+  DestroyWindow(other);
+}
+
+namespace {
+
+bool IsAbove(HWND upper, HWND lower) {
+  for (HWND w = GetWindow(upper, GW_HWNDNEXT); w; w = GetWindow(w, GW_HWNDNEXT)) {
+    if (w == lower) return true;
+  }
+  return false;
+}
+
+// A window of the test's thread that notes a posted marker: once it has it,
+// every message posted to the thread before the marker has been handled.
+class Marker {
+ public:
+  Marker() {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = Proc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"PadlumeTestMarker";
+    RegisterClassW(&wc);
+    hwnd_ = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&seen_));
+  }
+  ~Marker() { DestroyWindow(hwnd_); }
+  void Post() {
+    seen_ = false;
+    PostMessageW(hwnd_, WM_APP, 0, 0);
+  }
+  bool Seen() const { return seen_; }
+
+ private:
+  static LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m == WM_APP) reinterpret_cast<std::atomic<bool>*>(GetWindowLongPtrW(h, GWLP_USERDATA))->store(true);
+    return DefWindowProcW(h, m, w, l);
+  }
+  HWND hwnd_ = nullptr;
+  std::atomic<bool> seen_{false};
+};
+
+LPARAM DotPoint(int dot) { return MAKELPARAM(Grid.LockDots[dot].CenterX, Grid.LockDots[dot].CenterY); }
+
+}  // namespace
+
+// "Quick shutdown PC error" comes up inside the release of a wrong pattern.
+// It is shown above the lock, in front, and stays there while the 50 ms
+// keep-on-top check runs; a drag that its message loop delivers to the
+// pattern window meanwhile is not checked inside the running check, so one
+// wrong pattern raises one alert.
+TEST_F(LockSequenceWin, AMessageShownWhileLockedIsAboveTheLockAndRaisesNoSecondAlert) {
+  StorePattern({1, 2, 3});
+  Config.AlertThreshold = 1;
+  Config.AlertMode = 5;
+  power.adjustResult = static_cast<LONG>(0xC0000061);  // no privilege: the shutdown fails with a message
+  LockScreen(true, true);
+  ASSERT_TRUE(Cover().Timer1Enabled());
+  const HWND pattern = Pattern().hwnd(), cover = Cover().hwnd();
+  MessageSink recording = SetMessageSink({});  // real message boxes
+  Marker marker;
+
+  struct Seen {
+    bool box = false, topmost = false, aboveLock = false, inFront = false, stayed = false, drained = false;
+    std::wstring text;
+    int adjustCalls = 0;
+  } seen;
+  std::thread watcher([&] {
+    e2e::MessageBoxInfo box = e2e::WaitMessageBox(GetCurrentProcessId(), 8000);
+    if (!box) return;
+    seen.box = true;
+    seen.text = box.text;
+    seen.topmost = (GetWindowLongW(box.hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+    seen.aboveLock = IsAbove(box.hwnd, pattern) && IsAbove(box.hwnd, cover);
+    seen.inFront = e2e::WaitFor([&] { return GetForegroundWindow() == box.hwnd; }, 2000);
+    // Several keep-on-top checks pass: the box keeps its place.
+    seen.stayed = !e2e::WaitFor(
+        [&] { return GetForegroundWindow() != box.hwnd || !IsAbove(box.hwnd, pattern); }, 500);
+    e2e::SaveScreenAsSeen(L"lock_message_above.png");
+    // A wrong pattern drawn on the pattern window while the box is up.
+    PostMessageW(pattern, WM_LBUTTONDOWN, MK_LBUTTON, DotPoint(3));
+    PostMessageW(pattern, WM_MOUSEMOVE, MK_LBUTTON, DotPoint(2));
+    PostMessageW(pattern, WM_MOUSEMOVE, MK_LBUTTON, DotPoint(1));
+    PostMessageW(pattern, WM_LBUTTONUP, 0, DotPoint(1));
+    marker.Post();
+    seen.drained = e2e::WaitFor([&] { return marker.Seen(); }, 8000);
+    seen.adjustCalls = static_cast<int>(std::count(power.calls.begin(), power.calls.end(), "Adjust"));
+    // Close every box (a second alert would have opened one inside the first).
+    for (int i = 0; i < 4; ++i) {
+      e2e::MessageBoxInfo open = e2e::FindMessageBox(GetCurrentProcessId());
+      if (!open) break;
+      e2e::AnswerMessageBox(open, IDOK);
+    }
+  });
+  // The release of a wrong pattern 3-2-1, as the window receives it.
+  SendMessageW(pattern, WM_LBUTTONDOWN, MK_LBUTTON, DotPoint(3));
+  SendMessageW(pattern, WM_MOUSEMOVE, MK_LBUTTON, DotPoint(2));
+  SendMessageW(pattern, WM_MOUSEMOVE, MK_LBUTTON, DotPoint(1));
+  SendMessageW(pattern, WM_LBUTTONUP, 0, DotPoint(1));
+  watcher.join();
+  SetMessageSink(recording);
+
+  ASSERT_TRUE(seen.box) << "no message box came up";
+  EXPECT_EQ(seen.text, L"Quick shutdown PC error");
+  EXPECT_TRUE(seen.topmost);
+  EXPECT_TRUE(seen.aboveLock) << "the box is under the lock";
+  EXPECT_TRUE(seen.inFront);
+  EXPECT_TRUE(seen.stayed) << "keep-on-top took the screen back from the box";
+  EXPECT_TRUE(seen.drained);
+  EXPECT_EQ(seen.adjustCalls, 1) << "alerts raised by one wrong pattern";
+  EXPECT_TRUE(LockState.IsLocked);
+  EXPECT_FALSE(Pattern().IsDrawing);
 }

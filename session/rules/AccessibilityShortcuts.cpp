@@ -1,0 +1,66 @@
+#include "session/rules/AccessibilityShortcuts.h"
+
+std::string EncodeShortcutFlags(const ShortcutFlags& f) {
+  return std::to_string(f.StickyKeys) + "," + std::to_string(f.FilterKeys) + "," + std::to_string(f.ToggleKeys) +
+         "," + std::to_string(f.HighContrast);
+}
+
+std::optional<ShortcutFlags> DecodeShortcutFlags(const std::string& text) {
+  uint32_t values[4] = {};
+  std::size_t at = 0;
+  for (int i = 0; i < 4; ++i) {
+    const std::size_t end = i < 3 ? text.find(',', at) : text.size();
+    if (end == std::string::npos || end == at || end - at > 10) return std::nullopt;
+    uint64_t value = 0;
+    for (std::size_t k = at; k < end; ++k) {
+      if (text[k] < '0' || text[k] > '9') return std::nullopt;
+      value = value * 10 + static_cast<uint64_t>(text[k] - '0');
+    }
+    if (value > 0xFFFFFFFFull) return std::nullopt;
+    values[i] = static_cast<uint32_t>(value);
+    at = end + 1;
+  }
+  return ShortcutFlags{values[0], values[1], values[2], values[3]};
+}
+
+ShortcutFlags WithShortcutsOff(ShortcutFlags f) {
+  f.StickyKeys &= ~kShortcutActive;
+  f.FilterKeys &= ~kShortcutActive;
+  f.ToggleKeys &= ~kShortcutActive;
+  f.HighContrast &= ~kShortcutActive;
+  return f;
+}
+
+ShortcutFlags WithShortcutsOf(ShortcutFlags now, const ShortcutFlags& user) {
+  auto take = [](uint32_t to, uint32_t from) { return (to & ~kShortcutActive) | (from & kShortcutActive); };
+  now.StickyKeys = take(now.StickyKeys, user.StickyKeys);
+  now.FilterKeys = take(now.FilterKeys, user.FilterKeys);
+  now.ToggleKeys = take(now.ToggleKeys, user.ToggleKeys);
+  now.HighContrast = take(now.HighContrast, user.HighContrast);
+  return now;
+}
+
+void SwitchShortcutsOff(ShortcutSystem& system) {
+  ShortcutFlags now;
+  if (!system.Read(now)) return;
+  if (!DecodeShortcutFlags(system.LoadRecord())) {
+    if (!system.SaveRecord(EncodeShortcutFlags(now))) return;
+  }
+  const ShortcutFlags off = WithShortcutsOff(now);
+  if (off != now) system.Write(now, off);
+}
+
+void RestoreShortcuts(ShortcutSystem& system) {
+  const std::string record = system.LoadRecord();
+  if (record.empty()) return;
+  const std::optional<ShortcutFlags> user = DecodeShortcutFlags(record);
+  if (!user) {
+    system.DeleteRecord();  // unreadable: nothing to put back
+    return;
+  }
+  ShortcutFlags now;
+  if (!system.Read(now)) return;
+  const ShortcutFlags wanted = WithShortcutsOf(now, *user);
+  if (wanted != now && !system.Write(now, wanted)) return;
+  system.DeleteRecord();
+}
