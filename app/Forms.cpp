@@ -2,6 +2,7 @@
 
 #include "app/FrmTray.h"
 #include "app/LockController.h"
+#include "core/rules/LockGuard.h"
 #include "session/FrmAbout.h"
 #include "session/FrmVerify.h"
 #include "settings/FrmConfig.h"
@@ -31,6 +32,7 @@ void UnloadForm(std::unique_ptr<Form>& slot) {
 }  // namespace
 
 void ShowFrmVerify() {
+  if (CommandsRefused(LockState)) return;  // no dialog over the lock
   ShowModelessForm(Forms.Verify, [] {
     return FrmVerify::Create([](bool accepted) {
       UnloadFrmVerify();
@@ -42,6 +44,7 @@ void ShowFrmVerify() {
 void UnloadFrmVerify() { UnloadForm(Forms.Verify); }
 
 void ShowFrmAbout() {
+  if (CommandsRefused(LockState)) return;
   ShowModelessForm(Forms.About, [] { return FrmAbout::Create([] { UnloadFrmAbout(); }); });
 }
 

@@ -27,7 +27,7 @@ class LockController::Drivers : public LockDriver, public AlarmDriver, public Id
   void LockEffectShow() override { lock_.cover_->LockEffectShow(); }
   void IniBackground() override { lock_.cover_->IniBackground(); }
   void HideShellWindows(bool hide) override { ::HideShellWindows(hide); }
-  void SetKeyboardHook(bool enable) override { ::SetKeyboardHook(enable); }
+  void SetKeyboardHook(bool enable, bool lockAll) override { ::SetKeyboardHook(enable, lockAll); }
   void ApplyLockPolicies() override { ::ApplyLockPolicies(); }
   void ClearLockPolicies() override { ::ClearLockPolicies(); }
   void ShowPatternWindow() override {

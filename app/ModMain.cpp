@@ -11,6 +11,7 @@
 #include "app/ModHook.h"
 #include "core/ImageCache.h"
 #include "core/ModDraw.h"
+#include "core/ProgramQuit.h"
 #include "core/Registry.h"
 #include "core/Win32Util.h"
 #include "core/rules/ConfigRecord.h"
@@ -132,7 +133,7 @@ void ExitProgram() {
   Forms.Lock.reset();
   Forms.Tray.reset();  // removes the tray icon
   StopGdiPlus();
-  PostQuitMessage(0);
+  PostProgramQuit(0);
 }
 
 bool ProgramExiting() { return ExitStarted; }

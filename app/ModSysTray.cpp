@@ -6,6 +6,7 @@
 #include "app/FrmTray.h"
 #include "core/rules/ProgramText.h"
 #include "app/LockController.h"
+#include "core/rules/LockGuard.h"
 #include "core/rules/LockState.h"
 
 namespace {
@@ -66,6 +67,8 @@ BOOL SetTrayIcon(HICON icon) {
 
 LRESULT CALLBACK TrayWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == TrayCallbackMsg) {
+    // While locked the tray icon neither locks again nor opens its menu.
+    if (CommandsRefused(LockState)) return 0;
     switch (static_cast<UINT>(lParam)) {
       case WM_LBUTTONUP:
         LockScreen(true, false);
