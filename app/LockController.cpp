@@ -97,6 +97,27 @@ void LockController::LockScreen(bool Lock, bool NoEffect) {
 }
 
 void LockController::KeepOnTopTick() {
+  if (LockState.IsLocked && !LockState.LockTransition) {
+    // The keyboard hook's thread must still run, and the lock windows must
+    // still be shown: another program may have hidden or minimised them.
+    EnsureKeyboardHook();
+    HWND cover = cover_->hwnd(), pattern = pattern_->hwnd();
+    bool hidden = !IsWindowVisible(cover) || IsIconic(cover) || !IsWindowVisible(pattern) || IsIconic(pattern);
+    for (HWND other : others_.Windows()) hidden = hidden || !IsWindowVisible(other) || IsIconic(other);
+    if (hidden) {
+      for (HWND w : {cover, pattern}) {
+        if (IsIconic(w)) ShowWindow(w, SW_RESTORE);
+      }
+      for (HWND other : others_.Windows()) {
+        if (IsIconic(other)) ShowWindow(other, SW_SHOWNOACTIVATE);
+      }
+      cover_->ShowTopmost();
+      others_.Raise();
+      pattern_->ShowTopmostFocused();
+      cover_->IniBackground();
+      return;
+    }
+  }
   HWND foreground = GetForegroundWindow();
   const bool ownForeground = foreground == cover_->hwnd() || foreground == pattern_->hwnd();
   // Another program's window can also put itself topmost over the lock

@@ -19,6 +19,7 @@
 #include "lockscreen/rules/GridModel.h"
 #include "session/ModAdjustPrivilege.h"
 #include "session/ModFunction.h"
+#include "session/ModHookKeys.h"
 #include "session/ShellControl.h"
 
 namespace {
@@ -123,6 +124,7 @@ void ExitProgram() {
   if (ExitStarted) return;
   ExitStarted = true;
   RemoveHotkeys();
+  SetKeyboardHook(false);  // the hook goes and its thread is joined before anything else is released
   HideShellWindows(false);
   ClearLockPolicies();
   ReleaseImages();
