@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include "app/FrmTray.h"
+#include "app/SingleInstance.h"
 #include "core/rules/ProgramText.h"
 #include "app/LockController.h"
 #include "core/rules/LockGuard.h"
@@ -66,6 +67,11 @@ BOOL SetTrayIcon(HICON icon) {
 }
 
 LRESULT CALLBACK TrayWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == LockRequestMessage()) {
+    // A second start with "/StartupLock": lock (nothing while already locked).
+    LockScreen(true, true);
+    return 0;
+  }
   if (msg == TrayCallbackMsg) {
     // While locked the tray icon neither locks again nor opens its menu.
     if (CommandsRefused(LockState)) return 0;
