@@ -410,3 +410,34 @@ TEST(LockHolds, TheShellsShortcutsReachNoProgramWhileLockedWithoutTheKeyboardLoc
     witness.TakeForeground();
   }
 }
+
+// A quit posted by another program ends no message loop of the program:
+// neither the main loop (unlocked, nothing open) nor the modal loop of the
+// settings dialog at the first run. Only the tray's exit ends the program.
+TEST(LockHolds, AQuitFromAnotherProgramEndsNoMessageLoop) {
+  const wchar_t* const kSettingsCaption = L"Ovix电脑锁 - 设置";
+  {
+    auto padlume = e2e::Padlume::Start({}, false);
+    ASSERT_TRUE(e2e::WaitFor([&] { return FindWindowW(L"PadlumeFrmTray", nullptr) != nullptr; }, 15000));
+    for (DWORD thread : ThreadsOf(padlume.Pid())) PostThreadMessageW(thread, WM_QUIT, 0, 0);
+    padlume.WaitIdle();
+    EXPECT_FALSE(padlume.process().WaitExit(1500)) << "the main loop ended on a foreign quit";
+  }
+
+  e2e::KillAll(L"Padlume.exe");
+  e2e::WriteConfig(e2e::LockSettings{});
+  e2e::PrepareRegistry();
+  e2e::SetAppValue(L"FirstRun", std::wstring(L"0"));
+  auto first = e2e::Program::Start(L"Padlume.exe");
+  const e2e::MessageBoxInfo hello = e2e::WaitMessageBox(first.Pid(), 20000);
+  ASSERT_TRUE(hello) << "no first-run message";
+  e2e::AnswerMessageBox(hello, IDOK);
+  HWND settings = e2e::WaitTopWindow(first.Pid(), nullptr, kSettingsCaption, 10000);
+  ASSERT_TRUE(settings) << "no modal settings dialog";
+  for (DWORD thread : ThreadsOf(first.Pid())) PostThreadMessageW(thread, WM_QUIT, 0, 0);
+  EXPECT_FALSE(first.WaitExit(1500)) << "the modal loop passed a foreign quit on";
+  EXPECT_TRUE(IsWindow(settings) && IsWindowVisible(settings));
+  first.Kill();
+  first.WaitExit(5000);
+  e2e::PrepareRegistry();
+}
