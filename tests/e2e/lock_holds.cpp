@@ -419,9 +419,9 @@ TEST(LockHolds, AQuitFromAnotherProgramEndsNoMessageLoop) {
   {
     auto padlume = e2e::Padlume::Start({}, false);
     ASSERT_TRUE(e2e::WaitFor([&] { return FindWindowW(L"PadlumeFrmTray", nullptr) != nullptr; }, 15000));
+    padlume.WaitIdle();  // in its main loop
     for (DWORD thread : ThreadsOf(padlume.Pid())) PostThreadMessageW(thread, WM_QUIT, 0, 0);
-    padlume.WaitIdle();
-    EXPECT_FALSE(padlume.process().WaitExit(1500)) << "the main loop ended on a foreign quit";
+    EXPECT_FALSE(padlume.process().WaitExit(3000)) << "the main loop ended on a foreign quit";
   }
 
   e2e::KillAll(L"Padlume.exe");
@@ -435,7 +435,7 @@ TEST(LockHolds, AQuitFromAnotherProgramEndsNoMessageLoop) {
   HWND settings = e2e::WaitTopWindow(first.Pid(), nullptr, kSettingsCaption, 10000);
   ASSERT_TRUE(settings) << "no modal settings dialog";
   for (DWORD thread : ThreadsOf(first.Pid())) PostThreadMessageW(thread, WM_QUIT, 0, 0);
-  EXPECT_FALSE(first.WaitExit(1500)) << "the modal loop passed a foreign quit on";
+  EXPECT_FALSE(first.WaitExit(3000)) << "the modal loop passed a foreign quit on";
   EXPECT_TRUE(IsWindow(settings) && IsWindowVisible(settings));
   first.Kill();
   first.WaitExit(5000);
