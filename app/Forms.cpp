@@ -3,6 +3,7 @@
 #include "app/FrmTray.h"
 #include "app/LockController.h"
 #include "app/ModMain.h"
+#include "core/rules/LockGuard.h"
 #include "session/FrmAbout.h"
 #include "session/FrmVerify.h"
 #include "settings/FrmConfig.h"
@@ -33,6 +34,7 @@ void UnloadForm(std::unique_ptr<Form>& slot) {
 }  // namespace
 
 void ShowFrmVerify() {
+  if (CommandsRefused(LockState)) return;  // no dialog over the lock
   ShowModelessForm(Forms.Verify, [] {
     return FrmVerify::Create([](bool accepted) {
       UnloadFrmVerify();
@@ -44,6 +46,7 @@ void ShowFrmVerify() {
 void UnloadFrmVerify() { UnloadForm(Forms.Verify); }
 
 void ShowFrmAbout() {
+  if (CommandsRefused(LockState)) return;
   ShowModelessForm(Forms.About, [] { return FrmAbout::Create([] { UnloadFrmAbout(); }); });
 }
 

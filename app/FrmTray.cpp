@@ -9,6 +9,7 @@
 #include "app/ModSysTray.h"
 #include "core/rules/ProgramText.h"
 #include "app/LockController.h"
+#include "core/rules/LockGuard.h"
 #include "core/rules/LockState.h"
 
 #include "resources/resource.h"
@@ -102,6 +103,8 @@ void FrmTray::ToggleAutoLock() {
 }
 
 void FrmTray::SubMenu_Click(int index) {
+  // A menu opened before the lock, or a command sent by another program: refused while locked.
+  if (CommandsRefused(LockState)) return;
   switch (index) {
     case kLock:
       LockScreen(true, false);

@@ -29,7 +29,7 @@ class LockController::Drivers : public LockDriver, public AlarmDriver, public Id
   void LockEffectShow() override { lock_.cover_->LockEffectShow(); }
   void IniBackground() override { lock_.cover_->IniBackground(); }
   void HideShellWindows(bool hide) override { ::HideShellWindows(hide); }
-  void SetKeyboardHook(bool enable) override { ::SetKeyboardHook(enable); }
+  void SetKeyboardHook(bool enable, bool lockAll) override { ::SetKeyboardHook(enable, lockAll); }
   void ApplyLockPolicies() override { ::ApplyLockPolicies(); }
   void ClearLockPolicies() override { ::ClearLockPolicies(); }
   void ShowPatternWindow() override {
@@ -109,6 +109,27 @@ void LockController::KeepOnTopTick() {
   if (!LockState.IsLocked) return;
   // A message shown while locked is above the lock until it is closed.
   if (MessagesShowing() > 0) return;
+  if (!LockState.LockTransition) {
+    // The keyboard hook's thread must still run, and the lock windows must
+    // still be shown: another program may have hidden or minimised them.
+    EnsureKeyboardHook();
+    HWND cover = cover_->hwnd(), pattern = pattern_->hwnd();
+    bool hidden = !IsWindowVisible(cover) || IsIconic(cover) || !IsWindowVisible(pattern) || IsIconic(pattern);
+    for (HWND other : others_.Windows()) hidden = hidden || !IsWindowVisible(other) || IsIconic(other);
+    if (hidden) {
+      for (HWND w : {cover, pattern}) {
+        if (IsIconic(w)) ShowWindow(w, SW_RESTORE);
+      }
+      for (HWND other : others_.Windows()) {
+        if (IsIconic(other)) ShowWindow(other, SW_SHOWNOACTIVATE);
+      }
+      cover_->ShowTopmost();
+      others_.Raise();
+      pattern_->ShowTopmostFocused();
+      cover_->IniBackground();
+      return;
+    }
+  }
   HWND foreground = GetForegroundWindow();
   const bool ownForeground = foreground == cover_->hwnd() || foreground == pattern_->hwnd();
   // Another program's window can also put itself topmost over the lock

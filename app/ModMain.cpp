@@ -12,8 +12,10 @@
 #include "app/LockController.h"
 #include "app/ModHook.h"
 #include "app/ModSysTray.h"
+#include "app/SingleInstance.h"
 #include "core/ImageCache.h"
 #include "core/ModDraw.h"
+#include "core/ProgramQuit.h"
 #include "core/Registry.h"
 #include "core/Win32Util.h"
 #include "session/FrmAbout.h"
@@ -24,6 +26,7 @@
 #include "lockscreen/rules/GridModel.h"
 #include "session/ModAdjustPrivilege.h"
 #include "session/ModFunction.h"
+#include "session/ModHookKeys.h"
 #include "session/ShellControl.h"
 
 namespace {
@@ -32,16 +35,6 @@ bool FirstRun = false;
 int32_t ConfigLoadResult = 0;
 bool ExitStarted = false;
 bool Started = false;  // past the single-instance check: this process owns the program's state
-
-// Held for the life of the process; a second start finds it and ends.
-HANDLE InstanceMutex = nullptr;
-
-
-// One instance per logon session, whatever folder the program was started from.
-bool IsPreviousInstance() {
-  InstanceMutex = CreateMutexW(nullptr, FALSE, L"Local\\Padlume.SingleInstance");
-  return InstanceMutex != nullptr && GetLastError() == ERROR_ALREADY_EXISTS;
-}
 
 }  // namespace
 
@@ -68,7 +61,10 @@ int32_t WriteAppInfo() {
              : 0;
 }
 
-void ApplyDefaultConfig(int32_t reason) {
+namespace {
+
+// The defaults in place of the record, with the screen values and pictures to match.
+void UseDefaultConfig() {
   const uint8_t loadedGridSize = Config.GridSize;
   ApplyDefaultValues(Config);
   SetDefaultPattern(Config);
@@ -79,6 +75,12 @@ void ApplyDefaultConfig(int32_t reason) {
     ReleaseImages();
     LoadImages();
   }
+}
+
+}  // namespace
+
+void ApplyDefaultConfig(int32_t reason) {
+  UseDefaultConfig();
   ShowMessage(reason == 0 ? L"由于是第一次运行Ovix电脑锁，\r\n为了计算机安全，请重新设置你的解锁模式。"
                           : L"Ovix电脑锁配置文件丢失或被损坏，为了计算机安全，请重新设置你的解锁模式。",
               kAppTitle, MB_ICONWARNING);
@@ -88,7 +90,13 @@ void ApplyDefaultConfig(int32_t reason) {
 }
 
 bool Main(const wchar_t* commandLine) {
-  if (IsPreviousInstance()) return false;
+  const bool startupLock = IsStartupLockArgument(commandLine ? commandLine : L"");
+  if (IsPreviousInstance()) {
+    // One instance per user and session. A start that was to lock is not
+    // dropped: the running instance locks; when none answers, Windows locks.
+    if (startupLock && !AskRunningInstanceToLock(10000)) LockComputer();
+    return false;
+  }
   Started = true;
   InitProgramCommonControls();
   StartGdiPlus();
@@ -99,7 +107,7 @@ bool Main(const wchar_t* commandLine) {
   SetProcessShutdownParameters(0, SHUTDOWN_NORETRY);
   ExtractResourceToFile(AlarmWavePath, L"ALARM");
   FirstRun = CheckFirstRun();
-  ConfigLoadResult = LoadConfig(ConfigFilePath);
+  ConfigLoadResult = LoadConfigOrCopy(ConfigFilePath);
   InitScreenMetrics();
   ClearLockPolicies();
 
@@ -114,6 +122,15 @@ bool Main(const wchar_t* commandLine) {
 
   if (FirstRun) {
     ApplyDefaultConfig(0);
+  } else if (ConfigLoadResult == 1 && startupLock) {
+    // Neither the file nor its last good copy, at a start that was to lock:
+    // whoever sits here must not set a pattern of their own. Lock first, and
+    // lock Windows' own session; the settings wait for an unlock.
+    UseDefaultConfig();
+    LockScreen(true, true);
+    LockComputer();
+    if (Config.Effects != 0) BuildBlindStrips();
+    return !ExitStarted;
   } else if (ConfigLoadResult == 1) {
     ApplyDefaultConfig(1);
   }
@@ -121,7 +138,7 @@ bool Main(const wchar_t* commandLine) {
   // exit chosen there has already released everything a lock would need.
   if (ExitStarted) return false;
 
-  if (IsStartupLockArgument(commandLine ? commandLine : L"")) LockScreen(true, true);
+  if (startupLock) LockScreen(true, true);
   if (ExitStarted) return false;
   if (Config.Effects != 0) BuildBlindStrips();
   return true;
@@ -132,6 +149,7 @@ void ExitProgram() {
   ExitStarted = true;
   StopShowingMessages();
   RemoveHotkeys();
+  SetKeyboardHook(false);  // the hook goes and its thread is joined before anything else is released
   HideShellWindows(false);
   ClearLockPolicies();
   // A handler of a form may still be on the stack (a message box of the
@@ -149,7 +167,7 @@ void ExitProgram() {
   }
   RemoveTrayIcon();
   // Every nested loop (message boxes, the modal settings) ends on it and posts it on.
-  PostQuitMessage(0);
+  PostProgramQuit(0);
 }
 
 void FinishExit() {

@@ -4,8 +4,10 @@
 #include <shellapi.h>
 
 #include "app/FrmTray.h"
+#include "app/SingleInstance.h"
 #include "core/rules/ProgramText.h"
 #include "app/LockController.h"
+#include "core/rules/LockGuard.h"
 #include "core/rules/LockState.h"
 
 namespace {
@@ -65,7 +67,14 @@ BOOL SetTrayIcon(HICON icon) {
 }
 
 LRESULT CALLBACK TrayWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == LockRequestMessage()) {
+    // A second start with "/StartupLock": lock (nothing while already locked).
+    LockScreen(true, true);
+    return 0;
+  }
   if (msg == TrayCallbackMsg) {
+    // While locked the tray icon neither locks again nor opens its menu.
+    if (CommandsRefused(LockState)) return 0;
     switch (static_cast<UINT>(lParam)) {
       case WM_LBUTTONUP:
         LockScreen(true, false);

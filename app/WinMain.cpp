@@ -4,6 +4,7 @@
 
 #include "app/Forms.h"
 #include "app/ModMain.h"
+#include "core/ProgramQuit.h"
 #include "core/Win32Util.h"
 #include "session/FrmAbout.h"
 #include "session/FrmVerify.h"
@@ -23,7 +24,13 @@ bool IsDialogKeyMessage(MSG& msg) {
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR commandLine, int) {
   if (Main(commandLine)) {
     MSG msg{};
-    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    for (;;) {
+      const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+      if (got < 0) break;
+      if (got == 0) {
+        if (ProgramQuitPosted()) break;
+        continue;  // a quit posted by another program: the program goes on
+      }
       if (IsDialogKeyMessage(msg)) continue;
       TranslateMessage(&msg);
       DispatchMessageW(&msg);

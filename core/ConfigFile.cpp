@@ -167,5 +167,26 @@ int32_t SaveConfig(const std::wstring& path) {
     ShowMessage(kSaveFailed, kAppTitle, MB_OK | MB_ICONWARNING);
     return 1;
   }
+  // The last good copy follows each successful save, swapped in whole as well.
+  const std::wstring copy = ConfigCopyPath(path), copyTemp = copy + L".tmp";
+  if (!WriteNewFile(copyTemp, bytes) ||
+      !MoveFileExW(copyTemp.c_str(), copy.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    DeleteFileW(copyTemp.c_str());
+  }
   return 0;
+}
+
+std::wstring ConfigCopyPath(const std::wstring& path) { return path + L".good"; }
+
+int32_t LoadConfigOrCopy(const std::wstring& path) {
+  // Quietly: a damaged file with a good copy is no news, and without one the
+  // caller says that the configuration was lost.
+  MessageSink previous = SetMessageSink([](HWND, const std::wstring&, const std::wstring&, UINT) { return IDOK; });
+  int32_t result = LoadConfig(path);
+  if (result != 0) {
+    result = LoadConfig(ConfigCopyPath(path));
+    if (result == 0) SaveConfig(path);  // the file back from the copy
+  }
+  SetMessageSink(std::move(previous));
+  return result;
 }

@@ -27,3 +27,11 @@ int32_t LoadConfig(const std::wstring& path);
 // is written beside the file and swapped in whole, so a crash leaves either
 // the old or the new record; bytes after offset 566 of a longer file stay.
 int32_t SaveConfig(const std::wstring& path);
+
+// Beside the file: the last good copy, written after each successful save.
+std::wstring ConfigCopyPath(const std::wstring& path);
+
+// LoadConfig of the file and, when it is missing or damaged, of its last good
+// copy (which then puts the file back). Shows no message. 0 when either was
+// good; 1 when neither was.
+int32_t LoadConfigOrCopy(const std::wstring& path);

@@ -1,6 +1,7 @@
 #include "core/FullScreenWindow.h"
 
 #include "core/ImageCache.h"
+#include "core/rules/LockState.h"
 
 bool FullScreenWindow::CreateFullScreen(const wchar_t* className, const RECT& area, bool layered) {
   origin_ = POINT{area.left, area.top};
@@ -16,15 +17,29 @@ void FullScreenWindow::MakeTopmost(bool activate) {
   SetWindowPos(hwnd_, HWND_TOPMOST, origin_.x, origin_.y, 0, 0, flags);
 }
 
-void FullScreenWindow::Hide() { ShowWindow(hwnd_, SW_HIDE); }
+void FullScreenWindow::Hide() {
+  hiding_ = true;
+  ShowWindow(hwnd_, SW_HIDE);
+  hiding_ = false;
+}
 
 LRESULT FullScreenWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_CLOSE:
       // The lock holds: the window goes away only when the program destroys it.
       return 0;
-    case WM_SYSCOMMAND:
-      if ((wParam & 0xFFF0) == SC_CLOSE) return 0;
+    case WM_SYSCOMMAND: {
+      // Closed, minimised or maximised only by the program itself.
+      const WPARAM command = wParam & 0xFFF0;
+      if (command == SC_CLOSE || command == SC_MINIMIZE || command == SC_MAXIMIZE) return 0;
+      break;
+    }
+    case WM_WINDOWPOSCHANGING:
+      // While locked, a hide that the program did not ask for (another
+      // program's ShowWindow or SetWindowPos) leaves the window shown.
+      if (LockState.IsLocked && !hiding_ && lParam) {
+        reinterpret_cast<WINDOWPOS*>(lParam)->flags &= ~static_cast<UINT>(SWP_HIDEWINDOW);
+      }
       break;
     default:
       break;

@@ -19,11 +19,14 @@ class FullScreenWindow : public BaseWindow {
   // Creates the hidden window over `area` (screen coordinates). `layered`:
   // the window is painted by layered updates only.
   bool CreateFullScreen(const wchar_t* className, const RECT& area, bool layered);
-  // Refuses to close (WM_CLOSE, SC_CLOSE, Alt+F4); the rest goes to BaseWindow.
+  // Refuses to close (WM_CLOSE, SC_CLOSE, Alt+F4) and to be minimised or
+  // maximised; while locked, refuses to be hidden by anyone but Hide(). The
+  // rest goes to BaseWindow.
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
  private:
   POINT origin_{0, 0};
+  bool hiding_ = false;  // Hide() runs: the program itself hides the window
 };
 
 // The primary screen in pixels: the measured screen values, or the system's when not measured yet.

@@ -1,5 +1,7 @@
 #include "core/Win32Util.h"
 
+#include "core/ProgramQuit.h"
+#include "core/rules/LockGuard.h"
 #include "core/rules/LockState.h"
 
 #include <map>
@@ -95,6 +97,7 @@ void PumpPendingMessages() {
   MSG msg;
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
     if (msg.message == WM_QUIT) {
+      if (!ProgramQuitPosted()) continue;  // another program's quit is dropped
       PostQuitMessage(static_cast<int>(msg.wParam));
       break;
     }
@@ -167,6 +170,8 @@ LRESULT CALLBACK BaseWindow::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPAR
     self = reinterpret_cast<BaseWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   }
   if (!self) return DefWindowProcW(hwnd, msg, wParam, lParam);
+  // While locked no window obeys a command, a menu or a close request, whoever sends it.
+  if (RefusedWhileLocked(LockState, msg, wParam)) return 0;
   const LRESULT result = self->HandleMessage(msg, wParam, lParam);
   if (msg == WM_NCDESTROY) {
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);

@@ -84,15 +84,66 @@ VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "LegalCopyright" "${PUBLISHER}"
 ; Shared helpers. The macros define one function for the installer and one
 ; (prefixed "un.") for the uninstaller.
 
-; Ends every running Padlume.exe (and an open PadlumeTool.exe) and waits
-; until the program file can be written again (at most 10 s). Padlume has
-; no command to quit from outside; its only exit is the tray menu.
+; Ends the running Padlume.exe (and an open PadlumeTool.exe) of this logon
+; session only - another user's Padlume keeps that user's session locked -
+; and waits until the program file can be written again (at most 10 s).
+; Padlume has no command to quit from outside; its only exit is the tray menu.
 !macro END_PADLUME un
+Function ${un}EndSessionProcesses
+  Push $0
+  Push $1
+  Push $2
+  Push $3
+  Push $4
+  Push $5
+  Push $6
+  Push $7
+  ; $1: this session. Unknown: nothing is ended.
+  System::Call 'kernel32::GetCurrentProcessId() i .r0'
+  System::Call 'kernel32::ProcessIdToSessionId(i r0, *i .r1) i .r4'
+  ${If} $4 == 0
+    Goto sessiondone
+  ${EndIf}
+  System::Call 'kernel32::CreateToolhelp32Snapshot(i 2, i 0) p .r2'  ; TH32CS_SNAPPROCESS
+  ${If} $2 == -1
+    Goto sessiondone
+  ${EndIf}
+  ; PROCESSENTRY32W: dwSize, 8 more fields, then szExeFile[260].
+  System::Call '*(&l4, i, i, i, i, i, i, i, i, &w260) p .r3'
+  System::Call 'kernel32::Process32FirstW(p r2, p r3) i .r4'
+  ${DoWhile} $4 != 0
+    System::Call '*$3(i, i, i .r5, i, i, i, i, i, i, &w260 .r6)'
+    ${If} $6 == "Padlume.exe"
+    ${OrIf} $6 == "PadlumeTool.exe"
+      System::Call 'kernel32::ProcessIdToSessionId(i r5, *i .r7) i .r0'
+      ${If} $0 != 0
+      ${AndIf} $7 == $1
+        System::Call 'kernel32::OpenProcess(i 0x0001, i 0, i r5) p .r0'  ; PROCESS_TERMINATE
+        ${If} $0 != 0
+          System::Call 'kernel32::TerminateProcess(p r0, i 1)'
+          System::Call 'kernel32::CloseHandle(p r0)'
+        ${EndIf}
+      ${EndIf}
+    ${EndIf}
+    System::Call 'kernel32::Process32NextW(p r2, p r3) i .r4'
+  ${Loop}
+  System::Free $3
+  System::Call 'kernel32::CloseHandle(p r2)'
+  sessiondone:
+  Pop $7
+  Pop $6
+  Pop $5
+  Pop $4
+  Pop $3
+  Pop $2
+  Pop $1
+  Pop $0
+FunctionEnd
+
 Function ${un}EndPadlume
   Push $0
   Push $1
-  nsExec::Exec '"$SYSDIR\taskkill.exe" /F /IM Padlume.exe /IM PadlumeTool.exe'
-  Pop $0
+  Call ${un}EndSessionProcesses
   ; A Padlume ended while locked leaves its restriction values set: reset
   ; them as the program's own exit does (each set to 0).
   WriteRegDWORD HKCU "Software\Microsoft\Windows\CurrentVersion\Policies\System" "DisableTaskmgr" 0

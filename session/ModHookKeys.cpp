@@ -6,14 +6,22 @@
 // Windows 7 on, silently removes such a hook, which would end the keyboard
 // lock for the rest of the lock. The hook thread only judges keys; the
 // monitor-off flag stays with the user-interface thread, told by a message.
+//
+// The thread stops only when the program stops it: a WM_QUIT that another
+// program posts to it is ignored, and the program checks on each tick that
+// the thread still runs.
 #include "session/ModHookKeys.h"
 
+#include <atomic>
 #include <future>
 #include <memory>
+#include <optional>
 #include <thread>
+#include <vector>
 
-#include "session/rules/KeyboardLock.h"
+#include "core/Win32Util.h"
 #include "core/rules/LockState.h"
+#include "session/rules/KeyboardLock.h"
 
 namespace {
 
@@ -22,10 +30,26 @@ constexpr UINT kKeySeen = WM_APP + 0x4B;
 struct HookThread {
   std::thread thread;
   DWORD threadId = 0;
+  UniqueKernelHandle handle;  // the thread, to see whether it still runs
+  bool lockAll = true;
+  std::atomic<bool> stopping{false};
+
+  bool Running() const { return handle && WaitForSingleObject(handle.get(), 0) == WAIT_TIMEOUT; }
+  // Removes the hook and waits for the thread: never a joinable thread left to std::terminate.
+  ~HookThread() {
+    if (!thread.joinable()) return;
+    stopping = true;
+    PostThreadMessageW(threadId, WM_QUIT, 0, 0);
+    thread.join();
+  }
 };
 std::unique_ptr<HookThread> KeyboardHook;
-KBDLLHOOKSTRUCT LastKeyInfo{};  // touched by the hook thread only
-HWND KeyNotifyWindow = nullptr;  // message-only window of the user-interface thread
+bool HookWanted = false;  // the program turned the keyboard lock on
+bool WantedLockAll = true;
+std::optional<KeyboardLockRule> Rule;  // touched by the hook thread only
+HWND KeyNotifyWindow = nullptr;        // message-only window of the user-interface thread
+
+LRESULT CALLBACK KeyboardHookProc(int nCode, WPARAM wParam, LPARAM lParam);
 
 LRESULT CALLBACK KeyNotifyProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == kKeySeen) {
@@ -47,51 +71,76 @@ void EnsureNotifyWindow() {
       CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
 }
 
-void RunHook(std::promise<bool>& installed, DWORD& threadId) {
+// Keys down now (mouse buttons left out): their releases must reach the system.
+std::vector<uint32_t> KeysHeldNow() {
+  std::vector<uint32_t> held;
+  for (int vk = 0x08; vk < 0xFF; ++vk) {
+    if (GetAsyncKeyState(vk) & 0x8000) held.push_back(static_cast<uint32_t>(vk));
+  }
+  return held;
+}
+
+void RunHook(std::promise<bool>& installed, HookThread& self) {
   MSG msg;
   PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);  // the thread's queue exists before anyone posts to it
-  threadId = GetCurrentThreadId();
+  self.threadId = GetCurrentThreadId();
+  self.handle.reset(OpenThread(SYNCHRONIZE, FALSE, self.threadId));
+  Rule.emplace(self.lockAll, KeysHeldNow());
   HHOOK hook = SetWindowsHookExW(WH_KEYBOARD_LL, &KeyboardHookProc, GetModuleHandleW(nullptr), 0);
   installed.set_value(hook != nullptr);
   if (!hook) return;
-  while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+  for (;;) {
+    const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+    if (got < 0) break;
+    if (got == 0) {
+      if (self.stopping) break;
+      continue;  // another program's quit: the keyboard lock stays
+    }
+    DispatchMessageW(&msg);
+  }
   UnhookWindowsHookEx(hook);
 }
 
-}  // namespace
-
-void SetKeyboardHook(bool Enable) {
-  if (Enable) {
-    if (KeyboardHook) return;
-    EnsureNotifyWindow();
-    auto hook = std::make_unique<HookThread>();
-    std::promise<bool> installed;
-    std::future<bool> ready = installed.get_future();
-    hook->thread = std::thread(&RunHook, std::ref(installed), std::ref(hook->threadId));
-    if (!ready.get()) {  // not installed: no keyboard lock, and the next lock tries again
-      hook->thread.join();
-      return;
-    }
-    KeyboardHook = std::move(hook);
-  } else if (KeyboardHook) {
-    PostThreadMessageW(KeyboardHook->threadId, WM_QUIT, 0, 0);
-    KeyboardHook->thread.join();
-    KeyboardHook.reset();
-  }
-}
-
-bool KeyboardHookInstalled() { return KeyboardHook != nullptr; }
-
 // Copy, compare, return: nothing here waits for the user-interface thread.
 LRESULT CALLBACK KeyboardHookProc(int nCode, WPARAM wParam, LPARAM lParam) {
-  if (nCode == HC_ACTION && lParam) {
+  if (nCode == HC_ACTION && lParam && Rule) {
     const UINT msg = static_cast<UINT>(wParam);
     if (msg == WM_KEYDOWN || msg == WM_KEYUP || msg == WM_SYSKEYDOWN || msg == WM_SYSKEYUP) {
-      LastKeyInfo = *reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam);
-      const KeyEventVerdict v = JudgeKeyEvent(nCode, msg, LastKeyInfo.vkCode);
+      const auto* key = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam);
+      const KeyEventVerdict v = Rule->Judge(nCode, msg, key->vkCode);
       if (v.ClearMonitorOff && KeyNotifyWindow) PostMessageW(KeyNotifyWindow, kKeySeen, 0, 0);
       if (v.Swallow) return -1;
     }
   }
   return CallNextHookEx(nullptr, nCode, wParam, lParam);
 }
+
+}  // namespace
+
+void SetKeyboardHook(bool Enable, bool LockAll) {
+  HookWanted = Enable;
+  if (Enable) {
+    WantedLockAll = LockAll;
+    if (KeyboardHook) return;
+    EnsureNotifyWindow();
+    auto hook = std::make_unique<HookThread>();
+    hook->lockAll = LockAll;
+    std::promise<bool> installed;
+    std::future<bool> ready = installed.get_future();
+    hook->thread = std::thread(&RunHook, std::ref(installed), std::ref(*hook));
+    if (!ready.get()) return;  // not installed (the thread has ended): no keyboard lock, the next tick tries again
+    KeyboardHook = std::move(hook);
+  } else {
+    KeyboardHook.reset();
+  }
+}
+
+bool KeyboardHookInstalled() { return KeyboardHook != nullptr; }
+
+void EnsureKeyboardHook() {
+  if (!HookWanted || (KeyboardHook && KeyboardHook->Running())) return;
+  KeyboardHook.reset();
+  SetKeyboardHook(true, WantedLockAll);
+}
+
+DWORD KeyboardHookThreadId() { return KeyboardHook ? KeyboardHook->threadId : 0; }

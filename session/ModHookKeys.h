@@ -1,12 +1,19 @@
 #pragma once
-// The keyboard lock: a low-level keyboard hook that swallows every key but Esc while locked.
+// The keyboard lock: a low-level keyboard hook that, while locked, swallows
+// the keys that reach the shell and, with the keyboard option, every key but Esc.
 #include <windows.h>
 
-// True installs the hook (once), false removes it (when installed). The hook
-// runs on a thread of its own so that it answers while the user-interface
-// thread is busy; a key it sees clears MonitorIsOff through a message to the
-// thread that turned it on.
-void SetKeyboardHook(bool Enable);
-LRESULT CALLBACK KeyboardHookProc(int nCode, WPARAM wParam, LPARAM lParam);
+// True installs the hook (once), false removes it (when installed) and waits
+// for its thread. `LockAll`: the keyboard option (every key but Esc);
+// otherwise only the shell's shortcuts are swallowed. The hook runs on a
+// thread of its own so that it answers while the user-interface thread is
+// busy; a key it sees clears MonitorIsOff through a message to the thread
+// that turned it on.
+void SetKeyboardHook(bool Enable, bool LockAll = true);
 // True while the hook is installed.
 bool KeyboardHookInstalled();
+// Puts the hook back when its thread has ended without the program asking
+// (called on each keep-on-top tick while locked).
+void EnsureKeyboardHook();
+// The hook thread's id (0 when none), for tests.
+DWORD KeyboardHookThreadId();

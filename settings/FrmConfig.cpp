@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include "core/ProgramQuit.h"
 #include "core/ConfigFile.h"
 #include "core/ImageCache.h"
 #include "core/rules/TextRules.h"
@@ -338,6 +339,7 @@ void FrmConfig::RunModal(FrmConfig& form) {
   while (IsWindow(hwnd)) {
     const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
     if (got == 0) {
+      if (!ProgramQuitPosted()) continue;  // a quit posted by another program
       PostQuitMessage(static_cast<int>(msg.wParam));  // for the outer loop
       break;
     }

@@ -1,13 +1,37 @@
 #pragma once
-// What the keyboard lock does with one low-level keyboard event.
+// What the low-level keyboard hook does with one key event while locked.
+#include <array>
 #include <cstdint>
+#include <vector>
 
 struct KeyEventVerdict {
   bool Swallow = false;          // return non-zero instead of passing the event on
   bool ClearMonitorOff = false;  // a key was pressed or released: the monitor is in use again
 };
 
-// nCode and message as the hook receives them (HC_ACTION = 0; WM_KEYDOWN,
-// WM_KEYUP, WM_SYSKEYDOWN, WM_SYSKEYUP), vkCode from the event record.
-// Every key down and up is swallowed except Esc; other codes and messages pass.
-KeyEventVerdict JudgeKeyEvent(int nCode, uint32_t message, uint32_t vkCode);
+// The rule keeps what it needs between events: which keys are down (for the
+// combinations) and which were already down when the hook went in.
+//
+// Always swallowed while locked, whatever the keyboard option: the keys that
+// reach the shell - the Windows keys and every key pressed while one is down,
+// the Menu key, Alt+Tab, Alt+Esc, Ctrl+Esc and Ctrl+Shift+Esc. With the
+// keyboard option on (lockAll), every other key but Esc too.
+// The release of a key that was down when the hook went in passes, so the
+// system does not keep it pressed after the unlock.
+class KeyboardLockRule {
+ public:
+  KeyboardLockRule(bool lockAll, const std::vector<uint32_t>& heldAtStart);
+
+  // nCode and message as the hook receives them (HC_ACTION = 0; WM_KEYDOWN,
+  // WM_KEYUP, WM_SYSKEYDOWN, WM_SYSKEYUP), vkCode from the event record.
+  // Other codes and messages pass and change nothing.
+  KeyEventVerdict Judge(int nCode, uint32_t message, uint32_t vkCode);
+
+ private:
+  bool Down(uint32_t vk) const { return vk < down_.size() && down_[vk]; }
+  bool ReachesShell(uint32_t vk) const;
+
+  bool lockAll_;
+  std::array<bool, 256> down_{};
+  std::array<bool, 256> heldAtStart_{};
+};

@@ -29,7 +29,7 @@ void Lock(bool noEffect, const LockOptions& options, LockStateFlags& state, Lock
   }
   d.IniBackground();
   d.HideShellWindows(true);
-  if (options.LockKeyboard) d.SetKeyboardHook(true);
+  d.SetKeyboardHook(true, options.LockKeyboard);
   d.ApplyLockPolicies();
   d.ShowPatternWindow();
   d.PumpMessages();
@@ -54,7 +54,7 @@ void Unlock(const LockOptions& options, LockStateFlags& state, LockDriver& d) {
     d.UnlockEffectShow();
   }
   d.HideShellWindows(false);
-  if (options.LockKeyboard) d.SetKeyboardHook(false);
+  d.SetKeyboardHook(false, options.LockKeyboard);
   d.ClearLockPolicies();
   d.EnableCoverTimer(false);
   d.HideCover();

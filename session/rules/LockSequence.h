@@ -20,7 +20,9 @@ class LockDriver {
   virtual void LockEffectShow() = 0;                // opening blinds
   virtual void IniBackground() = 0;                 // the full resting picture
   virtual void HideShellWindows(bool hide) = 0;     // desktop icons, taskbar, start button
-  virtual void SetKeyboardHook(bool enable) = 0;
+  // The hook is in for the whole lock: it swallows the shell's shortcuts, and
+  // with lockAll (the keyboard option) every key but Esc.
+  virtual void SetKeyboardHook(bool enable, bool lockAll) = 0;
   virtual void ApplyLockPolicies() = 0;
   virtual void ClearLockPolicies() = 0;
   // Pattern window: show, topmost at (0, 0), resting picture, focus.

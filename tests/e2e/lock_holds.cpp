@@ -1,15 +1,18 @@
 // The lock holds against what a user at the keyboard or another program can
 // do: close requests, the system's key combinations (with and without the
-// keyboard lock), a key held down, and a window that pushes itself to the
-// front. After each, every monitor is covered again and the pattern window
+// keyboard lock), a key held down, a window that pushes itself to the
+// front, and messages that other programs post or send to the program's
+// windows and threads. After each, every monitor is covered again and the pattern window
 // is on top with the focus.
 //
 // Under Wine, Ctrl+Alt+Del and Win+L arrive as ordinary keys; on Windows no
 // program ever sees them, so passing here says nothing about those two there.
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -178,4 +181,263 @@ TEST(LockHolds, AnotherProgramPushingItsWindowToTheFrontIsCoveredAgain) {
     }
   }
   e2e::SaveScreenAsSeen(L"lock_holds_after_intruder.png");
+}
+
+// ---- messages from other programs ---------------------------------------
+
+namespace {
+
+struct WindowSearch {
+  DWORD pid;
+  std::vector<HWND> found;
+};
+BOOL CALLBACK CollectWindowOf(HWND h, LPARAM lp) {
+  auto* s = reinterpret_cast<WindowSearch*>(lp);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(h, &owner);
+  if (owner == s->pid) s->found.push_back(h);
+  return TRUE;
+}
+
+// Every window of the program: top-level windows, shown or hidden, and message-only windows.
+std::vector<HWND> AllWindowsOf(DWORD pid) {
+  WindowSearch search{pid, {}};
+  EnumWindows(&CollectWindowOf, reinterpret_cast<LPARAM>(&search));
+  for (HWND h = FindWindowExW(HWND_MESSAGE, nullptr, nullptr, nullptr); h;
+       h = FindWindowExW(HWND_MESSAGE, h, nullptr, nullptr)) {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(h, &owner);
+    if (owner == pid) search.found.push_back(h);
+  }
+  return search.found;
+}
+
+std::vector<DWORD> ThreadsOf(DWORD pid) {
+  std::vector<DWORD> threads;
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return threads;
+  THREADENTRY32 entry{};
+  entry.dwSize = sizeof(entry);
+  for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+    if (entry.th32OwnerProcessID == pid) threads.push_back(entry.th32ThreadID);
+  }
+  CloseHandle(snapshot);
+  return threads;
+}
+
+// A visible window of the program that is not part of the lock (a dialog, a menu, a message box).
+std::wstring StrayWindow(DWORD pid) {
+  for (HWND h : e2e::TopWindows(pid)) {
+    const std::wstring cls = e2e::ClassName(h);
+    if (cls != L"PadlumeCover" && cls != L"PadlumePattern" && cls != L"PadlumeSecondaryCover") {
+      return cls + L" \"" + e2e::WindowText(h) + L"\"";
+    }
+  }
+  return L"";
+}
+
+constexpr UINT kTrayCallback = 2025;  // the tray icon's callback message
+constexpr int kTrayFirstItem = 100;   // tray menu: lock, settings, about, -, auto-lock, -, exit
+
+struct WindowMessage {
+  const char* label;
+  UINT msg;
+  WPARAM wParam;
+  LPARAM lParam;
+};
+
+std::vector<WindowMessage> ForeignMessages() {
+  return {
+      {"tray menu: settings", WM_COMMAND, kTrayFirstItem + 1, 0},
+      {"tray menu: about", WM_COMMAND, kTrayFirstItem + 2, 0},
+      {"tray menu: automatic lock", WM_COMMAND, kTrayFirstItem + 4, 0},
+      {"tray menu: exit", WM_COMMAND, kTrayFirstItem + 6, 0},
+      {"tray icon: right click (menu)", kTrayCallback, 0, WM_RBUTTONUP},
+      {"tray icon: left click", kTrayCallback, 0, WM_LBUTTONUP},
+      {"tray icon: context menu", kTrayCallback, 0, WM_CONTEXTMENU},
+      {"WM_CONTEXTMENU", WM_CONTEXTMENU, 0, 0},
+      {"SC_MINIMIZE", WM_SYSCOMMAND, SC_MINIMIZE, 0},
+      {"SC_MAXIMIZE", WM_SYSCOMMAND, SC_MAXIMIZE, 0},
+      {"SC_CLOSE", WM_SYSCOMMAND, SC_CLOSE, 0},
+      {"SC_TASKLIST", WM_SYSCOMMAND, SC_TASKLIST, 0},
+      {"SC_KEYMENU", WM_SYSCOMMAND, SC_KEYMENU, 0},
+      {"WM_CLOSE", WM_CLOSE, 0, 0},
+      {"WM_QUIT", WM_QUIT, 0, 0},
+      {"WM_DESTROY", WM_DESTROY, 0, 0},
+  };
+}
+
+void ExpectLockUntouched(const e2e::Padlume& padlume, const std::string& label) {
+  std::wstring why;
+  EXPECT_TRUE(padlume.WaitLockHolds(3000, &why)) << label << ": " << Narrow(why);
+  padlume.WaitIdle();
+  const std::wstring stray = StrayWindow(padlume.Pid());
+  EXPECT_TRUE(stray.empty()) << label << ": " << Narrow(stray) << " shows over the lock";
+}
+
+}  // namespace
+
+// Any program of the user can post or send messages to the program's
+// windows. While locked none of them ends, hides or bypasses the lock: every
+// message, posted and sent, to every window of the program (the lock
+// windows, the tray window, the hotkey window, the message-only windows).
+TEST(LockHolds, MessagesFromAnotherProgramNeitherEndNorHideNorBypassTheLock) {
+  auto padlume = e2e::Padlume::Start({});
+  ASSERT_TRUE(padlume.WaitLocked());
+  const std::vector<HWND> windows = AllWindowsOf(padlume.Pid());
+  ASSERT_GE(windows.size(), 3u);
+  for (const auto& m : ForeignMessages()) {
+    for (bool sent : {false, true}) {
+      const std::string label = std::string(m.label) + (sent ? " sent" : " posted") + " to every window";
+      SCOPED_TRACE(label);
+      for (HWND h : windows) {
+        if (sent) {
+          DWORD_PTR result = 0;
+          SendMessageTimeoutW(h, m.msg, m.wParam, m.lParam, SMTO_ABORTIFHUNG, 2000, &result);
+        } else {
+          PostMessageW(h, m.msg, m.wParam, m.lParam);
+        }
+      }
+      ExpectLockUntouched(padlume, label);
+    }
+  }
+
+  const struct {
+    const char* label;
+    std::function<void(HWND)> run;
+  } calls[] = {
+      {"ShowWindow(SW_HIDE)", [](HWND h) { ShowWindow(h, SW_HIDE); }},
+      {"ShowWindow(SW_MINIMIZE)", [](HWND h) { ShowWindow(h, SW_MINIMIZE); }},
+      {"SetWindowPos(SWP_HIDEWINDOW)",
+       [](HWND h) { SetWindowPos(h, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_HIDEWINDOW); }},
+  };
+  for (const auto& c : calls) {
+    SCOPED_TRACE(c.label);
+    for (HWND h : {padlume.Cover(), padlume.Pattern()}) c.run(h);
+    ExpectLockUntouched(padlume, c.label);
+  }
+
+  for (DWORD thread : ThreadsOf(padlume.Pid())) PostThreadMessageW(thread, WM_QUIT, 0, 0);
+  ExpectLockUntouched(padlume, "WM_QUIT posted to every thread");
+  e2e::SaveScreenAsSeen(L"lock_holds_after_messages.png");
+
+  // The lock still opens with the pattern, and afterwards the tray obeys again
+  // (the same message shows the About box): the refusal belongs to the lock.
+  padlume.DrawPattern({7, 4, 1, 5, 9, 6, 3});
+  ASSERT_TRUE(padlume.WaitUnlocked());
+  HWND tray = FindWindowW(L"PadlumeFrmTray", nullptr);
+  ASSERT_TRUE(tray);
+  PostMessageW(tray, WM_COMMAND, kTrayFirstItem + 2, 0);
+  EXPECT_TRUE(e2e::WaitFor([&] { return !StrayWindow(padlume.Pid()).empty(); }, 5000))
+      << "the tray no longer obeys after the unlock";
+}
+
+// With the keyboard lock, a quit posted to the hook's thread (and every other
+// thread) does not end the keyboard lock.
+TEST(LockHolds, AQuitPostedToTheProgramsThreadsLeavesTheKeyboardLockIn) {
+  e2e::LockSettings settings;
+  settings.lockKeyboard = true;
+  auto padlume = e2e::Padlume::Start(settings);
+  ASSERT_TRUE(padlume.WaitLocked());
+  for (DWORD thread : ThreadsOf(padlume.Pid())) PostThreadMessageW(thread, WM_QUIT, 0, 0);
+  padlume.WaitIdle();
+  auto witness = e2e::Intruder::Start(PrimaryMiddle());
+  ASSERT_TRUE(witness.Window());
+  for (int round = 0; round < 3; ++round) {
+    witness.ResetKeys();
+    witness.TakeForeground();
+    for (int i = 0; i < 6; ++i) e2e::KeyChord({'Q'});
+    padlume.WaitIdle();
+    EXPECT_EQ(witness.KeysReceived(), 0) << "round " << round;
+    ExpectHolds(padlume, "witness took the foreground");
+  }
+}
+
+// The shell's shortcuts while locked, with the keyboard option off (the
+// default): a witness program whose own low-level hook went in before the
+// lock sees none of them while locked, and sees them again after the unlock.
+TEST(LockHolds, TheShellsShortcutsReachNoProgramWhileLockedWithoutTheKeyboardLock) {
+  auto padlume = e2e::Padlume::Start({}, false);
+  ASSERT_TRUE(e2e::WaitFor([&] { return FindWindowW(L"PadlumeFrmTray", nullptr) != nullptr; }, 10000));
+  auto witness = e2e::Intruder::Start(PrimaryMiddle());
+  ASSERT_TRUE(witness.Window());
+  witness.TakeForeground();
+  PostMessageW(FindWindowW(L"PadlumeFrmTray", nullptr), kTrayCallback, 0, WM_LBUTTONUP);  // lock from the tray
+  ASSERT_TRUE(padlume.WaitLocked());
+
+  using V = std::vector<WORD>;
+  const struct {
+    const char* label;
+    V chord;
+    V mustNotReach;  // keys the witness's hook must not see go down
+  } shortcuts[] = {
+      {"Win", {VK_LWIN}, {VK_LWIN}},
+      {"Win+R", {VK_LWIN, 'R'}, {VK_LWIN, 'R'}},
+      {"Win+D", {VK_LWIN, 'D'}, {VK_LWIN, 'D'}},
+      {"Win+Tab", {VK_LWIN, VK_TAB}, {VK_LWIN, VK_TAB}},
+      {"right Win+E", {VK_RWIN, 'E'}, {VK_RWIN, 'E'}},
+      {"Alt+Tab", {VK_MENU, VK_TAB}, {VK_TAB}},
+      {"Alt+Esc", {VK_MENU, VK_ESCAPE}, {VK_ESCAPE}},
+      {"Ctrl+Esc", {VK_CONTROL, VK_ESCAPE}, {VK_ESCAPE}},
+      {"Ctrl+Shift+Esc", {VK_CONTROL, VK_SHIFT, VK_ESCAPE}, {VK_ESCAPE}},
+      {"Menu key", {VK_APPS}, {VK_APPS}},
+  };
+  auto seen = [&](const V& keys) {
+    const std::vector<DWORD> got = witness.HookKeys();
+    for (WORD k : keys) {
+      if (std::find(got.begin(), got.end(), k) != got.end()) return true;
+    }
+    return false;
+  };
+  for (const auto& s : shortcuts) {
+    SCOPED_TRACE(s.label);
+    witness.ResetKeys();
+    e2e::KeyChord(s.chord);
+    e2e::KeyPress('M');  // a marker: an ordinary key passes without the keyboard lock
+    EXPECT_TRUE(e2e::WaitFor([&] { return seen({'M'}); }, 3000)) << "the marker did not arrive";
+    EXPECT_FALSE(seen(s.mustNotReach)) << "the witness saw the shortcut while locked";
+    ExpectHolds(padlume, s.label);
+  }
+
+  padlume.DrawPattern({7, 4, 1, 5, 9, 6, 3});
+  ASSERT_TRUE(padlume.WaitUnlocked());
+  witness.TakeForeground();
+  for (const auto& s : shortcuts) {
+    SCOPED_TRACE(std::string(s.label) + " after the unlock");
+    witness.ResetKeys();
+    e2e::KeyChord(s.chord);
+    EXPECT_TRUE(e2e::WaitFor([&] { return seen(s.mustNotReach); }, 3000)) << "the witness no longer sees the keys";
+    witness.TakeForeground();
+  }
+}
+
+// A quit posted by another program ends no message loop of the program:
+// neither the main loop (unlocked, nothing open) nor the modal loop of the
+// settings dialog at the first run. Only the tray's exit ends the program.
+TEST(LockHolds, AQuitFromAnotherProgramEndsNoMessageLoop) {
+  const wchar_t* const kSettingsCaption = L"Ovix电脑锁 - 设置";
+  {
+    auto padlume = e2e::Padlume::Start({}, false);
+    ASSERT_TRUE(e2e::WaitFor([&] { return FindWindowW(L"PadlumeFrmTray", nullptr) != nullptr; }, 15000));
+    padlume.WaitIdle();  // in its main loop
+    for (DWORD thread : ThreadsOf(padlume.Pid())) PostThreadMessageW(thread, WM_QUIT, 0, 0);
+    EXPECT_FALSE(padlume.process().WaitExit(3000)) << "the main loop ended on a foreign quit";
+  }
+
+  e2e::KillAll(L"Padlume.exe");
+  e2e::WriteConfig(e2e::LockSettings{});
+  e2e::PrepareRegistry();
+  e2e::SetAppValue(L"FirstRun", std::wstring(L"0"));
+  auto first = e2e::Program::Start(L"Padlume.exe");
+  const e2e::MessageBoxInfo hello = e2e::WaitMessageBox(first.Pid(), 20000);
+  ASSERT_TRUE(hello) << "no first-run message";
+  e2e::AnswerMessageBox(hello, IDOK);
+  HWND settings = e2e::WaitTopWindow(first.Pid(), nullptr, kSettingsCaption, 10000);
+  ASSERT_TRUE(settings) << "no modal settings dialog";
+  for (DWORD thread : ThreadsOf(first.Pid())) PostThreadMessageW(thread, WM_QUIT, 0, 0);
+  EXPECT_FALSE(first.WaitExit(3000)) << "the modal loop passed a foreign quit on";
+  EXPECT_TRUE(IsWindow(settings) && IsWindowVisible(settings));
+  first.Kill();
+  first.WaitExit(5000);
+  e2e::PrepareRegistry();
 }

@@ -21,7 +21,6 @@ namespace {
 
 const wchar_t* const kFirstRunText = L"由于是第一次运行Ovix电脑锁，\r\n为了计算机安全，请重新设置你的解锁模式。";
 const wchar_t* const kLostText = L"Ovix电脑锁配置文件丢失或被损坏，为了计算机安全，请重新设置你的解锁模式。";
-const wchar_t* const kReadFailedText = L"Reading configuration file failed! ";
 
 // "major.minor.revision" of the program file's version record.
 std::wstring ProgramFileVersion() {
@@ -157,9 +156,10 @@ TEST_F(ProgramTest, MissingOrDamagedConfigurationShowsItsMessagesThenTheLostOne)
     std::vector<std::wstring> messages;
   } cases[] = {
       {"missing", false, {}, {kLostText}},
-      {"short", true, shortFile, {kReadFailedText, kLostText}},
-      {"wrong signature", true, wrongSignature, {kReadFailedText, kLostText}},
-      {"pattern no drawing matches", true, unusablePattern, {kReadFailedText, kLostText}},
+      // Without a last good copy to fall back on, one message says it all.
+      {"short", true, shortFile, {kLostText}},
+      {"wrong signature", true, wrongSignature, {kLostText}},
+      {"pattern no drawing matches", true, unusablePattern, {kLostText}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -110,6 +110,16 @@ padlume_running() {  # a Padlume.exe of this prefix
 }
 padlume_gone() { ! padlume_running; }
 
+# ---- the script ends only this session's Padlume -------------------------------
+# taskkill /IM ends every user's Padlume on the machine, unlocking other users'
+# locked sessions; the script ends the processes of its own session instead
+# (under Wine every process is in one session, so the run below shows that a
+# Padlume of this session is still ended).
+nsi="$root/installer/padlume.nsi"
+if grep -qi 'taskkill' "$nsi"; then fail "the installer script still calls taskkill"; else ok "no taskkill in the installer script"; fi
+grep -q 'ProcessIdToSessionId(i r5' "$nsi" && ok "processes are ended after a session check" \
+  || fail "no session check before ending a process"
+
 # ---- install -----------------------------------------------------------------
 if wine "$setup" /S; then ok "Setup /S ended with 0"; else fail "Setup /S ended with $?"; fi
 instdir=""

@@ -40,7 +40,7 @@ class RecordingDriver : public LockDriver {
   void LockEffectShow() override { Add("LockEffectShow"); }
   void IniBackground() override { Add("IniBackground"); }
   void HideShellWindows(bool hide) override { Add(hide ? "HideShell" : "ShowShell"); }
-  void SetKeyboardHook(bool on) override { Add(on ? "HookOn" : "HookOff"); }
+  void SetKeyboardHook(bool on, bool all) override { Add(on ? (all ? "HookOnAll" : "HookOnShell") : "HookOff"); }
   void ApplyLockPolicies() override { Add("ApplyPolicies"); }
   void ClearLockPolicies() override { Add("ClearPolicies"); }
   void ShowPatternWindow() override { Add("ShowPattern"); }
@@ -73,35 +73,35 @@ struct SequenceCase {
 
 const SequenceCase kCases[] = {
     {"lock, everything off", true, false, {false, false, false},
-     {"IdleSeconds", "ShowCover", "CoverTimerOn", "IniBackground", "HideShell", "ApplyPolicies", "ShowPattern", "Pump",
+     {"IdleSeconds", "ShowCover", "CoverTimerOn", "IniBackground", "HideShell", "HookOnShell", "ApplyPolicies", "ShowPattern", "Pump",
       "IdleSeconds"}},
     {"lock, effects on: blinds before the resting picture and the shell is hidden", true, false,
      {true, false, false},
      {"IdleSeconds", "ShowCover", "CoverTimerOn", "BuildBlindStrips", "Pump", "LockEffectShow", "IniBackground", "HideShell",
-      "ApplyPolicies", "ShowPattern", "Pump", "IdleSeconds"}},
+      "HookOnShell", "ApplyPolicies", "ShowPattern", "Pump", "IdleSeconds"}},
     {"lock at start-up (NoEffect) with effects on: no blinds", true, true, {true, false, false},
-     {"IdleSeconds", "ShowCover", "CoverTimerOn", "IniBackground", "HideShell", "ApplyPolicies", "ShowPattern", "Pump",
+     {"IdleSeconds", "ShowCover", "CoverTimerOn", "IniBackground", "HideShell", "HookOnShell", "ApplyPolicies", "ShowPattern", "Pump",
       "IdleSeconds"}},
     {"lock, keyboard lock: hook after the shell is hidden, before the policies", true, false,
      {false, true, false},
-     {"IdleSeconds", "ShowCover", "CoverTimerOn", "IniBackground", "HideShell", "HookOn", "ApplyPolicies", "ShowPattern", "Pump",
+     {"IdleSeconds", "ShowCover", "CoverTimerOn", "IniBackground", "HideShell", "HookOnAll", "ApplyPolicies", "ShowPattern", "Pump",
       "IdleSeconds"}},
     {"lock, dial-up hang-up: after the idle base", true, false, {false, false, true},
-     {"IdleSeconds", "ShowCover", "CoverTimerOn", "IniBackground", "HideShell", "ApplyPolicies", "ShowPattern", "Pump",
+     {"IdleSeconds", "ShowCover", "CoverTimerOn", "IniBackground", "HideShell", "HookOnShell", "ApplyPolicies", "ShowPattern", "Pump",
       "IdleSeconds", "HangUp"}},
     {"lock, everything on", true, false, {true, true, true},
      {"IdleSeconds", "ShowCover", "CoverTimerOn", "BuildBlindStrips", "Pump", "LockEffectShow", "IniBackground", "HideShell",
-      "HookOn", "ApplyPolicies", "ShowPattern", "Pump", "IdleSeconds", "HangUp"}},
+      "HookOnAll", "ApplyPolicies", "ShowPattern", "Pump", "IdleSeconds", "HangUp"}},
     {"unlock, everything off", false, false, {false, false, false},
-     {"HidePattern", "ShowShell", "ClearPolicies", "CoverTimerOff", "HideCover"}},
+     {"HidePattern", "ShowShell", "HookOff", "ClearPolicies", "CoverTimerOff", "HideCover"}},
     {"unlock, effects on: closing blinds while the cover still hides the desktop", false, false,
      {true, false, false},
      {"HidePattern", "IniEffectShow", "CoverTopmost", "PrepareUnlockEffect", "Pump", "UnlockEffectShow",
-      "ShowShell", "ClearPolicies", "CoverTimerOff", "HideCover"}},
+      "ShowShell", "HookOff", "ClearPolicies", "CoverTimerOff", "HideCover"}},
     {"unlock ignores NoEffect: the blinds depend on Effects alone", false, true, {true, false, false},
      {"HidePattern", "IniEffectShow", "CoverTopmost", "PrepareUnlockEffect", "Pump", "UnlockEffectShow",
-      "ShowShell", "ClearPolicies", "CoverTimerOff", "HideCover"}},
-    {"unlock, keyboard lock: hook removed after the shell is back", false, false, {false, true, false},
+      "ShowShell", "HookOff", "ClearPolicies", "CoverTimerOff", "HideCover"}},
+    {"unlock, keyboard lock: hook removed after the shell is back, as without it", false, false, {false, true, false},
      {"HidePattern", "ShowShell", "HookOff", "ClearPolicies", "CoverTimerOff", "HideCover"}},
     {"unlock never hangs up", false, false, {true, true, true},
      {"HidePattern", "IniEffectShow", "CoverTopmost", "PrepareUnlockEffect", "Pump", "UnlockEffectShow",
@@ -220,7 +220,7 @@ TEST(LockSequence, LockRequestWhileLockedOrInsideASequenceDoesNothing) {
     RunLockSequence(true, false, {true, false, false}, state, driver);
     EXPECT_EQ(nested, 2);
     EXPECT_EQ(driver.Names(), (Names{"IdleSeconds", "ShowCover", "CoverTimerOn", "BuildBlindStrips", "Pump", "LockEffectShow",
-                                     "IniBackground", "HideShell", "ApplyPolicies", "ShowPattern", "Pump",
+                                     "IniBackground", "HideShell", "HookOnShell", "ApplyPolicies", "ShowPattern", "Pump",
                                      "IdleSeconds"}));
   }
 }

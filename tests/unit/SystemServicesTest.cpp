@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <vector>
 
 #include "session/rules/KeyboardLock.h"
 
@@ -100,17 +101,36 @@ TEST(Windows9xName, NamesBySystemMinorVersion) {
   EXPECT_EQ(Windows9xName(5, L"", 1), L" (Build 1)");
 }
 
-TEST(JudgeKeyEvent, SwallowsEveryKeyButEscAndAnyKeyWakesTheMonitor) {
-  const uint32_t kDown = 0x100, kUp = 0x101, kSysDown = 0x104, kSysUp = 0x105;
+namespace {
+
+constexpr uint32_t kDown = 0x100, kUp = 0x101, kSysDown = 0x104, kSysUp = 0x105;
+constexpr uint32_t kTab = 0x09, kShift = 0x10, kCtrl = 0x11, kAlt = 0x12, kEsc = 0x1B, kLWin = 0x5B, kRWin = 0x5C,
+                   kApps = 0x5D, kLCtrl = 0xA2, kLAlt = 0xA4, kF4 = 0x73;
+
+struct KeyStep {
+  uint32_t message, vk;
+};
+// Runs a sequence of events through a fresh rule; the verdict on each.
+std::vector<bool> Swallowed(bool lockAll, const std::vector<KeyStep>& steps, std::vector<uint32_t> held = {}) {
+  KeyboardLockRule rule(lockAll, held);
+  std::vector<bool> out;
+  for (const KeyStep& k : steps) out.push_back(rule.Judge(0, k.message, k.vk).Swallow);
+  return out;
+}
+using B = std::vector<bool>;
+
+}  // namespace
+
+TEST(KeyboardLockRule, SingleEventsWithTheKeyboardOptionAndCodesThatPass) {
   const struct {
     int nCode;
     uint32_t message, vk;
     bool swallow, clear;
   } cases[] = {
       {0, kDown, 'A', true, true},        {0, kUp, 'A', true, true},
-      {0, kSysDown, 0x12, true, true},    {0, kSysUp, 0x09, true, true},  // Alt, Tab
-      {0, kDown, 0x5B, true, true},       {0, kDown, 0x5D, true, true},   // Win, Menu key
-      {0, kDown, 27, false, true},        {0, kSysDown, 27, false, true}, // Esc, also with Alt
+      {0, kSysDown, kAlt, true, true},    {0, kSysUp, kTab, true, true},
+      {0, kDown, kLWin, true, true},      {0, kDown, kApps, true, true},
+      {0, kDown, kEsc, false, true},      {0, kUp, kEsc, false, true},
       {0, kDown, 0, true, false},         // no key code: blocked, monitor state kept
       {-1, kDown, 'A', false, false},     // negative code: straight on
       {3, kDown, 'A', false, false},      // not HC_ACTION
@@ -118,8 +138,72 @@ TEST(JudgeKeyEvent, SwallowsEveryKeyButEscAndAnyKeyWakesTheMonitor) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.nCode << " " << c.message << " " << c.vk);
-    const KeyEventVerdict v = JudgeKeyEvent(c.nCode, c.message, c.vk);
+    KeyboardLockRule rule(true, {});
+    const KeyEventVerdict v = rule.Judge(c.nCode, c.message, c.vk);
     EXPECT_EQ(v.Swallow, c.swallow);
     EXPECT_EQ(v.ClearMonitorOff, c.clear);
   }
+}
+
+// The shell's shortcuts are swallowed whatever the keyboard option; with the
+// option every key but a plain Esc goes too, without it ordinary keys pass.
+TEST(KeyboardLockRule, ShellShortcutsAreSwallowedWithAndWithoutTheKeyboardOption) {
+  const struct {
+    const char* label;
+    std::vector<KeyStep> steps;
+    B withoutOption, withOption;
+  } cases[] = {
+      {"a letter", {{kDown, 'A'}, {kUp, 'A'}}, B{false, false}, B{true, true}},
+      {"Esc", {{kDown, kEsc}, {kUp, kEsc}}, B{false, false}, B{false, false}},
+      {"Shift+Esc", {{kDown, kShift}, {kDown, kEsc}, {kUp, kEsc}, {kUp, kShift}}, B{false, false, false, false},
+       B{true, false, false, true}},
+      {"Win alone", {{kDown, kLWin}, {kUp, kLWin}}, B{true, true}, B{true, true}},
+      {"right Win", {{kDown, kRWin}, {kUp, kRWin}}, B{true, true}, B{true, true}},
+      {"Win+R", {{kDown, kLWin}, {kDown, 'R'}, {kUp, 'R'}, {kUp, kLWin}}, B{true, true, true, true},
+       B{true, true, true, true}},
+      {"Win+Tab", {{kDown, kLWin}, {kDown, kTab}, {kUp, kTab}, {kUp, kLWin}}, B{true, true, true, true},
+       B{true, true, true, true}},
+      {"Win+Esc", {{kDown, kLWin}, {kDown, kEsc}, {kUp, kEsc}, {kUp, kLWin}}, B{true, true, true, true},
+       B{true, true, true, true}},
+      {"Menu key", {{kDown, kApps}, {kUp, kApps}}, B{true, true}, B{true, true}},
+      {"Alt+Tab", {{kSysDown, kAlt}, {kSysDown, kTab}, {kSysUp, kTab}, {kUp, kAlt}}, B{false, true, true, false},
+       B{true, true, true, true}},
+      {"left Alt+Tab (the code the hook sees on Windows)", {{kSysDown, kLAlt}, {kSysDown, kTab}},
+       B{false, true}, B{true, true}},
+      {"Alt+Esc", {{kSysDown, kAlt}, {kSysDown, kEsc}, {kSysUp, kEsc}, {kUp, kAlt}}, B{false, true, true, false},
+       B{true, true, true, true}},
+      {"Ctrl+Esc", {{kDown, kCtrl}, {kDown, kEsc}, {kUp, kEsc}, {kUp, kCtrl}}, B{false, true, true, false},
+       B{true, true, true, true}},
+      {"left Ctrl+Shift+Esc", {{kDown, kLCtrl}, {kDown, kShift}, {kDown, kEsc}}, B{false, false, true},
+       B{true, true, true}},
+      {"Alt+F4 reaches the pattern window, which refuses it", {{kSysDown, kAlt}, {kSysDown, kF4}}, B{false, false},
+       B{true, true}},
+      {"after Alt is released, Tab is an ordinary key again",
+       {{kSysDown, kAlt}, {kUp, kAlt}, {kDown, kTab}}, B{false, false, false}, B{true, true, true}},
+      {"after Win is released, a letter is an ordinary key again",
+       {{kDown, kLWin}, {kUp, kLWin}, {kDown, 'R'}}, B{true, true, false}, B{true, true, true}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(Swallowed(false, c.steps), c.withoutOption);
+    EXPECT_EQ(Swallowed(true, c.steps), c.withOption);
+  }
+}
+
+// Win+A locks: Win and A are still down when the hook goes in. Their
+// releases must reach the system, or Windows keeps them pressed after the
+// unlock (the next "a" is Win+A). A key pressed again while locked is judged
+// as any other.
+TEST(KeyboardLockRule, ReleasesOfKeysHeldWhenTheHookWentInPass) {
+  for (bool lockAll : {false, true}) {
+    SCOPED_TRACE(lockAll ? "keyboard option on" : "keyboard option off");
+    EXPECT_EQ(Swallowed(lockAll, {{kUp, 'A'}, {kUp, kLWin}}, {kLWin, 'A'}), (B{false, false}));
+    // Win still held: D pressed now is Win+D; the held Win's release passes once.
+    EXPECT_EQ(Swallowed(lockAll, {{kDown, 'D'}, {kUp, 'D'}, {kUp, kLWin}, {kDown, kLWin}, {kUp, kLWin}}, {kLWin}),
+              (B{true, true, false, true, true}));
+    // Auto-repeat of the held key is swallowed like any press of it; its release still passes.
+    EXPECT_EQ(Swallowed(lockAll, {{kDown, kLWin}, {kDown, kLWin}, {kUp, kLWin}}, {kLWin}), (B{true, true, false}));
+  }
+  // A key that was not held: its release is judged as usual.
+  EXPECT_EQ(Swallowed(true, {{kUp, 'B'}}, {'A'}), (B{true}));
 }

@@ -270,3 +270,51 @@ TEST_F(ConfigFileTest, InitPathsEndEveryFolderInOneBackslash) {
 }
 
 }  // namespace
+
+// Each successful save leaves a last good copy beside the file; a missing or
+// damaged file is then read from the copy and put back, without a message.
+TEST_F(ConfigFileTest, AMissingOrDamagedFileIsReadFromItsLastGoodCopy) {
+  ApplyDefaultValues(Config);
+  SetDefaultPattern(Config);
+  Config.AutoLockSeconds = 321;
+  ASSERT_EQ(SaveConfig(path_), 0);
+  const std::vector<uint8_t> good = ReadBytes(path_);
+  EXPECT_EQ(ReadBytes(ConfigCopyPath(path_)), good);
+  EXPECT_FALSE(FileExists(ConfigCopyPath(path_) + L".tmp"));
+
+  std::vector<uint8_t> unsigned_ = good;
+  unsigned_[562] = 0;
+  const struct {
+    const char* label;
+    std::vector<uint8_t> file;  // empty: no file at all
+  } damage[] = {
+      {"missing", {}},
+      {"cut short", std::vector<uint8_t>(good.begin(), good.begin() + 100)},
+      {"empty", std::vector<uint8_t>{0}},
+      {"wrong signature", unsigned_},
+  };
+  for (const auto& d : damage) {
+    SCOPED_TRACE(d.label);
+    DeleteFileW(path_.c_str());
+    if (!d.file.empty()) WriteBytes(path_, d.label == std::string("empty") ? std::vector<uint8_t>{} : d.file);
+    Config = ConfigRecord();
+    EXPECT_EQ(LoadConfigOrCopy(path_), 0);
+    EXPECT_EQ(Config.AutoLockSeconds, 321);
+    EXPECT_EQ(ReadBytes(path_), good) << "the file was not put back from the copy";
+    EXPECT_TRUE(messages_.empty());
+    messages_.clear();
+  }
+
+  // Neither the file nor the copy: 1, still without a message (the caller tells the user).
+  WriteBytes(path_, std::vector<uint8_t>(good.begin(), good.begin() + 10));
+  WriteBytes(ConfigCopyPath(path_), std::vector<uint8_t>(good.begin(), good.begin() + 10));
+  EXPECT_EQ(LoadConfigOrCopy(path_), 1);
+  EXPECT_TRUE(messages_.empty());
+  DeleteFileW(path_.c_str());
+  DeleteFileW(ConfigCopyPath(path_).c_str());
+  EXPECT_EQ(LoadConfigOrCopy(path_), 1);
+
+  // The sink of the caller is back afterwards.
+  ShowMessage(L"after", L"Ovix PC Lock", MB_ICONWARNING);
+  ExpectOneMessage(L"after");
+}

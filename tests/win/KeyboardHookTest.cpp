@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <utility>
 #include <atomic>
 #include <thread>
 #include <vector>
 
+#include "core/Win32Util.h"
 #include "session/ModHookKeys.h"
 #include "core/rules/LockState.h"
 #include "tests/e2e/driver/Driver.h"
@@ -126,4 +131,123 @@ TEST(KeyboardHook, KeysStaySwallowedWhileTheProgramsThreadIsBusy) {
   e2e::Settle(50);  // the note that keys were seen arrives as a message
   EXPECT_FALSE(LockState.MonitorIsOff);
   SetKeyboardHook(false);
+}
+
+TEST(KeyboardHook, WithoutTheKeyboardOptionOnlyTheShellsShortcutsAreSwallowed) {
+  KeyTarget target;
+  SetKeyboardHook(true, false);
+  EXPECT_TRUE(target.Reaches('B'));
+  EXPECT_TRUE(target.Reaches(VK_ESCAPE));
+  EXPECT_FALSE(target.Reaches(VK_APPS));
+  EXPECT_FALSE(target.Reaches(VK_LWIN));
+  SetKeyboardHook(false);
+}
+
+TEST(KeyboardHook, AQuitPostedByAnotherProgramDoesNotEndTheHook) {
+  KeyTarget target;
+  SetKeyboardHook(true);
+  const DWORD thread = KeyboardHookThreadId();
+  ASSERT_NE(thread, 0u);
+  ASSERT_TRUE(PostThreadMessageW(thread, WM_QUIT, 0, 0));
+  e2e::Settle(200);
+  EXPECT_FALSE(target.Reaches('B')) << "the hook thread ended on a foreign WM_QUIT";
+  EnsureKeyboardHook();
+  EXPECT_EQ(KeyboardHookThreadId(), thread) << "the hook was replaced though it still ran";
+  SetKeyboardHook(false);
+  EXPECT_TRUE(target.Reaches('B'));
+}
+
+TEST(KeyboardHook, AHookWhoseThreadEndedIsPutBackOnTheNextCheck) {
+  KeyTarget target;
+  SetKeyboardHook(true);
+  const DWORD thread = KeyboardHookThreadId();
+  {
+    UniqueKernelHandle h(OpenThread(THREAD_TERMINATE | SYNCHRONIZE, FALSE, thread));
+    ASSERT_TRUE(h);
+    TerminateThread(h.get(), 0);
+    WaitForSingleObject(h.get(), 3000);
+  }
+  e2e::Settle(100);
+  ASSERT_TRUE(target.Reaches('B')) << "the ended thread's hook still swallows keys";
+  EnsureKeyboardHook();
+  EXPECT_NE(KeyboardHookThreadId(), thread);
+  EXPECT_FALSE(target.Reaches('B'));
+  SetKeyboardHook(false);
+  EnsureKeyboardHook();  // turned off by the program: nothing comes back
+  EXPECT_FALSE(KeyboardHookInstalled());
+  EXPECT_TRUE(target.Reaches('B'));
+}
+
+namespace {
+// A low-level hook installed before the program's: it sees only what the program's hook passes on.
+std::vector<std::pair<WPARAM, DWORD>> WitnessEvents;
+LRESULT CALLBACK WitnessProc(int nCode, WPARAM w, LPARAM l) {
+  if (nCode == HC_ACTION) WitnessEvents.emplace_back(w, reinterpret_cast<const KBDLLHOOKSTRUCT*>(l)->vkCode);
+  return CallNextHookEx(nullptr, nCode, w, l);
+}
+bool WitnessSaw(WPARAM message, DWORD vk) {
+  for (const auto& e : WitnessEvents) {
+    if (e.second == vk && (e.first == message || e.first == message + (WM_SYSKEYDOWN - WM_KEYDOWN))) return true;
+  }
+  return false;
+}
+}  // namespace
+
+// Win+A locks while Win and A are still down. On Windows a swallowed release
+// leaves the key pressed for the system after the unlock (Wine does not keep
+// it stuck, so the check is on what the hook passes on).
+TEST(KeyboardHook, ReleasesOfKeysDownWhenTheHookWentInArePassedOn) {
+  KeyTarget target;
+  HHOOK witness = SetWindowsHookExW(WH_KEYBOARD_LL, &WitnessProc, GetModuleHandleW(nullptr), 0);
+  ASSERT_TRUE(witness);
+  for (bool lockAll : {true, false}) {
+    SCOPED_TRACE(lockAll ? "keyboard option on" : "keyboard option off");
+    WitnessEvents.clear();
+    e2e::KeyDown(VK_LWIN);
+    e2e::KeyDown('X');
+    ASSERT_TRUE(e2e::WaitFor([] { return WitnessSaw(WM_KEYDOWN, 'X'); }, 2000));
+    SetKeyboardHook(true, lockAll);
+    e2e::KeyUp('X');
+    e2e::KeyUp(VK_LWIN);
+    e2e::KeyChord({VK_LWIN, 'Y'});  // pressed while locked: swallowed, release and all
+    e2e::KeyPress('Z');             // a marker after them
+    e2e::WaitFor([&] { return WitnessSaw(WM_KEYUP, 'Z') || (lockAll && WitnessSaw(WM_KEYUP, 'X')); }, 2000);
+    e2e::Settle(100);
+    EXPECT_TRUE(WitnessSaw(WM_KEYUP, 'X'));
+    EXPECT_TRUE(WitnessSaw(WM_KEYUP, VK_LWIN));
+    EXPECT_FALSE(WitnessSaw(WM_KEYDOWN, 'Y'));
+    EXPECT_FALSE(WitnessSaw(WM_KEYUP, 'Y'));
+    EXPECT_EQ(WitnessSaw(WM_KEYDOWN, 'Z'), !lockAll);
+    SetKeyboardHook(false);
+  }
+  UnhookWindowsHookEx(witness);
+}
+
+// Exit with the keyboard lock in: the hook's thread is stopped and joined, no
+// std::terminate from a joinable thread left to the static destructors. The
+// child is this test program again, running only the case below.
+TEST(KeyboardHook, AProgramEndingWithTheHookInEndsCleanly) {
+  wchar_t self[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring command = L"\"" + std::wstring(self) + L"\" --gtest_filter=KeyboardHookChild.EndsWithTheHookIn";
+  SetEnvironmentVariableW(L"PADLUME_HOOK_CHILD", L"1");
+  STARTUPINFOW si{};
+  si.cb = sizeof(si);
+  PROCESS_INFORMATION pi{};
+  const BOOL started = CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
+  SetEnvironmentVariableW(L"PADLUME_HOOK_CHILD", nullptr);
+  ASSERT_TRUE(started);
+  UniqueKernelHandle process(pi.hProcess), thread(pi.hThread);
+  ASSERT_EQ(WaitForSingleObject(process.get(), 20000), WAIT_OBJECT_0);
+  DWORD code = 1;
+  GetExitCodeProcess(process.get(), &code);
+  EXPECT_EQ(code, 0u) << "the child ended abnormally (std::terminate ends with 3)";
+}
+
+TEST(KeyboardHookChild, EndsWithTheHookIn) {
+  if (!GetEnvironmentVariableW(L"PADLUME_HOOK_CHILD", nullptr, 0)) GTEST_SKIP() << "run by the test above";
+  SetKeyboardHook(true);
+  ASSERT_TRUE(KeyboardHookInstalled());
+  std::fflush(nullptr);
+  std::exit(0);  // static destructors run with the hook in
 }

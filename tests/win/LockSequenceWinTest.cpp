@@ -159,9 +159,11 @@ TEST_F(LockSequenceWin, LockAndUnlockDriveTheFormsTheHookAndThePolicies) {
   EXPECT_EQ(Policy(kPolicyExplorerUserKey, L"NoLogoff"), 0);
 }
 
-TEST_F(LockSequenceWin, WithoutTheKeyboardLockNoHookIsInstalled) {
+TEST_F(LockSequenceWin, WithoutTheKeyboardLockTheHookStillGuardsTheShellsShortcuts) {
   LockScreen(true, true);
   EXPECT_TRUE(LockState.IsLocked);
+  EXPECT_TRUE(KeyboardHookInstalled());
+  LockScreen(false, false);
   EXPECT_FALSE(KeyboardHookInstalled());
 }
 

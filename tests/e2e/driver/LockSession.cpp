@@ -243,9 +243,19 @@ constexpr UINT kResetKeys = WM_APP + 3;
 const wchar_t* const kIntruderClass = L"PadlumeTestIntruder";
 
 int IntruderKeys = 0;
+std::wstring IntruderHookKeys;  // "vk,vk,..." of the key-downs its hook saw
+HWND IntruderWindow = nullptr;
 
 void ShowKeyCount(HWND hwnd) {
-  SetWindowTextW(hwnd, (L"keys=" + std::to_wstring(IntruderKeys)).c_str());
+  SetWindowTextW(hwnd, (L"keys=" + std::to_wstring(IntruderKeys) + L" hook=" + IntruderHookKeys).c_str());
+}
+
+LRESULT CALLBACK IntruderHookProc(int nCode, WPARAM w, LPARAM l) {
+  if (nCode == HC_ACTION && (w == WM_KEYDOWN || w == WM_SYSKEYDOWN) && IntruderHookKeys.size() < 400) {
+    IntruderHookKeys += std::to_wstring(reinterpret_cast<const KBDLLHOOKSTRUCT*>(l)->vkCode) + L",";
+    if (IntruderWindow) ShowKeyCount(IntruderWindow);
+  }
+  return CallNextHookEx(nullptr, nCode, w, l);
 }
 
 LRESULT CALLBACK IntruderProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
@@ -264,6 +274,7 @@ LRESULT CALLBACK IntruderProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
       return 0;
     case kResetKeys:
       IntruderKeys = 0;
+      IntruderHookKeys.clear();
       ShowKeyCount(hwnd);
       return 0;
     case WM_DESTROY:
@@ -293,12 +304,15 @@ void RunIntruderIfAsked() {
   RegisterClassW(&wc);
   HWND hwnd = CreateWindowExW(0, kIntruderClass, L"keys=0", WS_OVERLAPPEDWINDOW | WS_VISIBLE, x, y, w, h, nullptr,
                               nullptr, wc.hInstance, nullptr);
+  IntruderWindow = hwnd;
+  HHOOK hook = SetWindowsHookExW(WH_KEYBOARD_LL, &IntruderHookProc, GetModuleHandleW(nullptr), 0);
   SetForegroundWindow(hwnd);
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
+  if (hook) UnhookWindowsHookEx(hook);
   ExitProcess(0);
 }
 
@@ -330,6 +344,22 @@ void Intruder::ResetKeys() const { SendMessageTimeoutW(window_, kResetKeys, 0, 0
 int Intruder::KeysReceived() const {
   const std::wstring text = WindowText(window_);
   return text.rfind(L"keys=", 0) == 0 ? _wtoi(text.c_str() + 5) : -1;
+}
+
+std::vector<DWORD> Intruder::HookKeys() const {
+  std::vector<DWORD> keys;
+  const std::wstring text = WindowText(window_);
+  const std::size_t at = text.find(L" hook=");
+  if (at == std::wstring::npos) return keys;
+  const wchar_t* p = text.c_str() + at + 6;
+  while (*p) {
+    wchar_t* end = nullptr;
+    const unsigned long vk = std::wcstoul(p, &end, 10);
+    if (end == p) break;
+    keys.push_back(static_cast<DWORD>(vk));
+    p = (*end == L',') ? end + 1 : end;
+  }
+  return keys;
 }
 
 bool Intruder::IsAboveLock(HWND lockWindow) const {

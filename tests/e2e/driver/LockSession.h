@@ -110,7 +110,10 @@ class Intruder {
   void TakeForeground() const;     // SetForegroundWindow on itself
   void MakeTopmost() const;        // topmost, without taking the foreground
   int KeysReceived() const;        // key-down messages so far
-  void ResetKeys() const;
+  // Key codes whose key-down its own low-level keyboard hook saw so far; the
+  // hook goes in when the program starts, so it sees only what later hooks pass on.
+  std::vector<DWORD> HookKeys() const;
+  void ResetKeys() const;          // both counts
   bool IsAboveLock(HWND lockWindow) const;  // above it in the z-order
 
  private:

@@ -70,6 +70,7 @@ ConfigRecord QuietConfig() {
 
 bool WriteConfigBytes(const std::vector<uint8_t>& bytes) {
   const std::wstring path = PadlumeConfigPath();
+  DeleteFileW((path + L".good").c_str());  // the written record stands alone: no last good copy of an earlier run
   CreateDirectoryW(path.substr(0, path.rfind(L'\\')).c_str(), nullptr);
   HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
@@ -96,7 +97,10 @@ std::optional<std::vector<uint8_t>> ReadConfigBytes() {
   return bytes;
 }
 
-void DeleteConfig() { DeleteFileW(PadlumeConfigPath().c_str()); }
+void DeleteConfig() {
+  DeleteFileW(PadlumeConfigPath().c_str());
+  DeleteFileW((PadlumeConfigPath() + L".good").c_str());
+}
 
 void SetAppValue(const wchar_t* name, const std::optional<std::wstring>& value) {
   HKEY key = nullptr;

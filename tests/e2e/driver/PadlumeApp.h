@@ -23,6 +23,7 @@ std::wstring PadlumeConfigPath();  // %APPDATA%\Brevane\OvixPLS.cfg
 ConfigRecord QuietConfig();
 // Writes the record as its 566 file bytes (system ANSI code page).
 bool WriteConfig(const ConfigRecord& record);
+// Writing or deleting the file also deletes its last good copy (".good" beside it).
 bool WriteConfigBytes(const std::vector<uint8_t>& bytes);
 std::optional<std::vector<uint8_t>> ReadConfigBytes();
 void DeleteConfig();
