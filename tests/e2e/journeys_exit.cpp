@@ -5,21 +5,15 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/e2e/driver/Driver.h"
 #include "tests/e2e/driver/Journey.h"
 
 namespace {
 
-using namespace journey;
+using namespace e2e;
 
-const std::vector<int> kDefaultPattern = {7, 4, 1, 5, 9, 6, 3};
 constexpr int kTestHotkeyId = 0x4A4B;
 
-class ExitJourney : public ::testing::Test {
- protected:
-  void SetUp() override { PrepareMachine(DefaultConfig()); }
-  void TearDown() override { CleanUpMachine(); }
-};
+class ExitJourney : public JourneyTest {};
 
 // True when this test program can take Win+A itself (no one else holds it).
 bool CanRegisterWinA() {
@@ -30,10 +24,9 @@ bool CanRegisterWinA() {
 
 TEST_F(ExitJourney, AboutThenLockFromTheTrayThenExitLeavesNothingBehind) {
   Desktop desktop;
-  e2e::Program padlume = StartPadlume();
-  ASSERT_TRUE(padlume.Started());
+  e2e::Program padlume;
+  ASSERT_TRUE(StartReady(padlume));
   const DWORD pid = padlume.Pid();
-  ASSERT_TRUE(WaitReady(pid, 20000)) << "Padlume is not ready: " << LockSummary(pid);
   const HWND trayForm = e2e::TrayForm(pid);
   EXPECT_FALSE(CanRegisterWinA()) << "Padlume does not hold the hotkey Win+A";
 
@@ -58,7 +51,7 @@ TEST_F(ExitJourney, AboutThenLockFromTheTrayThenExitLeavesNothingBehind) {
   ASSERT_TRUE(WaitUnlocked(pid, 15000)) << LockSummary(pid);
 
   // Whatever state the system is in when the user exits, exit cleans up.
-  for (const Policy& p : kPolicies) SetPolicyValue(p, 1);
+  for (const wchar_t* name : kPolicyNames) SetPolicyValue(name, 1);
   desktop.HideShell();
   ASSERT_TRUE(desktop.ShellHidden());
 
@@ -74,23 +67,22 @@ TEST_F(ExitJourney, AboutThenLockFromTheTrayThenExitLeavesNothingBehind) {
 
 TEST_F(ExitJourney, KilledWhileLockedLeavesThePoliciesWhichTheToolRepairs) {
   Desktop desktop;
-  e2e::Program padlume = StartPadlume();
-  ASSERT_TRUE(padlume.Started());
+  e2e::Program padlume;
+  ASSERT_TRUE(StartReady(padlume));
   const DWORD pid = padlume.Pid();
-  ASSERT_TRUE(WaitReady(pid, 20000)) << "Padlume is not ready: " << LockSummary(pid);
   PressLockHotkey(desktop);
   ASSERT_TRUE(WaitLocked(pid, 10000)) << LockSummary(pid);
   e2e::Settle(300);
 
   // The process dies in the middle of the lock.
   padlume.Kill();
-  EXPECT_EQ(PolicyValue(kPolicies[0]), 1) << PolicySummary();
-  EXPECT_EQ(PolicyValue(kPolicies[1]), 1) << PolicySummary();
-  EXPECT_EQ(PolicyValue(kPolicies[3]), 1) << PolicySummary();
+  EXPECT_EQ(PolicyValue(L"DisableTaskmgr"), 1) << PolicySummary();
+  EXPECT_EQ(PolicyValue(L"HideFastUserSwitching"), 1) << PolicySummary();
+  EXPECT_EQ(PolicyValue(L"NoLogoff"), 1) << PolicySummary();
   EXPECT_TRUE(desktop.ShellHidden()) << desktop.ShellSummary();
 
   // The maintenance tool repairs what was left.
-  e2e::Program tool = e2e::Program::Start(L"PadlumeTool.exe", L"/Fix");
+  e2e::Program tool = StartTool(L"/Fix");
   ASSERT_TRUE(tool.Started());
   const e2e::MessageBoxInfo box = WaitMessage(tool.Pid(), L"Ovix PC Lock",
                                               L"Fix troubles of abnormal program termination successfully", 15000);

@@ -8,28 +8,26 @@
 #include <gtest/gtest.h>
 
 #include "core/Win32Util.h"
-#include "tests/e2e/driver/Driver.h"
 #include "tests/e2e/driver/Journey.h"
 
 namespace {
 
-using namespace journey;
+using namespace e2e;
 
 const std::vector<int> kNewPattern = {1, 2, 3, 5, 7, 8, 9};  // a "Z"
-const wchar_t* const kSettingsCaption = L"Ovix电脑锁 - 设置";
 const wchar_t* const kFirstRunText = L"由于是第一次运行Ovix电脑锁，\r\n为了计算机安全，请重新设置你的解锁模式。";
 
-class FirstStartJourney : public ::testing::Test {
+class FirstStartJourney : public JourneyTest {
  protected:
   void SetUp() override {
-    PrepareMachine(DefaultConfig());
+    JourneyTest::SetUp();
     e2e::DeleteConfig();  // a fresh installation
     e2e::SetAppValue(L"FirstRun", std::wstring(L"0"));
     backup_ = TempFile(L"journey_pattern.bmp");
     DeleteFileW(backup_.c_str());
   }
   void TearDown() override {
-    CleanUpMachine();
+    JourneyTest::TearDown();
     DeleteFileW(backup_.c_str());
   }
   std::wstring backup_;
@@ -40,7 +38,7 @@ bool IsBlue(uint32_t p) { return ((p >> 16) & 0xFF) < 60 && (p & 0xFF) > 200; }
 
 TEST_F(FirstStartJourney, NewPatternIsSetBackedUpSavedAndOpensTheLock) {
   Desktop desktop;
-  e2e::Program padlume = StartPadlume();
+  e2e::Program padlume = StartPadlume(L"", Await::Nothing);
   ASSERT_TRUE(padlume.Started());
   const DWORD pid = padlume.Pid();
 
@@ -52,7 +50,7 @@ TEST_F(FirstStartJourney, NewPatternIsSetBackedUpSavedAndOpensTheLock) {
   EXPECT_TRUE(e2e::SaveDisplayScreenshot(L"journey_first_run.png"));
   ASSERT_TRUE(e2e::AnswerMessageBox(hello, IDOK));
 
-  HWND settings = e2e::WaitTopWindow(pid, nullptr, kSettingsCaption, 10000);
+  HWND settings = e2e::WaitTopWindow(pid, nullptr, kSettingsTitle, 10000);
   ASSERT_NE(settings, nullptr) << "no settings dialog after the first-run message";
   e2e::Settle(300);
   EXPECT_FALSE(e2e::ReadConfigBytes()) << "the configuration was written before the dialog closed";
@@ -93,7 +91,7 @@ TEST_F(FirstStartJourney, NewPatternIsSetBackedUpSavedAndOpensTheLock) {
   e2e::KeyPress(VK_RETURN);
   ASSERT_TRUE(e2e::WaitFor([&] { return !IsWindow(save) || !IsWindowVisible(save); }, 10000))
       << "the save dialog stayed open";
-  ASSERT_TRUE(e2e::WaitFor([&] { return GetFileAttributesW(backup_.c_str()) != INVALID_FILE_ATTRIBUTES; }, 5000))
+  ASSERT_TRUE(e2e::WaitFor([&] { return FileExists(backup_); }, 5000))
       << "no backup picture at " << Utf8(backup_);
   e2e::Settle(300);
 
@@ -118,7 +116,7 @@ TEST_F(FirstStartJourney, NewPatternIsSetBackedUpSavedAndOpensTheLock) {
   }
 
   // A look at the other pages.
-  HWND tabs = Children(settings, L"SysTabControl32").empty() ? nullptr : Children(settings, L"SysTabControl32")[0];
+  HWND tabs = FindChild(settings, L"SysTabControl32");
   ASSERT_NE(tabs, nullptr) << "no tab strip in the settings dialog";
   for (int page = 2; page <= 4; ++page) {
     EXPECT_TRUE(ClickTab(tabs, page - 1)) << "tab " << page << " did not open";

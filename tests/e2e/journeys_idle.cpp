@@ -5,32 +5,28 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/e2e/driver/Driver.h"
 #include "tests/e2e/driver/Journey.h"
 
 namespace {
 
-using namespace journey;
+using namespace e2e;
 
-const std::vector<int> kDefaultPattern = {7, 4, 1, 5, 9, 6, 3};
 
-class IdleJourney : public ::testing::Test {
+class IdleJourney : public JourneyTest {
  protected:
-  void SetUp() override {
+  ConfigRecord Record() const override {
     ConfigRecord record = DefaultConfig();
     record.AutoLockSeconds = 60;  // the shortest choice, "1分钟"
     record.AutoHideSeconds = 60;
-    PrepareMachine(record);
+    return record;
   }
-  void TearDown() override { CleanUpMachine(); }
 };
 
 TEST_F(IdleJourney, LocksAfterAnIdleMinuteAndFadesThePatternWindowAfterAnother) {
   Desktop desktop;
-  e2e::Program padlume = StartPadlume();
-  ASSERT_TRUE(padlume.Started());
+  e2e::Program padlume;
+  ASSERT_TRUE(StartReady(padlume));
   const DWORD pid = padlume.Pid();
-  ASSERT_TRUE(WaitReady(pid, 20000)) << "Padlume is not ready: " << LockSummary(pid);
   ASSERT_TRUE(IsUnlocked(pid)) << LockSummary(pid);
 
   // The user's last touch, then nothing.

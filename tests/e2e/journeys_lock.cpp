@@ -5,29 +5,22 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/e2e/driver/Driver.h"
 #include "tests/e2e/driver/Journey.h"
 
 namespace {
 
-using namespace journey;
+using namespace e2e;
 
-const std::vector<int> kDefaultPattern = {7, 4, 1, 5, 9, 6, 3};
 const std::vector<int> kWrongPattern = {1, 2, 3, 6};
 
-class LockJourney : public ::testing::Test {
- protected:
-  void SetUp() override { PrepareMachine(DefaultConfig()); }
-  void TearDown() override { CleanUpMachine(); }
-};
+class LockJourney : public JourneyTest {};
 
 TEST_F(LockJourney, WinALocksWithBlindsAWrongPatternIsWipedTheRightOneUnlocks) {
   Desktop desktop;
   ASSERT_TRUE(desktop.ShellShown()) << desktop.ShellSummary();
-  e2e::Program padlume = StartPadlume();
-  ASSERT_TRUE(padlume.Started());
+  e2e::Program padlume;
+  ASSERT_TRUE(StartReady(padlume));
   const DWORD pid = padlume.Pid();
-  ASSERT_TRUE(WaitReady(pid, 20000)) << "Padlume is not ready: " << LockSummary(pid);
   ASSERT_FALSE(e2e::FindMessageBox(pid)) << "unexpected message at start: " << Utf8(e2e::FindMessageBox(pid).text);
   ASSERT_TRUE(IsUnlocked(pid)) << LockSummary(pid);
   EXPECT_TRUE(AllPoliciesAre(0)) << PolicySummary();
@@ -55,10 +48,10 @@ TEST_F(LockJourney, WinALocksWithBlindsAWrongPatternIsWipedTheRightOneUnlocks) {
 
   // What the lock leaves on the system while it holds.
   EXPECT_TRUE(desktop.ShellHidden()) << desktop.ShellSummary();
-  EXPECT_EQ(PolicyValue(kPolicies[0]), 1) << PolicySummary();
-  EXPECT_EQ(PolicyValue(kPolicies[1]), 1) << PolicySummary();
-  EXPECT_EQ(PolicyValue(kPolicies[2]), 0) << "NoClose is never set by a lock: " << PolicySummary();
-  EXPECT_EQ(PolicyValue(kPolicies[3]), 1) << PolicySummary();
+  EXPECT_EQ(PolicyValue(L"DisableTaskmgr"), 1) << PolicySummary();
+  EXPECT_EQ(PolicyValue(L"HideFastUserSwitching"), 1) << PolicySummary();
+  EXPECT_EQ(PolicyValue(L"NoClose"), 0) << "NoClose is never set by a lock: " << PolicySummary();
+  EXPECT_EQ(PolicyValue(L"NoLogoff"), 1) << PolicySummary();
   EXPECT_EQ(GetForegroundWindow(), e2e::PatternWindow(pid)) << "the pattern window does not have the focus";
 
   // A wrong pattern: blue while drawn, red when released, then wiped.

@@ -6,21 +6,15 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/e2e/driver/Driver.h"
 #include "tests/e2e/driver/Journey.h"
 
 namespace {
 
-using namespace journey;
+using namespace e2e;
 
-const std::vector<int> kDefaultPattern = {7, 4, 1, 5, 9, 6, 3};
 const std::vector<std::vector<int>> kWrongPatterns = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9, 6}};
 
-class SirenJourney : public ::testing::Test {
- protected:
-  void SetUp() override { PrepareMachine(DefaultConfig()); }
-  void TearDown() override { CleanUpMachine(); }
-};
+class SirenJourney : public JourneyTest {};
 
 // Draws a pattern and waits until its red check has passed.
 void DrawAndWaitForCheck(const GridLayout& layout, const std::vector<int>& dots) {
@@ -33,10 +27,9 @@ void DrawAndWaitForCheck(const GridLayout& layout, const std::vector<int>& dots)
 
 TEST_F(SirenJourney, ThirdWrongPatternSoundsTheSirenForAMinuteAndTheLockHolds) {
   Desktop desktop;
-  e2e::Program padlume = StartPadlume();
-  ASSERT_TRUE(padlume.Started());
+  e2e::Program padlume;
+  ASSERT_TRUE(StartReady(padlume));
   const DWORD pid = padlume.Pid();
-  ASSERT_TRUE(WaitReady(pid, 20000)) << "Padlume is not ready: " << LockSummary(pid);
   PressLockHotkey(desktop);
   ASSERT_TRUE(WaitLocked(pid, 10000)) << LockSummary(pid);
   e2e::Settle(300);
@@ -80,7 +73,7 @@ TEST_F(SirenJourney, ThirdWrongPatternSoundsTheSirenForAMinuteAndTheLockHolds) {
 
   // Drawing the right pattern during the siren does nothing.
   const auto right = LockPath(layout, kDefaultPattern);
-  PressAndDrag(right, false);
+  PressAndDrag(right, Pace::Steady);
   const POINT onLine = LockMidpoint(layout, 7, 4);
   EXPECT_FALSE(IsPatternBlue(e2e::ScreenPixel(onLine.x, onLine.y))) << "a pattern was drawn during the siren";
   Release(right);

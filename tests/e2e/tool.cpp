@@ -11,13 +11,12 @@
 #include "core/Win32Util.h"
 #include "core/rules/TextRules.h"
 #include "settings/Registry.h"
+#include "tests/e2e/driver/Dialog.h"
 #include "tests/e2e/driver/Driver.h"
+#include "tests/e2e/driver/PadlumeApp.h"
 
 namespace {
 
-const wchar_t* const kTool = L"PadlumeTool.exe";
-const wchar_t* const kWinlogonSubKey = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon";
-const wchar_t* const kAppSubKey = L"SOFTWARE\\Ovix PC Lock\\System";
 const std::wstring kDefaultUserinit = L"C:\\Windows\\system32\\userinit.exe,";
 const std::wstring kEntry = L",C:\\Tools\\Padlume.exe /StartupLock";
 
@@ -28,54 +27,13 @@ const wchar_t* const kDisabledNow = L"Disable autolock at Windows startup in Saf
 const wchar_t* const kAlreadyDisabled = L"Autolock at Windows startup in Safe Mode disabled";
 const wchar_t* const kFixed = L"Fix troubles of abnormal program termination successfully";
 
-// The machine keys are read and written in the native (64-bit) view, the
-// one Windows itself reads and the tool writes.
-REGSAM ViewOf(HKEY root) { return root == HKEY_LOCAL_MACHINE ? KEY_WOW64_64KEY : 0; }
-
-// A registry value as raw bytes, to put it back exactly as it was.
-struct RawValue {
-  DWORD type = 0;
-  std::vector<BYTE> data;
-};
-
-std::optional<RawValue> ReadRaw(HKEY root, const wchar_t* subKey, const wchar_t* name) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(root, subKey, 0, KEY_READ | ViewOf(root), &key) != ERROR_SUCCESS) return std::nullopt;
-  RawValue v;
-  DWORD size = 0;
-  LONG status = RegQueryValueExW(key, name, nullptr, &v.type, nullptr, &size);
-  if (status == ERROR_SUCCESS) {
-    v.data.resize(size);
-    status = RegQueryValueExW(key, name, nullptr, &v.type, v.data.data(), &size);
-  }
-  RegCloseKey(key);
-  if (status != ERROR_SUCCESS) return std::nullopt;
-  return v;
-}
-
-void WriteRaw(HKEY root, const wchar_t* subKey, const wchar_t* name, const std::optional<RawValue>& value) {
-  HKEY key = nullptr;
-  if (RegCreateKeyExW(root, subKey, 0, nullptr, 0, KEY_ALL_ACCESS | ViewOf(root), nullptr, &key, nullptr) != ERROR_SUCCESS) return;
-  if (value) {
-    RegSetValueExW(key, name, 0, value->type, value->data.data(), static_cast<DWORD>(value->data.size()));
-  } else {
-    RegDeleteValueW(key, name);
-  }
-  RegCloseKey(key);
-}
+using namespace e2e;
 
 // Userinit as a string, or nullopt when it is missing.
-std::optional<std::wstring> Userinit() {
-  const auto raw = ReadRaw(HKEY_LOCAL_MACHINE, kWinlogonSubKey, L"Userinit");
-  if (!raw) return std::nullopt;
-  std::wstring text(reinterpret_cast<const wchar_t*>(raw->data.data()), raw->data.size() / sizeof(wchar_t));
-  return TrimNull(text);
-}
+std::optional<std::wstring> Userinit() { return RegText(HKEY_LOCAL_MACHINE, kWinlogonSubKey, L"Userinit"); }
 
-void SetUserinit(const std::wstring& text) {
-  WriteRaw(HKEY_LOCAL_MACHINE, kWinlogonSubKey, L"Userinit",
-           RawValue{REG_SZ, std::vector<BYTE>(reinterpret_cast<const BYTE*>(text.c_str()),
-                                              reinterpret_cast<const BYTE*>(text.c_str() + text.size() + 1))});
+void SetUserinit(const std::optional<std::wstring>& text) {
+  SetRegText(HKEY_LOCAL_MACHINE, kWinlogonSubKey, L"Userinit", text);
 }
 
 struct Outcome {
@@ -87,28 +45,22 @@ struct Outcome {
 class ToolTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    savedUserinit_ = ReadRaw(HKEY_LOCAL_MACHINE, kWinlogonSubKey, L"Userinit");
-    savedAppPath_ = ReadRaw(HKEY_CURRENT_USER, kAppSubKey, L"APP_PATH");
     SetRegValue(kAppRegistryKey, L"APP_PATH", L"C:\\Tools\\", kRegSz);
     SetUserinit(kDefaultUserinit);
   }
-  void TearDown() override {
-    e2e::KillAll(kTool);
-    WriteRaw(HKEY_LOCAL_MACHINE, kWinlogonSubKey, L"Userinit", savedUserinit_);
-    WriteRaw(HKEY_CURRENT_USER, kAppSubKey, L"APP_PATH", savedAppPath_);
-  }
+  void TearDown() override { KillAll(kToolExe); }
 
   // Runs the tool with a switch: reads its one message, answers it and waits for the end.
   static Outcome RunSwitch(const std::wstring& args) {
     Outcome out;
-    e2e::Program tool = e2e::Program::Start(kTool, args);
+    Program tool = StartTool(args);
     EXPECT_TRUE(tool.Started());
-    const e2e::MessageBoxInfo box = e2e::WaitMessageBox(tool.Pid(), 15000);
+    const MessageBoxInfo box = WaitMessageBox(tool.Pid(), 15000);
     EXPECT_TRUE(box) << "no message for " << ToAnsi(args);
     out.caption = box.caption;
     out.text = box.text;
-    out.windowShown = e2e::FindTopWindow(tool.Pid(), nullptr, L"Ovix PC Lock Tools") != nullptr;
-    if (box) EXPECT_TRUE(e2e::AnswerMessageBox(box, IDOK));
+    out.windowShown = FindTopWindow(tool.Pid(), nullptr, L"Ovix PC Lock Tools") != nullptr;
+    if (box) EXPECT_TRUE(AnswerMessageBox(box, IDOK));
     out.exited = tool.WaitExit(10000);
     return out;
   }
@@ -120,7 +72,9 @@ class ToolTest : public ::testing::Test {
     EXPECT_TRUE(out.exited);
   }
 
-  std::optional<RawValue> savedUserinit_, savedAppPath_;
+  // The values the tests change, put back afterwards.
+  SavedRegValue savedUserinit_{HKEY_LOCAL_MACHINE, kWinlogonSubKey, L"Userinit"};
+  SavedRegValue savedAppPath_{HKEY_CURRENT_USER, kAppSubKey, L"APP_PATH"};
 };
 
 TEST_F(ToolTest, EnableAppendsTheEntryOnceAndDisableRestores) {
@@ -149,11 +103,7 @@ TEST_F(ToolTest, EnableRefusesAUserinitItCannotRead) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.userinit) {
-      SetUserinit(*c.userinit);
-    } else {
-      WriteRaw(HKEY_LOCAL_MACHINE, kWinlogonSubKey, L"Userinit", std::nullopt);
-    }
+    SetUserinit(c.userinit);
     ExpectMessage(RunSwitch(L"/Enable"), kEnableFailed);
     EXPECT_EQ(Userinit(), c.userinit);  // nothing written
   }
@@ -161,7 +111,7 @@ TEST_F(ToolTest, EnableRefusesAUserinitItCannotRead) {
 
 TEST_F(ToolTest, EntryFollowsAppPath) {
   // Without APP_PATH the entry has no folder.
-  WriteRaw(HKEY_CURRENT_USER, kAppSubKey, L"APP_PATH", std::nullopt);
+  SetAppValue(L"APP_PATH", std::nullopt);
   ExpectMessage(RunSwitch(L"/Enable"), kEnabledNow);
   EXPECT_EQ(Userinit(), kDefaultUserinit + L",Padlume.exe /StartupLock");
   ExpectMessage(RunSwitch(L"/Disable"), kDisabledNow);
@@ -178,25 +128,12 @@ TEST_F(ToolTest, EntryFollowsAppPath) {
 }
 
 TEST_F(ToolTest, FixClearsThePolicyValues) {
-  struct Policy {
-    const wchar_t* key;
-    const wchar_t* name;
-  };
-  const Policy policies[] = {
-      {L"HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System", L"DisableTaskmgr"},
-      {L"HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System",
-       L"HideFastUserSwitching"},
-      {L"HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer", L"NoClose"},
-      {L"HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer", L"NoLogoff"},
-  };
-  for (const auto& p : policies) SetRegValue(p.key, p.name, L"1", kRegDword);
+  for (const wchar_t* name : kPolicyNames) SetPolicyValue(name, 1);
 
   ExpectMessage(RunSwitch(L"/Fix"), kFixed);
-  for (const auto& p : policies) {
-    SCOPED_TRACE(ToAnsi(p.name));
-    const RegValue v = GetRegValue(p.key, p.name);
-    ASSERT_EQ(v.kind, RegValue::Kind::Number);
-    EXPECT_EQ(v.number, 0);
+  for (const wchar_t* name : kPolicyNames) {
+    SCOPED_TRACE(ToAnsi(name));
+    EXPECT_EQ(PolicyValue(name), 0);
   }
   EXPECT_EQ(Userinit(), kDefaultUserinit);  // untouched
 }
@@ -207,14 +144,14 @@ HWND Button(HWND form, const wchar_t* caption) { return FindWindowExW(form, null
 TEST_F(ToolTest, AnythingElseOpensTheWindow) {
   for (const wchar_t* args : {L"/fix", L"/Fix now", L"", L"/ENABLE"}) {
     SCOPED_TRACE(ToAnsi(args));
-    e2e::Program tool = e2e::Program::Start(kTool, args);
+    Program tool = StartTool(args);
     ASSERT_TRUE(tool.Started());
-    HWND form = e2e::WaitTopWindow(tool.Pid(), nullptr, L"Ovix PC Lock Tools", 15000);
+    HWND form = WaitTopWindow(tool.Pid(), nullptr, L"Ovix PC Lock Tools", 15000);
     ASSERT_NE(form, nullptr);
     EXPECT_NE(Button(form, L"修复故障"), nullptr);
     EXPECT_NE(Button(form, L"启用在安全模式下开机锁定"), nullptr);
     EXPECT_NE(Button(form, L"禁用在安全模式下开机锁定"), nullptr);
-    EXPECT_FALSE(e2e::FindMessageBox(tool.Pid()));
+    EXPECT_FALSE(FindMessageBox(tool.Pid()));
     PostMessageW(form, WM_CLOSE, 0, 0);
     EXPECT_TRUE(tool.WaitExit(10000));
   }
@@ -222,33 +159,30 @@ TEST_F(ToolTest, AnythingElseOpensTheWindow) {
 }
 
 TEST_F(ToolTest, WindowButtonsRunTheirActions) {
-  SetRegValue(L"HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System",
-              L"DisableTaskmgr", L"1", kRegDword);
-  e2e::Program tool = e2e::Program::Start(kTool);
+  SetPolicyValue(L"DisableTaskmgr", 1);
+  Program tool = StartTool();
   ASSERT_TRUE(tool.Started());
-  HWND form = e2e::WaitTopWindow(tool.Pid(), nullptr, L"Ovix PC Lock Tools", 15000);
+  HWND form = WaitTopWindow(tool.Pid(), nullptr, L"Ovix PC Lock Tools", 15000);
   ASSERT_NE(form, nullptr);
-  e2e::Settle(300);
-  EXPECT_TRUE(e2e::SaveScreenshot(L"tool_frmmain.png"));
+  Settle(300);
+  EXPECT_TRUE(SaveScreenshot(L"tool_frmmain.png"));
 
   // Click a button with the mouse, read the message, answer it; the window stays.
   auto clickAndRead = [&](const wchar_t* caption) {
     HWND button = Button(form, caption);
     EXPECT_NE(button, nullptr);
     if (!button) return std::wstring();
-    RECT r{};
-    GetWindowRect(button, &r);
-    e2e::Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    const e2e::MessageBoxInfo box = e2e::WaitMessageBox(tool.Pid(), 10000);
+    ClickWindow(button);
+    const MessageBoxInfo box = WaitMessageBox(tool.Pid(), 10000);
     EXPECT_TRUE(box) << "no message after " << ToAnsi(caption);
     if (!box) return std::wstring();
     EXPECT_EQ(box.caption, L"Ovix PC Lock");
     const std::wstring text = box.text;
     if (text == kEnabledNow) {
-      e2e::Settle(200);
-      e2e::SaveScreenshot(L"tool_message.png");
+      Settle(200);
+      SaveScreenshot(L"tool_message.png");
     }
-    EXPECT_TRUE(e2e::AnswerMessageBox(box, IDOK));
+    EXPECT_TRUE(AnswerMessageBox(box, IDOK));
     EXPECT_TRUE(tool.Running());
     EXPECT_TRUE(IsWindowVisible(form));
     return text;
@@ -260,10 +194,7 @@ TEST_F(ToolTest, WindowButtonsRunTheirActions) {
   EXPECT_EQ(clickAndRead(L"禁用在安全模式下开机锁定"), kDisabledNow);
   EXPECT_EQ(Userinit(), kDefaultUserinit);
   EXPECT_EQ(clickAndRead(L"修复故障"), kFixed);
-  EXPECT_EQ(GetRegValue(L"HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System",
-                        L"DisableTaskmgr")
-                .number,
-            0);
+  EXPECT_EQ(PolicyValue(L"DisableTaskmgr"), 0);
 
   PostMessageW(form, WM_CLOSE, 0, 0);
   EXPECT_TRUE(tool.WaitExit(10000));
