@@ -54,6 +54,7 @@ int main() {
       SendMessageTimeoutW(tray, WM_NULL, 0, 0, SMTO_BLOCK, 10000, nullptr);
     }
     Sleep(500);
+    // The clock starts at the process start itself (StartPadlume would wait for the tray first).
     const double start = Now();
     e2e::Program padlume = e2e::Program::Start(e2e::kPadlumeExe);
     if (!padlume.Started()) {

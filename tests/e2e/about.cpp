@@ -85,8 +85,7 @@ std::wstring ReadTrimmed(const std::wstring& path) {
 class AboutTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetAppValue(L"FirstRun", std::nullopt);
-    ASSERT_TRUE(WriteConfig(QuietConfig()));
+    ASSERT_TRUE(PrepareMachine());
     padlume_ = StartPadlume();
     ASSERT_NE(SingleTrayIcon(), nullptr);
     ASSERT_TRUE(ChooseTrayItem(padlume_.Pid(), TrayItem::About));
@@ -99,7 +98,7 @@ class AboutTest : public ::testing::Test {
     ASSERT_EQ(links_.size(), 2u);
     Settle(300);
   }
-  void TearDown() override { KillAll(kPadlumeExe); }
+  void TearDown() override { CleanUpMachine(); }
 
   // A point of the form's own background, below the links.
   POINT Background() const {

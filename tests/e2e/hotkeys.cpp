@@ -21,11 +21,8 @@ namespace {
 
 class HotkeyTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    SetAppValue(L"FirstRun", std::nullopt);
-    SetPolicyValue(L"DisableTaskmgr", 0);
-  }
-  void TearDown() override { KillAll(kPadlumeExe); }
+  void SetUp() override { ASSERT_TRUE(PrepareMachine()); }
+  void TearDown() override { CleanUpMachine(); }
 
   Program Start(int effects) {
     ConfigRecord config = QuietConfig();

@@ -70,9 +70,7 @@ TEST_F(ExitJourney, KilledWhileLockedLeavesThePoliciesWhichTheToolRepairs) {
   e2e::Program padlume;
   ASSERT_TRUE(StartReady(padlume));
   const DWORD pid = padlume.Pid();
-  PressLockHotkey(desktop);
-  ASSERT_TRUE(WaitLocked(pid, 10000)) << LockSummary(pid);
-  e2e::Settle(300);
+  ASSERT_TRUE(LockWithHotkey(desktop, pid));
 
   // The process dies in the middle of the lock.
   padlume.Kill();

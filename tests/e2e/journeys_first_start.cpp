@@ -151,9 +151,7 @@ TEST_F(FirstStartJourney, NewPatternIsSetBackedUpSavedAndOpensTheLock) {
 
   // The new pattern is the one that opens the lock.
   ASSERT_TRUE(WaitReady(pid, 10000)) << LockSummary(pid);
-  PressLockHotkey(desktop);
-  ASSERT_TRUE(WaitLocked(pid, 10000)) << LockSummary(pid);
-  e2e::Settle(300);
+  ASSERT_TRUE(LockWithHotkey(desktop, pid));
   const auto unlock = LockPath(layout, kNewPattern);
   DrawPattern(unlock);
   EXPECT_TRUE(WaitUnlocked(pid, 15000)) << "the new pattern did not open the lock: " << LockSummary(pid);

@@ -30,9 +30,7 @@ TEST_F(SirenJourney, ThirdWrongPatternSoundsTheSirenForAMinuteAndTheLockHolds) {
   e2e::Program padlume;
   ASSERT_TRUE(StartReady(padlume));
   const DWORD pid = padlume.Pid();
-  PressLockHotkey(desktop);
-  ASSERT_TRUE(WaitLocked(pid, 10000)) << LockSummary(pid);
-  e2e::Settle(300);
+  ASSERT_TRUE(LockWithHotkey(desktop, pid));
   const GridLayout layout = Layout(0);
 
   // Two wrong patterns: wiped, nothing else happens.

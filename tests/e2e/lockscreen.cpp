@@ -33,11 +33,10 @@ void DragThrough(const GridLayout& grid, const std::vector<int>& dots) { PressAn
 class LockScreenE2E : public ::testing::Test {
  protected:
   void SetUp() override {
-    KillAll(kPadlumeExe);
-    SetAppValue(L"FirstRun", std::nullopt);
+    ASSERT_TRUE(PrepareMachine());
     Configure(0);
   }
-  void TearDown() override { KillAll(kPadlumeExe); }
+  void TearDown() override { CleanUpMachine(); }
   static void Configure(int32_t autoHideSeconds) {
     ConfigRecord config = QuietConfig();
     config.Effects = -1;  // the blinds when locking and unlocking

@@ -70,12 +70,8 @@ bool SawBlindFrame(DWORD pid, const COLORREF desktop) {
 
 class ProgramTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    KillAll(kPadlumeExe);
-    SetAppValue(L"FirstRun", std::nullopt);
-    ASSERT_TRUE(WriteConfig(QuietConfig()));
-  }
-  void TearDown() override { KillAll(kPadlumeExe); }
+  void SetUp() override { ASSERT_TRUE(PrepareMachine()); }
+  void TearDown() override { CleanUpMachine(); }
 };
 
 TEST_F(ProgramTest, StartWritesPathAndVersionAndIsNotAFirstRunWithoutTheValue) {
@@ -96,7 +92,7 @@ TEST_F(ProgramTest, SecondStartEndsWithoutAWindowOrMessage) {
   Program first = StartPadlume();
   ASSERT_NE(SingleTrayIcon(), nullptr);
 
-  Program second = Program::Start(kPadlumeExe);
+  Program second = Program::Start(kPadlumeExe);  // beside the first, not instead of it
   ASSERT_TRUE(second.Started());
   bool sawWindow = false;
   const bool ended = WaitFor(

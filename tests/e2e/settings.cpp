@@ -33,14 +33,12 @@ int16_t Le16(const std::vector<uint8_t>& b, std::size_t at) { return static_cast
 class SettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    KillAll(kPadlumeExe);
-    KillAll(kToolExe);
+    PrepareMachine();
     DeleteConfig();
   }
 
   void TearDown() override {
-    KillAll(kPadlumeExe);
-    KillAll(kToolExe);
+    CleanUpMachine();
     const std::wstring away = ProgramFolderFile(L"PadlumeTool.away");
     if (FileExists(away)) MoveFileW(away.c_str(), ProgramFolderFile(kToolExe).c_str());
     for (const std::wstring& f : filesToRemove_) DeleteFileW(f.c_str());

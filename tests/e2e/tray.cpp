@@ -18,12 +18,8 @@ namespace {
 
 class TrayTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    SetAppValue(L"FirstRun", std::nullopt);
-    SetPolicyValue(L"DisableTaskmgr", 0);
-    ASSERT_TRUE(WriteConfig(QuietConfig()));
-  }
-  void TearDown() override { KillAll(kPadlumeExe); }
+  void SetUp() override { ASSERT_TRUE(PrepareMachine()); }
+  void TearDown() override { CleanUpMachine(); }
 };
 
 TEST_F(TrayTest, IconShowsTheVersionTooltip) {

@@ -21,8 +21,7 @@ namespace {
 class VerifyTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetAppValue(L"FirstRun", std::nullopt);
-    ASSERT_TRUE(WriteConfig(QuietConfig()));  // 3 x 3, default pattern 7 4 1 5 9 6 3
+    ASSERT_TRUE(PrepareMachine());  // 3 x 3, default pattern 7 4 1 5 9 6 3
     padlume_ = StartPadlume();
     ASSERT_NE(SingleTrayIcon(), nullptr);
     // Tray menu, second item: the settings, behind the verification dialog.
@@ -34,7 +33,7 @@ class VerifyTest : public ::testing::Test {
     layout_ = Layout(0);
     Settle(300);
   }
-  void TearDown() override { KillAll(kPadlumeExe); }
+  void TearDown() override { CleanUpMachine(); }
 
   // Screen point of dot k's centre, or of a point of the picture.
   POINT Dot(int k) const { return PicturePoint(layout_.DialogDots[k].CenterX, layout_.DialogDots[k].CenterY); }

@@ -22,26 +22,6 @@ namespace e2e {
 
 // ---- the machine -------------------------------------------------------------
 
-void PrepareMachine(const ConfigRecord& record) {
-  KillAll(kPadlumeExe);
-  KillAll(kToolExe);
-  ClearLockPolicies();
-  SetAppValue(L"FirstRun", std::wstring(L"1"));
-  DeleteStartupRunValue();
-  WriteConfig(record);
-}
-
-void CleanUpMachine() {
-  KillAll(kPadlumeExe);
-  KillAll(kToolExe);
-  ClearLockPolicies();
-  SetAppValue(L"FirstRun", std::wstring(L"1"));
-  DeleteStartupRunValue();
-  // Release a button that a failed step may have left pressed.
-  POINT at{};
-  GetCursorPos(&at);
-  MouseUp(at.x, at.y);
-}
 
 // ---- the desktop --------------------------------------------------------------
 
@@ -157,7 +137,14 @@ void PressLockHotkey(Desktop& desktop) {
   KeyChord({VK_LWIN, 'A'});
 }
 
-void JourneyTest::SetUp() { PrepareMachine(Record()); }
+::testing::AssertionResult LockWithHotkey(Desktop& desktop, DWORD pid) {
+  PressLockHotkey(desktop);
+  if (!WaitLocked(pid, 10000)) return ::testing::AssertionFailure() << "Win+A did not lock: " << LockSummary(pid);
+  Settle(300);
+  return ::testing::AssertionSuccess();
+}
+
+void JourneyTest::SetUp() { ASSERT_TRUE(PrepareMachine(Record())); }
 
 void JourneyTest::TearDown() { CleanUpMachine(); }
 

@@ -23,15 +23,6 @@
 
 namespace e2e {
 
-// ---- the machine -----------------------------------------------------------
-
-// The state every journey starts from: no Padlume or tool running, no policy
-// value set, not a first run, no start-up entry, a signed configuration file
-// with the given record.
-void PrepareMachine(const ConfigRecord& record);
-// After a journey: no Padlume left, no policy value set, no start-up entry.
-void CleanUpMachine();
-
 // ---- the desktop ------------------------------------------------------------
 
 // A thread of the test that owns stand-ins for the shell's windows (desktop
@@ -75,11 +66,13 @@ bool IsDesktopGreen(COLORREF c);
 
 // Lock with Win+A from the work window.
 void PressLockHotkey(Desktop& desktop);
+// Locks with Win+A, waits until locked (WaitLocked, 10 s) and lets the screen settle.
+::testing::AssertionResult LockWithHotkey(Desktop& desktop, DWORD pid);
 
 // ---- the journey -------------------------------------------------------------
 
-// What every journey shares: the machine prepared with Record() before, and
-// cleaned up after.
+// What every journey shares: the machine prepared with Record() before
+// (PrepareMachine), and cleaned up after (CleanUpMachine).
 class JourneyTest : public ::testing::Test {
  protected:
   void SetUp() override;

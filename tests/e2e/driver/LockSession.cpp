@@ -41,10 +41,7 @@ int32_t ConfigAlertMode() {
 // ---- Padlume ------------------------------------------------------------
 
 Padlume Padlume::Start(const LockSettings& settings, bool locked) {
-  KillAll(kPadlumeExe);
-  WriteConfig(ConfigOf(settings));
-  SetAppValue(L"FirstRun", std::wstring(L"1"));
-  ClearLockPolicies();
+  PrepareMachine(ConfigOf(settings));
   Padlume p;
   p.layout_ = e2e::Layout(settings.gridSize);
   p.program_ = StartPadlume(locked ? L"/StartupLock" : L"", Await::Nothing);

@@ -37,8 +37,7 @@ int32_t ConfigAlertMode();  // from the file; -1 when unreadable
 // Padlume.exe started for one test (ended by the destructor).
 class Padlume {
  public:
-  // Writes the settings, sets the registry to not a first run and no policy
-  // value, and starts the program; with `locked` it starts with /StartupLock
+  // Prepares the machine with the settings (PrepareMachine) and starts the program; with `locked` it starts with /StartupLock
   // and waits (up to 15 s) until it is locked (e2e::WaitLocked).
   static Padlume Start(const LockSettings& settings, bool locked = true);
   // Ends the program and undoes what a lock left behind (policy values,

@@ -191,6 +191,28 @@ bool AllPoliciesAre(int32_t value) {
                      [&](const wchar_t* name) { return PolicyValue(name) == value; });
 }
 
+// ---- the machine ------------------------------------------------------------
+
+bool PrepareMachine(const ConfigRecord& record) {
+  KillAll(kPadlumeExe);
+  KillAll(kToolExe);
+  ClearLockPolicies();
+  SetAppValue(L"FirstRun", std::nullopt);
+  DeleteStartupRunValue();
+  return WriteConfig(record);
+}
+
+void CleanUpMachine() {
+  KillAll(kPadlumeExe);
+  KillAll(kToolExe);
+  ClearLockPolicies();
+  DeleteStartupRunValue();
+  // Release a button that a failed step may have left pressed.
+  POINT at{};
+  GetCursorPos(&at);
+  MouseUp(at.x, at.y);
+}
+
 // ---- starting the programs ----------------------------------------------------
 
 namespace {

@@ -86,6 +86,15 @@ void SetPolicyValue(const wchar_t* name, int32_t value);
 std::string PolicySummary();
 bool AllPoliciesAre(int32_t value);
 
+// ---- the machine ------------------------------------------------------------
+// The state a test starts from: no Padlume or tool running, not a first run
+// (no FirstRun value), no policy value set, no start-up entry, and a
+// configuration file with the record.
+bool PrepareMachine(const ConfigRecord& record = QuietConfig());
+// After a test: no Padlume or tool left, no policy value set, no start-up
+// entry, no mouse button left pressed.
+void CleanUpMachine();
+
 // ---- starting the programs ----------------------------------------------------
 // What StartPadlume waits for before it returns.
 enum class Await {
