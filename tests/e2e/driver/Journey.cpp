@@ -67,9 +67,11 @@ void Desktop::Run() {
   RegisterPlainClass(L"Progman", nullptr);
   RegisterPlainClass(L"ShellDll_DefView", nullptr);
   RegisterPlainClass(L"JourneyWork", CreateSolidBrush(RGB(0, 255, 0)));
+  // The windows this thread makes are destroyed by it, in reverse order, when its loop ends.
+  UniqueWindow ownProgman, ownButton, ownWork;
   if (!FindWindowW(L"Progman", nullptr)) {
-    progman_ = CreateWindowExW(WS_EX_TOOLWINDOW, L"Progman", L"Program Manager", WS_POPUP | WS_VISIBLE, -300, -300, 20,
-                               20, nullptr, nullptr, instance, nullptr);
+    ownProgman.reset(CreateWindowExW(WS_EX_TOOLWINDOW, L"Progman", L"Program Manager", WS_POPUP | WS_VISIBLE, -300,
+                                     -300, 20, 20, nullptr, nullptr, instance, nullptr));
   }
   HWND desktop = FindWindowW(L"Progman", nullptr);
   icons_ = desktop ? FindWindowExW(desktop, nullptr, L"ShellDll_DefView", nullptr) : nullptr;
@@ -79,12 +81,14 @@ void Desktop::Run() {
   }
   button_ = FindWindowW(L"Button", nullptr);
   if (!button_) {
-    button_ = CreateWindowExW(WS_EX_TOOLWINDOW, L"Button", L"Start", WS_POPUP | WS_VISIBLE, -300, -260, 20, 20,
-                              nullptr, nullptr, instance, nullptr);
+    ownButton.reset(CreateWindowExW(WS_EX_TOOLWINDOW, L"Button", L"Start", WS_POPUP | WS_VISIBLE, -300, -260, 20, 20,
+                                    nullptr, nullptr, instance, nullptr));
+    button_ = ownButton.get();
   }
   const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
-  work_ = CreateWindowExW(0, L"JourneyWork", L"Journey work", WS_POPUP | WS_VISIBLE, 0, kWorkTop, w, h - kWorkTop,
-                          nullptr, nullptr, instance, nullptr);
+  ownWork.reset(CreateWindowExW(0, L"JourneyWork", L"Journey work", WS_POPUP | WS_VISIBLE, 0, kWorkTop, w,
+                                h - kWorkTop, nullptr, nullptr, instance, nullptr));
+  work_ = ownWork.get();
   SetForegroundWindow(work_);
   UpdateWindow(work_);
   SetEvent(ready_.get());
@@ -94,9 +98,6 @@ void Desktop::Run() {
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
-  if (work_) DestroyWindow(work_);
-  if (button_ && GetWindowThreadProcessId(button_, nullptr) == threadId_) DestroyWindow(button_);
-  if (progman_) DestroyWindow(progman_);
 }
 
 bool Desktop::ShellShown() const {
@@ -137,23 +138,28 @@ void PressLockHotkey(Desktop& desktop) {
   KeyChord({VK_LWIN, 'A'});
 }
 
-::testing::AssertionResult LockWithHotkey(Desktop& desktop, DWORD pid) {
-  PressLockHotkey(desktop);
-  if (!WaitLocked(pid, 10000)) return ::testing::AssertionFailure() << "Win+A did not lock: " << LockSummary(pid);
-  Settle(300);
+
+void JourneyTest::SetUp() {
+  ASSERT_TRUE(PrepareMachine(Record()));
+  desktop_ = std::make_unique<Desktop>();
+}
+
+void JourneyTest::TearDown() {
+  padlume_.Kill();
+  CleanUpMachine();
+}
+
+::testing::AssertionResult JourneyTest::StartReady(const std::wstring& args) {
+  padlume_ = StartPadlume(args, Await::Nothing);
+  if (!padlume_.Started()) return ::testing::AssertionFailure() << "Padlume did not start";
+  if (!WaitReady(pid(), 20000)) return ::testing::AssertionFailure() << "Padlume is not ready: " << LockSummary(pid());
   return ::testing::AssertionSuccess();
 }
 
-void JourneyTest::SetUp() { ASSERT_TRUE(PrepareMachine(Record())); }
-
-void JourneyTest::TearDown() { CleanUpMachine(); }
-
-::testing::AssertionResult JourneyTest::StartReady(Program& padlume, const std::wstring& args) {
-  padlume = StartPadlume(args, Await::Nothing);
-  if (!padlume.Started()) return ::testing::AssertionFailure() << "Padlume did not start";
-  if (!WaitReady(padlume.Pid(), 20000)) {
-    return ::testing::AssertionFailure() << "Padlume is not ready: " << LockSummary(padlume.Pid());
-  }
+::testing::AssertionResult JourneyTest::LockWithHotkey() {
+  PressLockHotkey(desktop());
+  if (!WaitLocked(pid(), 10000)) return ::testing::AssertionFailure() << "Win+A did not lock: " << LockSummary(pid());
+  Settle(300);
   return ::testing::AssertionSuccess();
 }
 

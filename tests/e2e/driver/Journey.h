@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -57,7 +58,7 @@ class Desktop {
   void Run();
   std::thread thread_;
   DWORD threadId_ = 0;
-  HWND progman_ = nullptr, icons_ = nullptr, button_ = nullptr, work_ = nullptr;
+  HWND icons_ = nullptr, button_ = nullptr, work_ = nullptr;
   UniqueKernelHandle ready_;
 };
 
@@ -66,22 +67,31 @@ bool IsDesktopGreen(COLORREF c);
 
 // Lock with Win+A from the work window.
 void PressLockHotkey(Desktop& desktop);
-// Locks with Win+A, waits until locked (WaitLocked, 10 s) and lets the screen settle.
-::testing::AssertionResult LockWithHotkey(Desktop& desktop, DWORD pid);
 
 // ---- the journey -------------------------------------------------------------
 
-// What every journey shares: the machine prepared with Record() before
-// (PrepareMachine), and cleaned up after (CleanUpMachine).
+// What every journey shares: the machine prepared with Record()
+// (PrepareMachine) and the stand-in desktop on the screen before, the
+// machine cleaned up after (CleanUpMachine), and the program under test.
 class JourneyTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
   // The configuration the journey starts with (DefaultConfig unless a journey says otherwise).
   virtual ConfigRecord Record() const { return DefaultConfig(); }
-  // The opening of a journey: Padlume started (as StartPadlume) and ready
-  // (WaitReady: its windows loaded, its icon in the tray, within 20 s).
-  static ::testing::AssertionResult StartReady(Program& padlume, const std::wstring& args = L"");
+  // The opening of a journey: Padlume started (StartPadlume) as padlume_ and
+  // ready (WaitReady: its windows loaded, its icon in the tray, within 20 s).
+  ::testing::AssertionResult StartReady(const std::wstring& args = L"");
+  // Locks with Win+A from the work window, waits until locked (WaitLocked,
+  // 10 s) and lets the screen settle.
+  ::testing::AssertionResult LockWithHotkey();
+
+  Desktop& desktop() { return *desktop_; }
+  DWORD pid() const { return padlume_.Pid(); }
+  Program padlume_;
+
+ private:
+  std::unique_ptr<Desktop> desktop_;
 };
 
 // ---- the lock screen -------------------------------------------------------------
