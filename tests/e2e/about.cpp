@@ -9,6 +9,7 @@
 
 #include "core/Win32Util.h"
 #include "core/rules/TextRules.h"
+#include "tests/e2e/driver/Dialog.h"
 #include "tests/e2e/driver/Driver.h"
 #include "tests/e2e/driver/PadlumeApp.h"
 
@@ -28,15 +29,14 @@ std::wstring TextOf(HWND h) {
 int UnderlinePixels(HWND link) {
   RECT r{};
   GetWindowRect(link, &r);
-  HDC screen = GetDC(nullptr);
+  WindowDc screen(nullptr);
   int blue = 0;
   for (int y = r.bottom - 5; y < r.bottom; ++y) {
     for (int x = r.left; x < r.right; ++x) {
-      const COLORREF c = GetPixel(screen, x, y);
+      const COLORREF c = GetPixel(screen.get(), x, y);
       if (GetBValue(c) > 180 && GetRValue(c) < 90 && GetGValue(c) < 90) ++blue;
     }
   }
-  ReleaseDC(nullptr, screen);
   return blue;
 }
 
@@ -60,14 +60,14 @@ class ProtocolRecorder {
 
  private:
   void Write(const std::wstring& command) {
-    HKEY key = nullptr;
-    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, key_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
-        ERROR_SUCCESS) {
+    HKEY created = nullptr;
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, key_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &created,
+                        nullptr) != ERROR_SUCCESS) {
       return;
     }
-    RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
+    UniqueRegKey key(created);
+    RegSetValueExW(key.get(), nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
                    static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t)));
-    RegCloseKey(key);
   }
   std::wstring key_;
   std::wstring old_;
@@ -75,14 +75,9 @@ class ProtocolRecorder {
 };
 
 std::wstring ReadTrimmed(const std::wstring& path) {
-  HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                         nullptr);
-  if (f == INVALID_HANDLE_VALUE) return L"";
-  char buf[512] = {};
-  DWORD got = 0;
-  ReadFile(f, buf, sizeof(buf) - 1, &got, nullptr);
-  CloseHandle(f);
-  std::wstring text = FromAnsi(std::string(buf, got));
+  const auto bytes = ReadFileBytes(path);
+  if (!bytes) return L"";
+  std::wstring text = FromAnsi(std::string(bytes->begin(), bytes->end()));
   while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ')) text.pop_back();
   return text;
 }
@@ -90,17 +85,10 @@ std::wstring ReadTrimmed(const std::wstring& path) {
 class AboutTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetAppValue(L"FirstRun", std::nullopt);
-    ASSERT_TRUE(WriteConfig(QuietConfig()));
+    ASSERT_TRUE(PrepareMachine());
     padlume_ = StartPadlume();
-    HWND icon = SingleTrayIcon();
-    ASSERT_NE(icon, nullptr);
-    const POINT c = CenterOf(icon);
-    Click(c.x, c.y, true);
-    ASSERT_TRUE(WaitFor([] { return IsWindowVisible(FindWindowW(L"#32768", nullptr)) != FALSE; }, 5000));
-    Settle(200);
-    for (int i = 0; i < 3; ++i) KeyChord({VK_DOWN});
-    KeyChord({VK_RETURN});
+    ASSERT_NE(SingleTrayIcon(), nullptr);
+    ASSERT_TRUE(ChooseTrayItem(padlume_.Pid(), TrayItem::About));
     about_ = WaitTopWindow(padlume_.Pid(), nullptr, kAboutTitle, 5000);
     ASSERT_NE(about_, nullptr);
     for (HWND h = FindWindowExW(about_, nullptr, L"PadlumeLinkLabel", nullptr); h;
@@ -110,7 +98,7 @@ class AboutTest : public ::testing::Test {
     ASSERT_EQ(links_.size(), 2u);
     Settle(300);
   }
-  void TearDown() override { KillAll(kPadlumeExe); }
+  void TearDown() override { CleanUpMachine(); }
 
   // A point of the form's own background, below the links.
   POINT Background() const {
@@ -181,8 +169,7 @@ TEST_F(AboutTest, LinksOpenTheWebPageAndAMailWithSubjectHelp) {
 TEST_F(AboutTest, OkClosesTheBox) {
   HWND ok = FindWindowExW(about_, nullptr, L"Button", L"&OK");
   ASSERT_NE(ok, nullptr);
-  const POINT c = CenterOf(ok);
-  Click(c.x, c.y);
+  ClickWindow(ok);
   EXPECT_TRUE(WaitFor([&] { return !IsWindow(about_); }, 3000));
   EXPECT_TRUE(padlume_.Running());
 }

@@ -24,7 +24,7 @@
 
 namespace {
 
-using namespace journey;
+using namespace e2e;
 
 const std::vector<int> kDefaultPattern = {7, 4, 1, 5, 9, 6, 3};
 const std::vector<int> kWrongPattern = {1, 2, 3, 6};
@@ -108,7 +108,7 @@ TEST_F(Demo, PlaysTheMainJourneyFrameByFrame) {
   const GridLayout layout = Layout(0);
   const auto wrong = LockPath(layout, kWrongPattern);
   const POINT onWrongLine = LockMidpoint(layout, 1, 2);
-  PressAndDrag(wrong, true, [&](std::size_t) { film.Shoot("drawing", 35); });
+  PressAndDrag(wrong, Pace::WatchDots, [&](std::size_t) { film.Shoot("drawing", 35); });
   Release(wrong);
   ASSERT_TRUE(e2e::WaitFor([&] { return IsPatternRed(e2e::ScreenPixel(onWrongLine.x, onWrongLine.y)); }, 650, 5))
       << "the released pattern is " << Describe(e2e::ScreenPixel(onWrongLine.x, onWrongLine.y)) << ", not red";
@@ -125,7 +125,7 @@ TEST_F(Demo, PlaysTheMainJourneyFrameByFrame) {
 
   // The right pattern, and the picture leaves as blinds.
   const auto right = LockPath(layout, kDefaultPattern);
-  PressAndDrag(right, true, [&](std::size_t) { film.Shoot("drawing", 35); });
+  PressAndDrag(right, Pace::WatchDots, [&](std::size_t) { film.Shoot("drawing", 35); });
   Release(right);
   e2e::WaitFor([&] { return desktopShown(); }, 10000, 5);
   ASSERT_TRUE(film.Shoot("unlocking", 20));

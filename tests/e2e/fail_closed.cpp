@@ -74,8 +74,7 @@ class FailClosed : public ::testing::Test {
 // Windows to lock its session, which Wine does not do) instead of showing
 // the settings that would let anyone set a pattern of their own.
 TEST_F(FailClosed, WithoutAConfigurationTheStartupLockLocksInsteadOfOpeningTheSettings) {
-  e2e::KillAll(L"Padlume.exe");
-  e2e::PrepareRegistry();
+  e2e::PrepareMachine();
   const struct {
     const char* label;
     std::vector<uint8_t> file;  // empty: no file
@@ -105,16 +104,15 @@ TEST_F(FailClosed, WithoutAConfigurationTheStartupLockLocksInsteadOfOpeningTheSe
 // The last good copy of the configuration stands in for a damaged file: the
 // lock opens with the pattern the user saved, not with the default one.
 TEST_F(FailClosed, ADamagedFileIsReplacedByTheLastGoodCopy) {
+  e2e::PrepareMachine();
   e2e::LockSettings settings;
   settings.pattern = kOtherPattern;
-  e2e::WriteConfig(settings);
+  e2e::WriteConfig(e2e::ConfigOf(settings));
   const auto good = e2e::ReadConfigBytes();
   ASSERT_TRUE(good);
   ASSERT_TRUE(WriteFileBytes(CopyPath(), *good));
   ASSERT_TRUE(WriteFileBytes(e2e::PadlumeConfigPath(), std::vector<uint8_t>(good->begin(), good->begin() + 50)));
 
-  e2e::KillAll(L"Padlume.exe");
-  e2e::PrepareRegistry();
   auto program = e2e::Program::Start(L"Padlume.exe", L"/StartupLock");
   const bool locked = e2e::WaitFor(
       [&] {
@@ -134,7 +132,7 @@ TEST_F(FailClosed, ADamagedFileIsReplacedByTheLastGoodCopy) {
 TEST_F(FailClosed, ASecondStartWithStartupLockLocksTheRunningInstance) {
   auto padlume = e2e::Padlume::Start({}, false);
   ASSERT_TRUE(e2e::WaitFor([&] { return FindWindowW(L"PadlumeFrmTray", nullptr) != nullptr; }, 15000));
-  EXPECT_FALSE(padlume.IsLockedOnScreen());
+  EXPECT_FALSE(padlume.IsLocked());
   auto second = e2e::Program::Start(L"Padlume.exe", L"/StartupLock");
   EXPECT_TRUE(second.WaitExit(15000)) << "the second instance stays";
   EXPECT_TRUE(padlume.WaitLocked()) << "the running instance did not lock";

@@ -11,6 +11,7 @@
 
 #include "core/Win32Util.h"
 #include "lockscreen/rules/GridModel.h"
+#include "tests/e2e/driver/Dialog.h"
 #include "tests/e2e/driver/Driver.h"
 #include "tests/e2e/driver/PadlumeApp.h"
 
@@ -18,15 +19,10 @@ using namespace e2e;
 
 namespace {
 
-const wchar_t* const kVerifyTitle = L"Ovix电脑锁 - 验证用户";
-
 class HotkeyTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    SetAppValue(L"FirstRun", std::nullopt);
-    SetPolicyValue(L"DisableTaskmgr", 0);
-  }
-  void TearDown() override { KillAll(kPadlumeExe); }
+  void SetUp() override { ASSERT_TRUE(PrepareMachine()); }
+  void TearDown() override { CleanUpMachine(); }
 
   Program Start(int effects) {
     ConfigRecord config = QuietConfig();
@@ -37,19 +33,6 @@ class HotkeyTest : public ::testing::Test {
     return padlume;
   }
 
-  // Draws the default 3 x 3 pattern on the lock screen.
-  static void DrawDefaultPatternOnLockScreen() {
-    GridLayout layout;
-    ComputeGridLayout(layout, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
-    std::vector<POINT> points;
-    for (int k : {7, 4, 1, 5, 9, 6, 3}) points.push_back(POINT{layout.LockDots[k].CenterX, layout.LockDots[k].CenterY});
-    Drag(points, 6, 4);
-  }
-
-  static bool Unlocked(DWORD pid) {
-    HWND cover = CoverWindow(pid);
-    return cover && !IsWindowVisible(cover) && PolicyValue(L"DisableTaskmgr") == 0;
-  }
 };
 
 TEST_F(HotkeyTest, WinALocksWithAndWithoutEffects) {
@@ -73,11 +56,9 @@ TEST_F(HotkeyTest, WinCOpensOneVerificationDialogWithoutWaiting) {
   HWND dialog = WaitTopWindow(padlume.Pid(), nullptr, kVerifyTitle, 5000);
   ASSERT_NE(dialog, nullptr);
   // Modeless: the program goes on answering (the tray menu opens meanwhile).
-  const POINT c = CenterOf(SingleTrayIcon());
-  Click(c.x, c.y, true);
-  EXPECT_TRUE(WaitFor([] { return IsWindowVisible(FindWindowW(L"#32768", nullptr)) != FALSE; }, 5000));
-  KeyChord({VK_ESCAPE});
-  WaitFor([] { return !IsWindowVisible(FindWindowW(L"#32768", nullptr)); }, 3000);
+  HWND menu = OpenTrayMenu(padlume.Pid());
+  EXPECT_NE(menu, nullptr);
+  if (menu) CloseTrayMenu(menu);
 
   // Put aside, then Win+C again: the same dialog comes back, and only one.
   ShowWindow(dialog, SW_MINIMIZE);
@@ -104,8 +85,9 @@ TEST_F(HotkeyTest, HotkeysDoNothingWhileLockedAndWorkAgainAfterTheUnlock) {
   EXPECT_EQ(FindTopWindow(padlume.Pid(), nullptr, kVerifyTitle), nullptr);
   SetPolicyValue(L"DisableTaskmgr", 1);
 
-  DrawDefaultPatternOnLockScreen();
-  ASSERT_TRUE(WaitFor([&] { return Unlocked(padlume.Pid()); }, 10000)) << "the right pattern unlocks";
+  DrawPattern(LockPath(Layout(0), kDefaultPattern));
+  ASSERT_TRUE(WaitFor([&] { return IsUnlocked(padlume.Pid()) && PolicyValue(L"DisableTaskmgr") == 0; }, 10000))
+      << "the right pattern unlocks: " << LockSummary(padlume.Pid());
 
   focus.Activate();
   PressWinKey('C');
@@ -120,12 +102,7 @@ TEST_F(HotkeyTest, NewTaskbarBringsTheIconBackWithTheAutoLockPicture) {
   const std::vector<COLORREF> normal = CapturePixels(icon);
 
   // Automatic locking off (tray menu, fourth item): the "off" picture.
-  const POINT c = CenterOf(icon);
-  Click(c.x, c.y, true);
-  ASSERT_TRUE(WaitFor([] { return IsWindowVisible(FindWindowW(L"#32768", nullptr)) != FALSE; }, 5000));
-  Settle(200);
-  for (int i = 0; i < 4; ++i) KeyChord({VK_DOWN});
-  KeyChord({VK_RETURN});
+  ASSERT_TRUE(ChooseTrayItem(padlume.Pid(), TrayItem::AutoLock));
   ASSERT_TRUE(WaitFor([&] { return CapturePixels(icon) != normal; }, 3000));
   Settle(200);
   const std::vector<COLORREF> off = CapturePixels(icon);
@@ -147,12 +124,7 @@ TEST_F(HotkeyTest, NewTaskbarBringsTheIconBackWithTheAutoLockPicture) {
   SaveDisplayScreenshot(L"hotkey-taskbar-created.png");
 
   // The menu works on the new icon: lock.
-  const POINT c2 = CenterOf(icon);
-  Click(c2.x, c2.y, true);
-  ASSERT_TRUE(WaitFor([] { return IsWindowVisible(FindWindowW(L"#32768", nullptr)) != FALSE; }, 5000));
-  Settle(200);
-  KeyChord({VK_DOWN});
-  KeyChord({VK_RETURN});
+  ASSERT_TRUE(ChooseTrayItem(padlume.Pid(), TrayItem::Lock));
   EXPECT_TRUE(WaitLocked(padlume.Pid(), 10000));
 }
 

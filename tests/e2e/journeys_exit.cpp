@@ -5,21 +5,15 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/e2e/driver/Driver.h"
 #include "tests/e2e/driver/Journey.h"
 
 namespace {
 
-using namespace journey;
+using namespace e2e;
 
-const std::vector<int> kDefaultPattern = {7, 4, 1, 5, 9, 6, 3};
 constexpr int kTestHotkeyId = 0x4A4B;
 
-class ExitJourney : public ::testing::Test {
- protected:
-  void SetUp() override { PrepareMachine(DefaultConfig()); }
-  void TearDown() override { CleanUpMachine(); }
-};
+class ExitJourney : public JourneyTest {};
 
 // True when this test program can take Win+A itself (no one else holds it).
 bool CanRegisterWinA() {
@@ -29,18 +23,14 @@ bool CanRegisterWinA() {
 }
 
 TEST_F(ExitJourney, AboutThenLockFromTheTrayThenExitLeavesNothingBehind) {
-  Desktop desktop;
-  e2e::Program padlume = StartPadlume();
-  ASSERT_TRUE(padlume.Started());
-  const DWORD pid = padlume.Pid();
-  ASSERT_TRUE(WaitReady(pid, 20000)) << "Padlume is not ready: " << LockSummary(pid);
-  const HWND trayForm = e2e::TrayForm(pid);
+  ASSERT_TRUE(StartReady());
+  const HWND trayForm = e2e::TrayForm(pid());
   EXPECT_FALSE(CanRegisterWinA()) << "Padlume does not hold the hotkey Win+A";
 
   // The About box from the tray menu.
-  ASSERT_TRUE(ChooseTrayItem(pid, TrayItem::About, [] { e2e::SaveDisplayScreenshot(L"journey_tray_menu.png"); }))
+  ASSERT_TRUE(ChooseTrayItem(pid(), TrayItem::About, [] { e2e::SaveDisplayScreenshot(L"journey_tray_menu.png"); }))
       << "the tray menu did not open or close";
-  HWND about = e2e::WaitTopWindow(pid, nullptr, L"关于Ovix电脑锁", 5000);
+  HWND about = e2e::WaitTopWindow(pid(), nullptr, L"关于Ovix电脑锁", 5000);
   ASSERT_NE(about, nullptr) << "no About box from the tray menu";
   e2e::Settle(300);
   EXPECT_TRUE(e2e::SaveDisplayScreenshot(L"journey_about.png"));
@@ -51,46 +41,40 @@ TEST_F(ExitJourney, AboutThenLockFromTheTrayThenExitLeavesNothingBehind) {
 
   // A left click on the tray icon locks; the pattern unlocks.
   ASSERT_TRUE(ClickTrayIcon(trayForm, false)) << "the tray icon is not on the screen";
-  ASSERT_TRUE(WaitLocked(pid, 10000)) << "a click on the tray icon did not lock: " << LockSummary(pid);
+  ASSERT_TRUE(WaitLocked(pid(), 10000)) << "a click on the tray icon did not lock: " << LockSummary(pid());
   e2e::Settle(300);
   const auto path = LockPath(Layout(0), kDefaultPattern);
   DrawPattern(path);
-  ASSERT_TRUE(WaitUnlocked(pid, 15000)) << LockSummary(pid);
+  ASSERT_TRUE(WaitUnlocked(pid(), 15000)) << LockSummary(pid());
 
   // Whatever state the system is in when the user exits, exit cleans up.
-  for (const Policy& p : kPolicies) SetPolicyValue(p, 1);
-  desktop.HideShell();
-  ASSERT_TRUE(desktop.ShellHidden());
+  for (const wchar_t* name : kPolicyNames) SetPolicyValue(name, 1);
+  desktop().HideShell();
+  ASSERT_TRUE(desktop().ShellHidden());
 
-  ASSERT_TRUE(ChooseTrayItem(pid, TrayItem::Exit)) << "the tray menu did not open or close";
-  ASSERT_TRUE(padlume.WaitExit(10000)) << "Padlume did not end after 退出";
+  ASSERT_TRUE(ChooseTrayItem(pid(), TrayItem::Exit)) << "the tray menu did not open or close";
+  ASSERT_TRUE(padlume_.WaitExit(10000)) << "Padlume did not end after 退出";
 
   EXPECT_TRUE(CanRegisterWinA()) << "Win+A is still taken after the exit";
   EXPECT_FALSE(TrayIconShown(trayForm)) << "the tray icon is still there after the exit";
   EXPECT_TRUE(e2e::TrayIconWindows().empty()) << "an icon is still shown in the tray";
   EXPECT_TRUE(AllPoliciesAre(0)) << PolicySummary();
-  EXPECT_TRUE(desktop.ShellShown()) << desktop.ShellSummary();
+  EXPECT_TRUE(desktop().ShellShown()) << desktop().ShellSummary();
 }
 
 TEST_F(ExitJourney, KilledWhileLockedLeavesThePoliciesWhichTheToolRepairs) {
-  Desktop desktop;
-  e2e::Program padlume = StartPadlume();
-  ASSERT_TRUE(padlume.Started());
-  const DWORD pid = padlume.Pid();
-  ASSERT_TRUE(WaitReady(pid, 20000)) << "Padlume is not ready: " << LockSummary(pid);
-  PressLockHotkey(desktop);
-  ASSERT_TRUE(WaitLocked(pid, 10000)) << LockSummary(pid);
-  e2e::Settle(300);
+  ASSERT_TRUE(StartReady());
+  ASSERT_TRUE(LockWithHotkey());
 
   // The process dies in the middle of the lock.
-  padlume.Kill();
-  EXPECT_EQ(PolicyValue(kPolicies[0]), 1) << PolicySummary();
-  EXPECT_EQ(PolicyValue(kPolicies[1]), 1) << PolicySummary();
-  EXPECT_EQ(PolicyValue(kPolicies[3]), 1) << PolicySummary();
-  EXPECT_TRUE(desktop.ShellHidden()) << desktop.ShellSummary();
+  padlume_.Kill();
+  EXPECT_EQ(PolicyValue(L"DisableTaskmgr"), 1) << PolicySummary();
+  EXPECT_EQ(PolicyValue(L"HideFastUserSwitching"), 1) << PolicySummary();
+  EXPECT_EQ(PolicyValue(L"NoLogoff"), 1) << PolicySummary();
+  EXPECT_TRUE(desktop().ShellHidden()) << desktop().ShellSummary();
 
   // The maintenance tool repairs what was left.
-  e2e::Program tool = e2e::Program::Start(L"PadlumeTool.exe", L"/Fix");
+  e2e::Program tool = StartTool(L"/Fix");
   ASSERT_TRUE(tool.Started());
   const e2e::MessageBoxInfo box = WaitMessage(tool.Pid(), L"Ovix PC Lock",
                                               L"Fix troubles of abnormal program termination successfully", 15000);
@@ -98,7 +82,7 @@ TEST_F(ExitJourney, KilledWhileLockedLeavesThePoliciesWhichTheToolRepairs) {
   EXPECT_TRUE(e2e::AnswerMessageBox(box, IDOK));
   EXPECT_TRUE(tool.WaitExit(10000));
   EXPECT_TRUE(AllPoliciesAre(0)) << PolicySummary();
-  EXPECT_TRUE(desktop.ShellShown()) << desktop.ShellSummary();
+  EXPECT_TRUE(desktop().ShellShown()) << desktop().ShellSummary();
 }
 
 }  // namespace

@@ -8,28 +8,26 @@
 #include <gtest/gtest.h>
 
 #include "core/Win32Util.h"
-#include "tests/e2e/driver/Driver.h"
 #include "tests/e2e/driver/Journey.h"
 
 namespace {
 
-using namespace journey;
+using namespace e2e;
 
 const std::vector<int> kNewPattern = {1, 2, 3, 5, 7, 8, 9};  // a "Z"
-const wchar_t* const kSettingsCaption = L"Ovix电脑锁 - 设置";
 const wchar_t* const kFirstRunText = L"由于是第一次运行Ovix电脑锁，\r\n为了计算机安全，请重新设置你的解锁模式。";
 
-class FirstStartJourney : public ::testing::Test {
+class FirstStartJourney : public JourneyTest {
  protected:
   void SetUp() override {
-    PrepareMachine(DefaultConfig());
+    JourneyTest::SetUp();
     e2e::DeleteConfig();  // a fresh installation
     e2e::SetAppValue(L"FirstRun", std::wstring(L"0"));
     backup_ = TempFile(L"journey_pattern.bmp");
     DeleteFileW(backup_.c_str());
   }
   void TearDown() override {
-    CleanUpMachine();
+    JourneyTest::TearDown();
     DeleteFileW(backup_.c_str());
   }
   std::wstring backup_;
@@ -39,20 +37,18 @@ bool IsWhite(uint32_t p) { return ((p >> 16) & 0xFF) > 235 && ((p >> 8) & 0xFF) 
 bool IsBlue(uint32_t p) { return ((p >> 16) & 0xFF) < 60 && (p & 0xFF) > 200; }
 
 TEST_F(FirstStartJourney, NewPatternIsSetBackedUpSavedAndOpensTheLock) {
-  Desktop desktop;
-  e2e::Program padlume = StartPadlume();
-  ASSERT_TRUE(padlume.Started());
-  const DWORD pid = padlume.Pid();
+  padlume_ = StartPadlume(L"", Await::Nothing);
+  ASSERT_TRUE(padlume_.Started());
 
   // The first-run message, then the settings dialog.
-  const e2e::MessageBoxInfo hello = WaitMessage(pid, L"Ovix PC Lock", kFirstRunText, 20000);
-  ASSERT_TRUE(hello) << "no first-run message; shown instead: " << Utf8(e2e::FindMessageBox(pid).text);
+  const e2e::MessageBoxInfo hello = WaitMessage(pid(), L"Ovix PC Lock", kFirstRunText, 20000);
+  ASSERT_TRUE(hello) << "no first-run message; shown instead: " << Utf8(e2e::FindMessageBox(pid()).text);
   EXPECT_EQ(e2e::AppValue(L"FirstRun").value_or(L""), L"1") << "FirstRun is not set to 1 once the first run was seen";
   e2e::Settle(200);
   EXPECT_TRUE(e2e::SaveDisplayScreenshot(L"journey_first_run.png"));
   ASSERT_TRUE(e2e::AnswerMessageBox(hello, IDOK));
 
-  HWND settings = e2e::WaitTopWindow(pid, nullptr, kSettingsCaption, 10000);
+  HWND settings = e2e::WaitTopWindow(pid(), nullptr, kSettingsTitle, 10000);
   ASSERT_NE(settings, nullptr) << "no settings dialog after the first-run message";
   e2e::Settle(300);
   EXPECT_FALSE(e2e::ReadConfigBytes()) << "the configuration was written before the dialog closed";
@@ -70,16 +66,16 @@ TEST_F(FirstStartJourney, NewPatternIsSetBackedUpSavedAndOpensTheLock) {
   DrawPattern(path);
 
   const e2e::MessageBoxInfo done =
-      WaitMessage(pid, L"Ovix PC Lock", L"重设解锁模式成功，请务必记住该解锁模式！", 5000);
-  ASSERT_TRUE(done) << "the new pattern was not accepted; shown: " << Utf8(e2e::FindMessageBox(pid).text);
+      WaitMessage(pid(), L"Ovix PC Lock", L"重设解锁模式成功，请务必记住该解锁模式！", 5000);
+  ASSERT_TRUE(done) << "the new pattern was not accepted; shown: " << Utf8(e2e::FindMessageBox(pid()).text);
   ASSERT_TRUE(e2e::AnswerMessageBox(done, IDOK));
   const e2e::MessageBoxInfo ask =
-      WaitMessage(pid, L"备份解锁模式", L"是否需要备份该解锁模式，以防忘记解锁模式？", 5000);
+      WaitMessage(pid(), L"备份解锁模式", L"是否需要备份该解锁模式，以防忘记解锁模式？", 5000);
   ASSERT_TRUE(ask) << "no offer to back the pattern up";
   ASSERT_TRUE(e2e::AnswerMessageBox(ask, IDYES));
 
   // The backup: a save dialog, a file name typed by the user.
-  HWND save = e2e::WaitTopWindow(pid, L"#32770", L"Ovix电脑锁 - 备份解锁模式", 10000);
+  HWND save = e2e::WaitTopWindow(pid(), L"#32770", L"Ovix电脑锁 - 备份解锁模式", 10000);
   ASSERT_NE(save, nullptr) << "no save dialog for the backup picture";
   e2e::Settle(500);
   EXPECT_TRUE(e2e::SaveDisplayScreenshot(L"journey_backup_dialog.png"));
@@ -93,7 +89,7 @@ TEST_F(FirstStartJourney, NewPatternIsSetBackedUpSavedAndOpensTheLock) {
   e2e::KeyPress(VK_RETURN);
   ASSERT_TRUE(e2e::WaitFor([&] { return !IsWindow(save) || !IsWindowVisible(save); }, 10000))
       << "the save dialog stayed open";
-  ASSERT_TRUE(e2e::WaitFor([&] { return GetFileAttributesW(backup_.c_str()) != INVALID_FILE_ATTRIBUTES; }, 5000))
+  ASSERT_TRUE(e2e::WaitFor([&] { return FileExists(backup_); }, 5000))
       << "no backup picture at " << Utf8(backup_);
   e2e::Settle(300);
 
@@ -118,7 +114,7 @@ TEST_F(FirstStartJourney, NewPatternIsSetBackedUpSavedAndOpensTheLock) {
   }
 
   // A look at the other pages.
-  HWND tabs = Children(settings, L"SysTabControl32").empty() ? nullptr : Children(settings, L"SysTabControl32")[0];
+  HWND tabs = FindChild(settings, L"SysTabControl32");
   ASSERT_NE(tabs, nullptr) << "no tab strip in the settings dialog";
   for (int page = 2; page <= 4; ++page) {
     EXPECT_TRUE(ClickTab(tabs, page - 1)) << "tab " << page << " did not open";
@@ -152,14 +148,12 @@ TEST_F(FirstStartJourney, NewPatternIsSetBackedUpSavedAndOpensTheLock) {
   EXPECT_EQ(saved.Effects, 1);
 
   // The new pattern is the one that opens the lock.
-  ASSERT_TRUE(WaitReady(pid, 10000)) << LockSummary(pid);
-  PressLockHotkey(desktop);
-  ASSERT_TRUE(WaitLocked(pid, 10000)) << LockSummary(pid);
-  e2e::Settle(300);
+  ASSERT_TRUE(WaitReady(pid(), 10000)) << LockSummary(pid());
+  ASSERT_TRUE(LockWithHotkey());
   const auto unlock = LockPath(layout, kNewPattern);
   DrawPattern(unlock);
-  EXPECT_TRUE(WaitUnlocked(pid, 15000)) << "the new pattern did not open the lock: " << LockSummary(pid);
-  EXPECT_FALSE(e2e::FindMessageBox(pid));
+  EXPECT_TRUE(WaitUnlocked(pid(), 15000)) << "the new pattern did not open the lock: " << LockSummary(pid());
+  EXPECT_FALSE(e2e::FindMessageBox(pid()));
 }
 
 }  // namespace

@@ -5,39 +5,32 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/e2e/driver/Driver.h"
 #include "tests/e2e/driver/Journey.h"
 
 namespace {
 
-using namespace journey;
+using namespace e2e;
 
-const std::vector<int> kDefaultPattern = {7, 4, 1, 5, 9, 6, 3};
 
-class IdleJourney : public ::testing::Test {
+class IdleJourney : public JourneyTest {
  protected:
-  void SetUp() override {
+  ConfigRecord Record() const override {
     ConfigRecord record = DefaultConfig();
     record.AutoLockSeconds = 60;  // the shortest choice, "1分钟"
     record.AutoHideSeconds = 60;
-    PrepareMachine(record);
+    return record;
   }
-  void TearDown() override { CleanUpMachine(); }
 };
 
 TEST_F(IdleJourney, LocksAfterAnIdleMinuteAndFadesThePatternWindowAfterAnother) {
-  Desktop desktop;
-  e2e::Program padlume = StartPadlume();
-  ASSERT_TRUE(padlume.Started());
-  const DWORD pid = padlume.Pid();
-  ASSERT_TRUE(WaitReady(pid, 20000)) << "Padlume is not ready: " << LockSummary(pid);
-  ASSERT_TRUE(IsUnlocked(pid)) << LockSummary(pid);
+  ASSERT_TRUE(StartReady());
+  ASSERT_TRUE(IsUnlocked(pid())) << LockSummary(pid());
 
   // The user's last touch, then nothing.
-  desktop.Activate();
+  desktop().Activate();
   const DWORD lastInput = GetTickCount();
 
-  ASSERT_TRUE(WaitLocked(pid, 80000)) << "no automatic lock after 80 idle seconds: " << LockSummary(pid);
+  ASSERT_TRUE(WaitLocked(pid(), 80000)) << "no automatic lock after 80 idle seconds: " << LockSummary(pid());
   const int lockedAfter = static_cast<int>(GetTickCount() - lastInput);
   EXPECT_GE(lockedAfter, 58000) << "locked before the idle minute was over";
   EXPECT_LE(lockedAfter, 66000) << "locked long after the idle minute";
@@ -50,7 +43,7 @@ TEST_F(IdleJourney, LocksAfterAnIdleMinuteAndFadesThePatternWindowAfterAnother) 
   ASSERT_TRUE(e2e::WaitFor([&] { return MeanDifference(Capture(panel), coverOnly) > 8.0; }, 5000))
       << "no pattern panel on the lock screen";
   const auto resting = Capture(panel);
-  EXPECT_TRUE(desktop.ShellHidden()) << desktop.ShellSummary();
+  EXPECT_TRUE(desktop().ShellHidden()) << desktop().ShellSummary();
 
   // A minute after the lock the pattern window fades out to nothing: only the cover shows.
   ASSERT_TRUE(e2e::WaitFor([&] { return MeanDifference(Capture(panel), coverOnly) < 6.0; }, 80000, 100))
@@ -62,7 +55,7 @@ TEST_F(IdleJourney, LocksAfterAnIdleMinuteAndFadesThePatternWindowAfterAnother) 
   // Nobody touches anything: it stays faded out.
   EXPECT_FALSE(e2e::WaitFor([&] { return MeanDifference(Capture(panel), coverOnly) > 20.0; }, 2000, 50))
       << "the pattern window came back by itself right after fading out, without any input";
-  EXPECT_TRUE(IsLocked(pid)) << LockSummary(pid);
+  EXPECT_TRUE(IsLocked(pid())) << LockSummary(pid());
   EXPECT_TRUE(e2e::SaveDisplayScreenshot(L"journey_faded.png"));
 
   // A mouse move brings the pattern window back as it was.
@@ -76,9 +69,9 @@ TEST_F(IdleJourney, LocksAfterAnIdleMinuteAndFadesThePatternWindowAfterAnother) 
   // And the user unlocks.
   const auto path = LockPath(layout, kDefaultPattern);
   DrawPattern(path);
-  ASSERT_TRUE(WaitUnlocked(pid, 15000)) << LockSummary(pid);
+  ASSERT_TRUE(WaitUnlocked(pid(), 15000)) << LockSummary(pid());
   EXPECT_TRUE(e2e::WaitFor([&] { return AllPoliciesAre(0); }, 3000)) << PolicySummary();
-  EXPECT_TRUE(e2e::WaitFor([&] { return desktop.ShellShown(); }, 3000)) << desktop.ShellSummary();
+  EXPECT_TRUE(e2e::WaitFor([&] { return desktop().ShellShown(); }, 3000)) << desktop().ShellSummary();
 }
 
 }  // namespace

@@ -5,41 +5,31 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/e2e/driver/Driver.h"
 #include "tests/e2e/driver/Journey.h"
 
 namespace {
 
-using namespace journey;
+using namespace e2e;
 
-const std::vector<int> kDefaultPattern = {7, 4, 1, 5, 9, 6, 3};
 const std::vector<int> kWrongPattern = {1, 2, 3, 6};
 
-class LockJourney : public ::testing::Test {
- protected:
-  void SetUp() override { PrepareMachine(DefaultConfig()); }
-  void TearDown() override { CleanUpMachine(); }
-};
+class LockJourney : public JourneyTest {};
 
 TEST_F(LockJourney, WinALocksWithBlindsAWrongPatternIsWipedTheRightOneUnlocks) {
-  Desktop desktop;
-  ASSERT_TRUE(desktop.ShellShown()) << desktop.ShellSummary();
-  e2e::Program padlume = StartPadlume();
-  ASSERT_TRUE(padlume.Started());
-  const DWORD pid = padlume.Pid();
-  ASSERT_TRUE(WaitReady(pid, 20000)) << "Padlume is not ready: " << LockSummary(pid);
-  ASSERT_FALSE(e2e::FindMessageBox(pid)) << "unexpected message at start: " << Utf8(e2e::FindMessageBox(pid).text);
-  ASSERT_TRUE(IsUnlocked(pid)) << LockSummary(pid);
+  ASSERT_TRUE(desktop().ShellShown()) << desktop().ShellSummary();
+  ASSERT_TRUE(StartReady());
+  ASSERT_FALSE(e2e::FindMessageBox(pid())) << "unexpected message at start: " << Utf8(e2e::FindMessageBox(pid()).text);
+  ASSERT_TRUE(IsUnlocked(pid())) << LockSummary(pid());
   EXPECT_TRUE(AllPoliciesAre(0)) << PolicySummary();
 
   // Win+A: the picture sweeps in as ten blinds, each band from its left edge.
-  PressLockHotkey(desktop);
+  PressLockHotkey(desktop());
   const BandWatch opening = WatchBand([](COLORREF c) { return !IsDesktopGreen(c); }, 8000);
   ASSERT_TRUE(opening.leftChanged && opening.rightChanged) << "the cover never came over the desktop";
   EXPECT_TRUE(opening.sawHalf) << "no blinds: the band's left edge changed at " << opening.leftMs
                                << " ms, its right part at " << opening.rightMs << " ms";
   EXPECT_GE(opening.rightMs - opening.leftMs, 150) << "the band filled at once, not as a blind";
-  ASSERT_TRUE(WaitLocked(pid, 10000)) << LockSummary(pid);
+  ASSERT_TRUE(WaitLocked(pid(), 10000)) << LockSummary(pid());
   e2e::Settle(400);
 
   const GridLayout layout = Layout(0);
@@ -54,12 +44,12 @@ TEST_F(LockJourney, WinALocksWithBlindsAWrongPatternIsWipedTheRightOneUnlocks) {
   EXPECT_TRUE(e2e::SaveDisplayScreenshot(L"journey_lock_resting.png"));
 
   // What the lock leaves on the system while it holds.
-  EXPECT_TRUE(desktop.ShellHidden()) << desktop.ShellSummary();
-  EXPECT_EQ(PolicyValue(kPolicies[0]), 1) << PolicySummary();
-  EXPECT_EQ(PolicyValue(kPolicies[1]), 1) << PolicySummary();
-  EXPECT_EQ(PolicyValue(kPolicies[2]), 0) << "NoClose is never set by a lock: " << PolicySummary();
-  EXPECT_EQ(PolicyValue(kPolicies[3]), 1) << PolicySummary();
-  EXPECT_EQ(GetForegroundWindow(), e2e::PatternWindow(pid)) << "the pattern window does not have the focus";
+  EXPECT_TRUE(desktop().ShellHidden()) << desktop().ShellSummary();
+  EXPECT_EQ(PolicyValue(L"DisableTaskmgr"), 1) << PolicySummary();
+  EXPECT_EQ(PolicyValue(L"HideFastUserSwitching"), 1) << PolicySummary();
+  EXPECT_EQ(PolicyValue(L"NoClose"), 0) << "NoClose is never set by a lock: " << PolicySummary();
+  EXPECT_EQ(PolicyValue(L"NoLogoff"), 1) << PolicySummary();
+  EXPECT_EQ(GetForegroundWindow(), e2e::PatternWindow(pid())) << "the pattern window does not have the focus";
 
   // A wrong pattern: blue while drawn, red when released, then wiped.
   const auto wrong = LockPath(layout, kWrongPattern);
@@ -80,8 +70,8 @@ TEST_F(LockJourney, WinALocksWithBlindsAWrongPatternIsWipedTheRightOneUnlocks) {
       3000))
       << "the wrong pattern was not wiped";
   e2e::Settle(300);
-  EXPECT_TRUE(IsLocked(pid)) << "a wrong pattern opened the lock: " << LockSummary(pid);
-  EXPECT_FALSE(e2e::FindMessageBox(pid));
+  EXPECT_TRUE(IsLocked(pid())) << "a wrong pattern opened the lock: " << LockSummary(pid());
+  EXPECT_FALSE(e2e::FindMessageBox(pid()));
 
   // The right pattern: red for a moment, then the picture leaves as blinds.
   const auto right = LockPath(layout, kDefaultPattern);
@@ -93,13 +83,13 @@ TEST_F(LockJourney, WinALocksWithBlindsAWrongPatternIsWipedTheRightOneUnlocks) {
   EXPECT_TRUE(closing.sawHalf) << "no closing blinds: left at " << closing.leftMs << " ms, right at "
                                << closing.rightMs << " ms";
   EXPECT_GE(closing.rightMs - closing.leftMs, 150) << "the band cleared at once, not as a blind";
-  ASSERT_TRUE(WaitUnlocked(pid, 10000)) << LockSummary(pid);
+  ASSERT_TRUE(WaitUnlocked(pid(), 10000)) << LockSummary(pid());
 
   // Everything the lock changed is back.
   EXPECT_TRUE(e2e::WaitFor([&] { return AllPoliciesAre(0); }, 3000)) << PolicySummary();
-  EXPECT_TRUE(e2e::WaitFor([&] { return desktop.ShellShown(); }, 3000)) << desktop.ShellSummary();
-  EXPECT_TRUE(padlume.Running());
-  EXPECT_FALSE(e2e::FindMessageBox(pid));
+  EXPECT_TRUE(e2e::WaitFor([&] { return desktop().ShellShown(); }, 3000)) << desktop().ShellSummary();
+  EXPECT_TRUE(padlume_.Running());
+  EXPECT_FALSE(e2e::FindMessageBox(pid()));
 }
 
 }  // namespace

@@ -6,21 +6,15 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/e2e/driver/Driver.h"
 #include "tests/e2e/driver/Journey.h"
 
 namespace {
 
-using namespace journey;
+using namespace e2e;
 
-const std::vector<int> kDefaultPattern = {7, 4, 1, 5, 9, 6, 3};
 const std::vector<std::vector<int>> kWrongPatterns = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9, 6}};
 
-class SirenJourney : public ::testing::Test {
- protected:
-  void SetUp() override { PrepareMachine(DefaultConfig()); }
-  void TearDown() override { CleanUpMachine(); }
-};
+class SirenJourney : public JourneyTest {};
 
 // Draws a pattern and waits until its red check has passed.
 void DrawAndWaitForCheck(const GridLayout& layout, const std::vector<int>& dots) {
@@ -32,14 +26,8 @@ void DrawAndWaitForCheck(const GridLayout& layout, const std::vector<int>& dots)
 }
 
 TEST_F(SirenJourney, ThirdWrongPatternSoundsTheSirenForAMinuteAndTheLockHolds) {
-  Desktop desktop;
-  e2e::Program padlume = StartPadlume();
-  ASSERT_TRUE(padlume.Started());
-  const DWORD pid = padlume.Pid();
-  ASSERT_TRUE(WaitReady(pid, 20000)) << "Padlume is not ready: " << LockSummary(pid);
-  PressLockHotkey(desktop);
-  ASSERT_TRUE(WaitLocked(pid, 10000)) << LockSummary(pid);
-  e2e::Settle(300);
+  ASSERT_TRUE(StartReady());
+  ASSERT_TRUE(LockWithHotkey());
   const GridLayout layout = Layout(0);
 
   // Two wrong patterns: wiped, nothing else happens.
@@ -47,7 +35,7 @@ TEST_F(SirenJourney, ThirdWrongPatternSoundsTheSirenForAMinuteAndTheLockHolds) {
     DrawAndWaitForCheck(layout, kWrongPatterns[static_cast<std::size_t>(i)]);
     e2e::Settle(1500);  // past the moment a siren would have started
     EXPECT_EQ(AlarmPictureShown(layout), AlarmPicture::None) << "alarm after " << i + 1 << " wrong pattern(s)";
-    EXPECT_TRUE(IsLocked(pid));
+    EXPECT_TRUE(IsLocked(pid()));
   }
 
   // The third: the intrusion screen with its flashing lamp.
@@ -80,12 +68,12 @@ TEST_F(SirenJourney, ThirdWrongPatternSoundsTheSirenForAMinuteAndTheLockHolds) {
 
   // Drawing the right pattern during the siren does nothing.
   const auto right = LockPath(layout, kDefaultPattern);
-  PressAndDrag(right, false);
+  PressAndDrag(right, Pace::Steady);
   const POINT onLine = LockMidpoint(layout, 7, 4);
   EXPECT_FALSE(IsPatternBlue(e2e::ScreenPixel(onLine.x, onLine.y))) << "a pattern was drawn during the siren";
   Release(right);
   e2e::Settle(1500);
-  EXPECT_TRUE(IsLocked(pid)) << "the siren let a pattern through: " << LockSummary(pid);
+  EXPECT_TRUE(IsLocked(pid())) << "the siren let a pattern through: " << LockSummary(pid());
   EXPECT_NE(AlarmPictureShown(layout), AlarmPicture::None) << "the siren stopped when a pattern was drawn";
 
   // The siren runs its minute, then the resting lock screen returns.
@@ -95,7 +83,7 @@ TEST_F(SirenJourney, ThirdWrongPatternSoundsTheSirenForAMinuteAndTheLockHolds) {
   EXPECT_GE(sirenMs, 55000) << "the siren was shorter than a minute";
   EXPECT_LE(sirenMs, 66000) << "the siren was longer than a minute";
   e2e::Settle(500);
-  EXPECT_TRUE(IsLocked(pid)) << "the lock did not hold after the siren: " << LockSummary(pid);
+  EXPECT_TRUE(IsLocked(pid())) << "the lock did not hold after the siren: " << LockSummary(pid());
   const Region panel = PanelRegion(layout);
   EXPECT_GT(MeanDifference(Capture(panel), ExpectedCover(panel)), 8.0) << "no pattern panel after the siren";
   EXPECT_TRUE(e2e::SaveDisplayScreenshot(L"journey_after_alarm.png"));
@@ -103,10 +91,10 @@ TEST_F(SirenJourney, ThirdWrongPatternSoundsTheSirenForAMinuteAndTheLockHolds) {
   // The owner draws the right pattern: unlocked, nothing left behind.
   const auto path = LockPath(layout, kDefaultPattern);
   DrawPattern(path);
-  ASSERT_TRUE(WaitUnlocked(pid, 15000)) << "the right pattern did not open the lock: " << LockSummary(pid);
+  ASSERT_TRUE(WaitUnlocked(pid(), 15000)) << "the right pattern did not open the lock: " << LockSummary(pid());
   EXPECT_TRUE(e2e::WaitFor([&] { return AllPoliciesAre(0); }, 3000)) << PolicySummary();
-  EXPECT_TRUE(e2e::WaitFor([&] { return desktop.ShellShown(); }, 3000)) << desktop.ShellSummary();
-  EXPECT_FALSE(e2e::FindMessageBox(pid));
+  EXPECT_TRUE(e2e::WaitFor([&] { return desktop().ShellShown(); }, 3000)) << desktop().ShellSummary();
+  EXPECT_FALSE(e2e::FindMessageBox(pid()));
 }
 
 }  // namespace

@@ -8,34 +8,22 @@
 #include <gtest/gtest.h>
 
 #include "core/Win32Util.h"
-#include "tests/e2e/driver/Driver.h"
 #include "tests/e2e/driver/Journey.h"
 
 namespace {
 
-using namespace journey;
+using namespace e2e;
 
-const std::vector<int> kDefaultPattern = {7, 4, 1, 5, 9, 6, 3};
-const wchar_t* const kVerifyCaption = L"Ovix电脑锁 - 验证用户";
-const wchar_t* const kSettingsCaption = L"Ovix电脑锁 - 设置";
 
-class StartupLockJourney : public ::testing::Test {
- protected:
-  void SetUp() override { PrepareMachine(DefaultConfig()); }
-  void TearDown() override { CleanUpMachine(); }
-};
+class StartupLockJourney : public JourneyTest {};
 
 TEST_F(StartupLockJourney, StartupLockChosenInTheSettingsLocksTheNextStartAtOnce) {
-  Desktop desktop;
-  e2e::Program padlume = StartPadlume();
-  ASSERT_TRUE(padlume.Started());
-  const DWORD pid = padlume.Pid();
-  ASSERT_TRUE(WaitReady(pid, 20000)) << "Padlume is not ready: " << LockSummary(pid);
+  ASSERT_TRUE(StartReady());
   ASSERT_EQ(StartupRunValue(), L"");
 
   // Tray menu → 设置 → the verification dialog asks for the pattern first.
-  ASSERT_TRUE(ChooseTrayItem(pid, TrayItem::Settings)) << "the tray menu did not open or close";
-  HWND verify = e2e::WaitTopWindow(pid, nullptr, kVerifyCaption, 5000);
+  ASSERT_TRUE(ChooseTrayItem(pid(), TrayItem::Settings)) << "the tray menu did not open or close";
+  HWND verify = e2e::WaitTopWindow(pid(), nullptr, kVerifyTitle, 5000);
   ASSERT_NE(verify, nullptr) << "no verification dialog from the tray menu's 设置";
   e2e::Settle(300);
   EXPECT_TRUE(e2e::SaveDisplayScreenshot(L"journey_verify_dialog.png"));
@@ -47,11 +35,11 @@ TEST_F(StartupLockJourney, StartupLockChosenInTheSettingsLocksTheNextStartAtOnce
   DrawPattern(DialogPath(picture, layout, {1, 2, 3}));
   e2e::Settle(900);
   EXPECT_TRUE(IsWindow(verify) && IsWindowVisible(verify)) << "a wrong pattern closed the verification dialog";
-  EXPECT_EQ(e2e::FindTopWindow(pid, nullptr, kSettingsCaption), nullptr) << "a wrong pattern opened the settings";
+  EXPECT_EQ(e2e::FindTopWindow(pid(), nullptr, kSettingsTitle), nullptr) << "a wrong pattern opened the settings";
 
   // The right pattern opens the settings.
   DrawPattern(DialogPath(picture, layout, kDefaultPattern));
-  HWND settings = e2e::WaitTopWindow(pid, nullptr, kSettingsCaption, 5000);
+  HWND settings = e2e::WaitTopWindow(pid(), nullptr, kSettingsTitle, 5000);
   ASSERT_NE(settings, nullptr) << "the right pattern did not open the settings";
   EXPECT_TRUE(e2e::WaitFor([&] { return !IsWindow(verify) || !IsWindowVisible(verify); }, 3000));
 
@@ -81,11 +69,11 @@ TEST_F(StartupLockJourney, StartupLockChosenInTheSettingsLocksTheNextStartAtOnce
   EXPECT_NE(DecodeConfig(*bytes, SystemAnsiCodec()).StartupLock, 0) << "StartupLock is not saved as on";
 
   // The user ends the program; the next log-on starts it with the Run value.
-  ASSERT_TRUE(ChooseTrayItem(pid, TrayItem::Exit)) << "the tray menu did not open or close";
-  ASSERT_TRUE(padlume.WaitExit(10000)) << "Padlume did not end after 退出";
+  ASSERT_TRUE(ChooseTrayItem(pid(), TrayItem::Exit)) << "the tray menu did not open or close";
+  ASSERT_TRUE(padlume_.WaitExit(10000)) << "Padlume did not end after 退出";
   ASSERT_FALSE(command.empty());
 
-  desktop.Activate();
+  desktop().Activate();
   e2e::Settle(300);
   e2e::Program atLogOn = StartPadlumeCommandLine(command);
   ASSERT_TRUE(atLogOn.Started()) << "could not start " << Utf8(command);
@@ -98,12 +86,12 @@ TEST_F(StartupLockJourney, StartupLockChosenInTheSettingsLocksTheNextStartAtOnce
   EXPECT_FALSE(e2e::FindMessageBox(atLogOn.Pid())) << "a message at the start-up lock";
   e2e::Settle(300);
   EXPECT_TRUE(e2e::SaveDisplayScreenshot(L"journey_startup_lock.png"));
-  EXPECT_TRUE(desktop.ShellHidden()) << desktop.ShellSummary();
+  EXPECT_TRUE(desktop().ShellHidden()) << desktop().ShellSummary();
 
   const auto path = LockPath(layout, kDefaultPattern);
   DrawPattern(path);
   EXPECT_TRUE(WaitUnlocked(atLogOn.Pid(), 15000)) << LockSummary(atLogOn.Pid());
-  EXPECT_TRUE(e2e::WaitFor([&] { return desktop.ShellShown(); }, 3000)) << desktop.ShellSummary();
+  EXPECT_TRUE(e2e::WaitFor([&] { return desktop().ShellShown(); }, 3000)) << desktop().ShellSummary();
 }
 
 }  // namespace

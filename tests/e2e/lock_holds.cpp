@@ -424,9 +424,7 @@ TEST(LockHolds, AQuitFromAnotherProgramEndsNoMessageLoop) {
     EXPECT_FALSE(padlume.process().WaitExit(3000)) << "the main loop ended on a foreign quit";
   }
 
-  e2e::KillAll(L"Padlume.exe");
-  e2e::WriteConfig(e2e::LockSettings{});
-  e2e::PrepareRegistry();
+  e2e::PrepareMachine(e2e::ConfigOf(e2e::LockSettings{}));
   e2e::SetAppValue(L"FirstRun", std::wstring(L"0"));
   auto first = e2e::Program::Start(L"Padlume.exe");
   const e2e::MessageBoxInfo hello = e2e::WaitMessageBox(first.Pid(), 20000);
@@ -439,5 +437,5 @@ TEST(LockHolds, AQuitFromAnotherProgramEndsNoMessageLoop) {
   EXPECT_TRUE(IsWindow(settings) && IsWindowVisible(settings));
   first.Kill();
   first.WaitExit(5000);
-  e2e::PrepareRegistry();
+  e2e::CleanUpMachine();
 }

@@ -39,7 +39,7 @@ std::vector<ShellWindow> ShellWindows() {
 }  // namespace
 
 TEST(LockSession, LockSetsPoliciesAndHidesShellWindowsAndTheRightPatternUndoesIt) {
-  e2e::SetLockPolicy(L"NoClose", 1);  // left behind by someone else; start-up resets it
+  e2e::SetPolicyValue(L"NoClose", 1);  // left behind by someone else; start-up resets it
   const auto shellBefore = ShellWindows();
   for (const auto& w : shellBefore) std::printf("shell window %s visible=%d\n", w.cls, w.visible);
 
@@ -49,11 +49,10 @@ TEST(LockSession, LockSetsPoliciesAndHidesShellWindowsAndTheRightPatternUndoesIt
   EXPECT_TRUE(padlume.WaitLockHolds(2000, &why)) << std::string(why.begin(), why.end());
   e2e::SaveScreenAsSeen(L"lock_session_locked.png");
 
-  const e2e::Policies locked = e2e::ReadPolicies();
-  EXPECT_EQ(locked.DisableTaskmgr, 1);
-  EXPECT_EQ(locked.HideFastUserSwitching, 1);
-  EXPECT_EQ(locked.NoLogoff, 1);
-  EXPECT_EQ(locked.NoClose, 0);
+  EXPECT_EQ(e2e::PolicyValue(L"DisableTaskmgr"), 1);
+  EXPECT_EQ(e2e::PolicyValue(L"HideFastUserSwitching"), 1);
+  EXPECT_EQ(e2e::PolicyValue(L"NoLogoff"), 1);
+  EXPECT_EQ(e2e::PolicyValue(L"NoClose"), 0);
   for (const auto& w : shellBefore) {
     SCOPED_TRACE(w.cls);
     EXPECT_FALSE(IsWindowVisible(w.hwnd));
@@ -62,11 +61,10 @@ TEST(LockSession, LockSetsPoliciesAndHidesShellWindowsAndTheRightPatternUndoesIt
   padlume.DrawPattern(kRight);
   ASSERT_TRUE(padlume.WaitUnlocked(5000));
   EXPECT_TRUE(padlume.process().Running());
-  const e2e::Policies unlocked = e2e::ReadPolicies();
-  EXPECT_EQ(unlocked.DisableTaskmgr, 0);
-  EXPECT_EQ(unlocked.HideFastUserSwitching, 0);
-  EXPECT_EQ(unlocked.NoLogoff, 0);
-  EXPECT_EQ(unlocked.NoClose, 0);
+  EXPECT_EQ(e2e::PolicyValue(L"DisableTaskmgr"), 0);
+  EXPECT_EQ(e2e::PolicyValue(L"HideFastUserSwitching"), 0);
+  EXPECT_EQ(e2e::PolicyValue(L"NoLogoff"), 0);
+  EXPECT_EQ(e2e::PolicyValue(L"NoClose"), 0);
   for (const auto& w : shellBefore) {  // shown again, whatever they were before the lock
     SCOPED_TRACE(w.cls);
     EXPECT_TRUE(IsWindowVisible(w.hwnd));
@@ -120,8 +118,8 @@ TEST(LockSession, ThreeWrongPatternsStartTheSirenWhichIgnoresInputAndKeepsTheLoc
 
   // The right pattern drawn during the siren opens nothing.
   padlume.DrawPattern(kRight);
-  EXPECT_TRUE(padlume.IsLockedOnScreen());
-  EXPECT_EQ(e2e::ReadPolicies().DisableTaskmgr, 1);
+  EXPECT_TRUE(padlume.IsLocked());
+  EXPECT_EQ(e2e::PolicyValue(L"DisableTaskmgr"), 1);
   std::wstring why;
   EXPECT_TRUE(padlume.WaitLockHolds(2000, &why));
 
@@ -152,18 +150,11 @@ TEST(LockSession, WithTheKeyboardLockEscStillReachesThePatternWindow) {
   ASSERT_TRUE(padlume.WaitLocked());
 
   auto dragWithKeyBeforeRelease = [&](WORD key) {
-    const POINT a = padlume.Dot(1), b = padlume.Dot(2), c = padlume.Dot(3);
-    e2e::MouseMoveTo(a.x, a.y);
-    e2e::Settle(30);
-    e2e::MouseDown(a.x, a.y);
-    e2e::Settle(30);
-    for (POINT p : {b, c}) {
-      e2e::MouseMoveTo(p.x, p.y);
-      e2e::Settle(60);
-    }
+    const e2e::PatternPath path = padlume.Path({1, 2, 3});
+    e2e::PressAndDrag(path, e2e::Pace::Steady);
     e2e::KeyChord({key});
     e2e::Settle(100);
-    e2e::MouseUp(c.x, c.y);
+    e2e::Release(path);
     padlume.WaitIdle();
   };
 

@@ -18,13 +18,6 @@ using namespace e2e;
 
 namespace {
 
-GridLayout ScreenGrid() {
-  GridLayout grid;
-  const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
-  ComputeGridLayout(grid, 0, w, h);
-  return grid;
-}
-
 bool IsBlue(COLORREF c) { return GetBValue(c) > 200 && GetRValue(c) < 60 && GetGValue(c) < 110; }
 bool IsRed(COLORREF c) { return GetRValue(c) > 200 && GetGValue(c) < 60 && GetBValue(c) < 60; }
 bool IsWhite(COLORREF c) { return GetRValue(c) > 240 && GetGValue(c) > 240 && GetBValue(c) > 240; }
@@ -34,41 +27,16 @@ bool IsRestingDot(COLORREF c) {
          std::abs(GetGValue(c) - GetBValue(c)) < 12;
 }
 
-// Moves the pointer in small steps with short pauses, as a hand would.
-void MoveThrough(POINT from, POINT to) {
-  const int steps = std::max(std::abs(to.x - from.x), std::abs(to.y - from.y)) / 8 + 1;
-  for (int s = 1; s <= steps; ++s) {
-    MouseMoveTo(from.x + (to.x - from.x) * s / steps, from.y + (to.y - from.y) * s / steps);
-    Sleep(10);
-  }
-}
-
 // Presses on the first dot, drags through the others; the button stays down.
-void DragThrough(const GridLayout& grid, const std::vector<int>& dots) {
-  auto centre = [&](int k) { return POINT{grid.LockDots[k].CenterX, grid.LockDots[k].CenterY}; };
-  // The pointer rests on the first dot before the press: a late move from
-  // where it was must not reach the window in the middle of the drag.
-  const POINT first = centre(dots[0]);
-  MouseMoveTo(first.x, first.y);
-  WaitFor([&] {
-    POINT p{};
-    GetCursorPos(&p);
-    return p.x == first.x && p.y == first.y;
-  }, 2000);
-  Sleep(300);
-  MouseDown(centre(dots[0]).x, centre(dots[0]).y);
-  Sleep(30);
-  for (std::size_t i = 1; i < dots.size(); ++i) MoveThrough(centre(dots[i - 1]), centre(dots[i]));
-}
+void DragThrough(const GridLayout& grid, const std::vector<int>& dots) { PressAndDrag(LockPath(grid, dots)); }
 
 class LockScreenE2E : public ::testing::Test {
  protected:
   void SetUp() override {
-    KillAll(kPadlumeExe);
-    SetAppValue(L"FirstRun", std::nullopt);
+    ASSERT_TRUE(PrepareMachine());
     Configure(0);
   }
-  void TearDown() override { KillAll(kPadlumeExe); }
+  void TearDown() override { CleanUpMachine(); }
   static void Configure(int32_t autoHideSeconds) {
     ConfigRecord config = QuietConfig();
     config.Effects = -1;  // the blinds when locking and unlocking
@@ -81,7 +49,7 @@ class LockScreenE2E : public ::testing::Test {
 TEST_F(LockScreenE2E, LockDragEscWrongPatternAndUnlock) {
   Program padlume = StartPadlume();
   ASSERT_TRUE(padlume.Running());
-  const GridLayout grid = ScreenGrid();
+  const GridLayout grid = Layout(0);
   const DotLayout &one = grid.LockDots[1], &two = grid.LockDots[2], &three = grid.LockDots[3];
   const int between = (one.CenterX + two.CenterX) / 2;
 
@@ -92,7 +60,7 @@ TEST_F(LockScreenE2E, LockDragEscWrongPatternAndUnlock) {
     Sleep(250);
     SaveScreenshot(L"e2e_lockscreen_blinds.png");
   }
-  ASSERT_TRUE(WaitLocked(padlume.Pid(), 20000));
+  ASSERT_TRUE(WaitLocked(padlume.Pid(), 20000)) << LockSummary(padlume.Pid());
   ASSERT_TRUE(WaitFor([&] { return IsRestingDot(ScreenPixel(grid.LockDots[5].CenterX, grid.LockDots[5].CenterY)); },
                       10000))
       << "the panel's dots on the screen";
@@ -118,12 +86,12 @@ TEST_F(LockScreenE2E, LockDragEscWrongPatternAndUnlock) {
   EXPECT_TRUE(WaitFor([&] { return IsRed(ScreenPixel(between, one.CenterY)); }, 3000, 5));
   EXPECT_TRUE(SaveScreenshot(L"e2e_lockscreen_check.png"));
   EXPECT_TRUE(WaitFor([&] { return IsRestingDot(ScreenPixel(two.CenterX, two.CenterY)); }, 5000));
-  EXPECT_TRUE(LooksLocked(padlume.Pid()));
+  EXPECT_TRUE(IsLocked(padlume.Pid()));
 
   // The right pattern (the default 7, 4, 1, 5, 9, 6, 3) unlocks.
-  DragThrough(grid, {7, 4, 1, 5, 9, 6, 3});
+  DragThrough(grid, kDefaultPattern);
   MouseUp(three.CenterX, three.CenterY);
-  EXPECT_TRUE(WaitFor([&] { return !LooksLocked(padlume.Pid()); }, 20000));
+  EXPECT_TRUE(WaitUnlocked(padlume.Pid(), 20000)) << LockSummary(padlume.Pid());
   EXPECT_TRUE(WaitFor([] { return PolicyValue(L"DisableTaskmgr") == 0; }, 10000));
   EXPECT_TRUE(padlume.Running());
   SaveScreenshot(L"e2e_lockscreen_unlocked.png");
@@ -133,25 +101,25 @@ TEST_F(LockScreenE2E, FadedOutLockScreenComesBackOnTheNextMouseMove) {
   Configure(2);
   Program padlume = StartPadlume();
   ASSERT_TRUE(padlume.Running());
-  const GridLayout grid = ScreenGrid();
+  const GridLayout grid = Layout(0);
   const DotLayout& five = grid.LockDots[5];
   FocusWindow focus;
   PressWinKey('A');
-  ASSERT_TRUE(WaitLocked(padlume.Pid(), 20000));
+  ASSERT_TRUE(WaitLocked(padlume.Pid(), 20000)) << LockSummary(padlume.Pid());
   ASSERT_TRUE(WaitFor([&] { return IsRestingDot(ScreenPixel(five.CenterX, five.CenterY)); }, 10000));
   // Two idle seconds later the pattern window fades out; the cover stays.
   ASSERT_TRUE(WaitFor([&] { return !IsRestingDot(ScreenPixel(five.CenterX, five.CenterY)); }, 10000));
-  EXPECT_TRUE(LooksLocked(padlume.Pid()));
+  EXPECT_TRUE(IsLocked(padlume.Pid()));
   SaveScreenshot(L"e2e_lockscreen_faded.png");
   MouseMoveTo(100, 100);
   Sleep(50);
   MouseMoveTo(120, 110);
   EXPECT_TRUE(WaitFor([&] { return IsRestingDot(ScreenPixel(five.CenterX, five.CenterY)); }, 5000));
   // Drawn at once, the right pattern is seen and unlocks.
-  DragThrough(grid, {7, 4, 1, 5, 9, 6, 3});
+  DragThrough(grid, kDefaultPattern);
   EXPECT_TRUE(IsWhite(ScreenPixel(five.CenterX, five.CenterY)));
   MouseUp(grid.LockDots[3].CenterX, grid.LockDots[3].CenterY);
-  EXPECT_TRUE(WaitFor([&] { return !LooksLocked(padlume.Pid()); }, 20000));
+  EXPECT_TRUE(WaitUnlocked(padlume.Pid(), 20000)) << LockSummary(padlume.Pid());
 }
 
 }  // namespace

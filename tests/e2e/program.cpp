@@ -12,6 +12,7 @@
 #include "core/rules/ConfigRecord.h"
 #include "core/rules/TextRules.h"
 #include "lockscreen/rules/GridModel.h"
+#include "tests/e2e/driver/Dialog.h"
 #include "tests/e2e/driver/Driver.h"
 #include "tests/e2e/driver/PadlumeApp.h"
 
@@ -41,33 +42,6 @@ std::wstring ProgramFileVersion() {
 // No message box of the process appears during the time given.
 bool NoMessageFor(DWORD pid, int ms) { return !WaitFor([&] { return static_cast<bool>(FindMessageBox(pid)); }, ms); }
 
-// Opens the tray menu with a right click and picks the last item ("退出").
-void ChooseExitFromTrayMenu(HWND icon) {
-  const POINT c = CenterOf(icon);
-  Click(c.x, c.y, true);
-  WaitFor([] { return FindWindowW(L"#32768", nullptr) && IsWindowVisible(FindWindowW(L"#32768", nullptr)); }, 5000);
-  Settle(200);
-  KeyChord({VK_UP});
-  Settle(100);
-  KeyChord({VK_RETURN});
-}
-
-const wchar_t* const kSettingsTitle = L"Ovix电脑锁 - 设置";
-
-// Closes the settings dialog with its "确定" button.
-bool CloseSettings(HWND settings) {
-  HWND ok = FindWindowExW(settings, nullptr, L"Button", L"确定");
-  if (!ok) return false;
-  const POINT c = CenterOf(ok);
-  Click(c.x, c.y);
-  return WaitFor([&] { return !IsWindow(settings) || !IsWindowVisible(settings); }, 5000);
-}
-
-ConfigRecord ReadConfigRecord() {
-  const auto bytes = ReadConfigBytes();
-  return DecodeConfig(bytes ? *bytes : std::vector<uint8_t>(), SystemAnsiCodec());
-}
-
 // Two points of the first blind band of the cover: its left edge and near its right edge.
 struct BandProbe {
   POINT left, right;
@@ -87,7 +61,7 @@ bool SawBlindFrame(DWORD pid, const COLORREF desktop) {
       [&] {
         const COLORREF l = ScreenPixel(probe.left.x, probe.left.y), r = ScreenPixel(probe.right.x, probe.right.y);
         if (l != desktop && r == desktop) partial = true;
-        return LooksLocked(pid) && l != desktop && r != desktop;
+        return IsLocked(pid) && l != desktop && r != desktop;
       },
       10000, 2);
   return partial;
@@ -95,12 +69,8 @@ bool SawBlindFrame(DWORD pid, const COLORREF desktop) {
 
 class ProgramTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    KillAll(kPadlumeExe);
-    SetAppValue(L"FirstRun", std::nullopt);
-    ASSERT_TRUE(WriteConfig(QuietConfig()));
-  }
-  void TearDown() override { KillAll(kPadlumeExe); }
+  void SetUp() override { ASSERT_TRUE(PrepareMachine()); }
+  void TearDown() override { CleanUpMachine(); }
 };
 
 TEST_F(ProgramTest, StartWritesPathAndVersionAndIsNotAFirstRunWithoutTheValue) {
@@ -121,7 +91,7 @@ TEST_F(ProgramTest, SecondStartEndsWithoutAWindowOrMessage) {
   Program first = StartPadlume();
   ASSERT_NE(SingleTrayIcon(), nullptr);
 
-  Program second = Program::Start(kPadlumeExe);
+  Program second = Program::Start(kPadlumeExe);  // beside the first, not instead of it
   ASSERT_TRUE(second.Started());
   bool sawWindow = false;
   const bool ended = WaitFor(
@@ -168,7 +138,7 @@ TEST_F(ProgramTest, MissingOrDamagedConfigurationShowsItsMessagesThenTheLostOne)
     } else {
       DeleteConfig();
     }
-    Program padlume = StartPadlume(L"", false);
+    Program padlume = StartPadlume(L"", Await::Nothing);
     for (std::size_t i = 0; i < c.messages.size(); ++i) {
       const MessageBoxInfo box = WaitMessageBox(padlume.Pid(), 15000);
       ASSERT_TRUE(box) << "message " << i;
@@ -223,11 +193,9 @@ TEST_F(ProgramTest, StartupLockShowsTheWholePictureAtOnceEvenWithEffects) {
     KillAll(kPadlumeExe);
   }
   // ...and none at a log-on lock.
-  KillAll(kPadlumeExe);
-  WaitFor([] { return TrayIconWindows().empty(); }, 3000);
-  Program padlume = Program::Start(kPadlumeExe, L"/StartupLock");
+  Program padlume = StartPadlume(L"/StartupLock", Await::Nothing);
   EXPECT_FALSE(SawBlindFrame(padlume.Pid(), desktop));
-  EXPECT_TRUE(WaitLocked(padlume.Pid(), 10000));
+  EXPECT_TRUE(WaitLocked(padlume.Pid(), 10000)) << LockSummary(padlume.Pid());
   Settle(300);
   SaveDisplayScreenshot(L"program-startup-lock.png");
 }
@@ -243,7 +211,7 @@ TEST_F(ProgramTest, FirstRunReplacesTheLoadedValuesAndOpensTheSettingsFirst) {
   SetAppValue(L"FirstRun", L"0");
   SetPolicyValue(L"DisableTaskmgr", 0);
 
-  Program padlume = StartPadlume(L"/StartupLock", false);
+  Program padlume = StartPadlume(L"/StartupLock", Await::Nothing);
   const MessageBoxInfo box = WaitMessageBox(padlume.Pid(), 15000);
   ASSERT_TRUE(box);
   EXPECT_EQ(box.caption, L"Ovix PC Lock");
@@ -257,14 +225,14 @@ TEST_F(ProgramTest, FirstRunReplacesTheLoadedValuesAndOpensTheSettingsFirst) {
   Settle(500);
   SaveScreenshot(L"program-first-run-settings.png");
   // The log-on lock waits for the dialog.
-  EXPECT_FALSE(LooksLocked(padlume.Pid()));
+  EXPECT_FALSE(IsLocked(padlume.Pid()));
   EXPECT_EQ(PolicyValue(L"DisableTaskmgr"), 0);
 
-  ASSERT_TRUE(CloseSettings(settings));
-  EXPECT_TRUE(WaitLocked(padlume.Pid(), 10000)) << "locked once the dialog is closed";
+  ASSERT_TRUE(SettingsDialog{settings}.CloseWithOk());
+  EXPECT_TRUE(WaitLocked(padlume.Pid(), 10000)) << "locked once the dialog is closed: " << LockSummary(padlume.Pid());
 
   // Saved on closing: the defaults, with keyboard lock and hang-up kept.
-  const ConfigRecord saved = ReadConfigRecord();
+  const ConfigRecord saved = ReadConfig();
   EXPECT_EQ(saved.GridSize, 0);
   EXPECT_EQ(saved.AutoLockSeconds, 180);
   EXPECT_EQ(saved.MonitorOffSeconds, 300);
@@ -280,33 +248,27 @@ TEST_F(ProgramTest, FirstRunReplacesTheLoadedValuesAndOpensTheSettingsFirst) {
   EXPECT_EQ(saved.Pattern, expectedPattern.Pattern);
 
   // The lock screen is a 3 x 3 grid again: the default pattern unlocks.
-  GridLayout layout;
-  ComputeGridLayout(layout, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
-  std::vector<POINT> points;
-  for (int k : {7, 4, 1, 5, 9, 6, 3}) points.push_back(POINT{layout.LockDots[k].CenterX, layout.LockDots[k].CenterY});
-  Drag(points);
-  EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(CoverWindow(padlume.Pid())); }, 10000));
+  DrawPattern(LockPath(Layout(0), kDefaultPattern));
+  EXPECT_TRUE(WaitUnlocked(padlume.Pid(), 10000)) << LockSummary(padlume.Pid());
 }
 
 TEST_F(ProgramTest, ExitChosenWhileTheFirstRunSettingsAreOpenEndsWithoutLocking) {
   SetAppValue(L"FirstRun", L"0");
   SetPolicyValue(L"DisableTaskmgr", 0);
-  Program padlume = StartPadlume(L"/StartupLock", false);
+  Program padlume = StartPadlume(L"/StartupLock", Await::Nothing);
   const MessageBoxInfo box = WaitMessageBox(padlume.Pid(), 15000);
   ASSERT_TRUE(box);
   ASSERT_TRUE(AnswerMessageBox(box, IDOK));
   ASSERT_NE(WaitTopWindow(padlume.Pid(), L"PadlumeFrmConfig", kSettingsTitle, 10000), nullptr);
-  HWND icon = SingleTrayIcon();
-  ASSERT_NE(icon, nullptr);
-  ChooseExitFromTrayMenu(icon);
+  ASSERT_NE(SingleTrayIcon(), nullptr);
+  ChooseTrayItem(padlume.Pid(), TrayItem::Exit);
   EXPECT_TRUE(padlume.WaitExit(10000));
   EXPECT_EQ(PolicyValue(L"DisableTaskmgr"), 0) << "no lock after the exit";
 }
 
 TEST_F(ProgramTest, ExitFromTheTrayMenuReleasesEverything) {
   Program padlume = StartPadlume();
-  HWND icon = SingleTrayIcon();
-  ASSERT_NE(icon, nullptr);
+  ASSERT_NE(SingleTrayIcon(), nullptr);
   // Left behind by something else: exit resets them whatever they are.
   SetPolicyValue(L"DisableTaskmgr", 1);
   SetPolicyValue(L"NoLogoff", 1);
@@ -317,7 +279,7 @@ TEST_F(ProgramTest, ExitFromTheTrayMenuReleasesEverything) {
   HWND taskbar = FindWindowW(L"Shell_TrayWnd", nullptr);
   if (taskbar) ShowWindow(taskbar, SW_HIDE);
 
-  ChooseExitFromTrayMenu(icon);
+  ChooseTrayItem(padlume.Pid(), TrayItem::Exit);
   EXPECT_TRUE(padlume.WaitExit(10000));
   EXPECT_TRUE(WaitFor([] { return TrayIconWindows().empty(); }, 5000)) << "tray icon gone";
   if (taskbar) {

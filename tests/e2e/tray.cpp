@@ -16,45 +16,10 @@ using namespace e2e;
 
 namespace {
 
-HWND VisibleMenu() {
-  HWND menu = FindWindowW(L"#32768", nullptr);
-  return menu && IsWindowVisible(menu) ? menu : nullptr;
-}
-
-// Right click on the icon; true when the menu opened.
-bool OpenTrayMenu(HWND icon) {
-  const POINT c = CenterOf(icon);
-  Click(c.x, c.y, true);
-  const bool open = WaitFor([] { return VisibleMenu() != nullptr; }, 5000);
-  Settle(200);
-  return open;
-}
-
-// Picks the item `steps` down from the top of the open menu (separators are skipped by the keys).
-void PickMenuItem(int steps) {
-  for (int i = 0; i < steps; ++i) {
-    KeyChord({VK_DOWN});
-    Settle(60);
-  }
-  KeyChord({VK_RETURN});
-  WaitFor([] { return VisibleMenu() == nullptr; }, 3000);
-}
-
-void CloseMenu() {
-  KeyChord({VK_ESCAPE});
-  WaitFor([] { return VisibleMenu() == nullptr; }, 3000);
-}
-
-enum MenuStep { kLockItem = 1, kSettingsItem = 2, kAboutItem = 3, kAutoLockItem = 4, kExitItem = 5 };
-
 class TrayTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    SetAppValue(L"FirstRun", std::nullopt);
-    SetPolicyValue(L"DisableTaskmgr", 0);
-    ASSERT_TRUE(WriteConfig(QuietConfig()));
-  }
-  void TearDown() override { KillAll(kPadlumeExe); }
+  void SetUp() override { ASSERT_TRUE(PrepareMachine()); }
+  void TearDown() override { CleanUpMachine(); }
 };
 
 TEST_F(TrayTest, IconShowsTheVersionTooltip) {
@@ -74,10 +39,8 @@ TEST_F(TrayTest, LeftClickLocks) {
     ASSERT_TRUE(WriteConfig(config));
     SetPolicyValue(L"DisableTaskmgr", 0);
     Program padlume = StartPadlume();
-    HWND icon = SingleTrayIcon();
-    ASSERT_NE(icon, nullptr);
-    const POINT c = CenterOf(icon);
-    Click(c.x, c.y);
+    ASSERT_NE(SingleTrayIcon(), nullptr);
+    ASSERT_TRUE(ClickTrayIcon(TrayForm(padlume.Pid()), false));
     EXPECT_TRUE(WaitFor([] { return PolicyValue(L"DisableTaskmgr") == 1; }, 10000));
     KillAll(kPadlumeExe);
   }
@@ -85,26 +48,21 @@ TEST_F(TrayTest, LeftClickLocks) {
 
 TEST_F(TrayTest, MenuLockItemLocks) {
   Program padlume = StartPadlume();
-  HWND icon = SingleTrayIcon();
-  ASSERT_NE(icon, nullptr);
-  ASSERT_TRUE(OpenTrayMenu(icon));
-  SaveScreenshot(L"tray-menu.png");
-  PickMenuItem(kLockItem);
+  ASSERT_NE(SingleTrayIcon(), nullptr);
+  ASSERT_TRUE(ChooseTrayItem(padlume.Pid(), TrayItem::Lock, [] { SaveScreenshot(L"tray-menu.png"); }));
   EXPECT_TRUE(WaitFor([] { return PolicyValue(L"DisableTaskmgr") == 1; }, 10000));
 }
 
 TEST_F(TrayTest, MenuOpensVerificationAndAbout) {
   Program padlume = StartPadlume();
-  HWND icon = SingleTrayIcon();
-  ASSERT_NE(icon, nullptr);
+  ASSERT_NE(SingleTrayIcon(), nullptr);
+  const DWORD pid = padlume.Pid();
 
-  ASSERT_TRUE(OpenTrayMenu(icon));
-  PickMenuItem(kSettingsItem);
+  ASSERT_TRUE(ChooseTrayItem(pid, TrayItem::Settings));
   HWND verify = WaitTopWindow(padlume.Pid(), nullptr, L"Ovix电脑锁 - 验证用户", 5000);
   EXPECT_NE(verify, nullptr);
 
-  ASSERT_TRUE(OpenTrayMenu(icon));
-  PickMenuItem(kAboutItem);
+  ASSERT_TRUE(ChooseTrayItem(pid, TrayItem::About));
   HWND about = WaitTopWindow(padlume.Pid(), nullptr, L"关于Ovix电脑锁", 5000);
   ASSERT_NE(about, nullptr);
   Settle(300);
@@ -113,12 +71,10 @@ TEST_F(TrayTest, MenuOpensVerificationAndAbout) {
   EXPECT_TRUE(IsWindow(verify) && IsWindowVisible(verify));
 
   // Both come back as the same windows when chosen again.
-  ASSERT_TRUE(OpenTrayMenu(icon));
-  PickMenuItem(kAboutItem);
+  ASSERT_TRUE(ChooseTrayItem(pid, TrayItem::About));
   Settle(300);
   EXPECT_EQ(FindTopWindow(padlume.Pid(), nullptr, L"关于Ovix电脑锁"), about);
-  ASSERT_TRUE(OpenTrayMenu(icon));
-  PickMenuItem(kSettingsItem);
+  ASSERT_TRUE(ChooseTrayItem(pid, TrayItem::Settings));
   Settle(300);
   EXPECT_EQ(FindTopWindow(padlume.Pid(), nullptr, L"Ovix电脑锁 - 验证用户"), verify);
 }
@@ -131,22 +87,23 @@ TEST_F(TrayTest, AutoLockSwitchSwapsIconAndCaption) {
   const std::vector<COLORREF> normal = CapturePixels(icon);
 
   // Off: the other picture, and the item now offers to switch it on.
-  ASSERT_TRUE(OpenTrayMenu(icon));
-  PickMenuItem(kAutoLockItem);
+  const DWORD pid = padlume.Pid();
+  ASSERT_TRUE(ChooseTrayItem(pid, TrayItem::AutoLock));
   ASSERT_TRUE(WaitFor([&] { return CapturePixels(icon) != normal; }, 3000)) << "icon did not change";
   Settle(200);
   const std::vector<COLORREF> off = CapturePixels(icon);
-  ASSERT_TRUE(OpenTrayMenu(icon));
+  HWND menu = OpenTrayMenu(pid);
+  ASSERT_NE(menu, nullptr);
   SaveScreenshot(L"tray-menu-autolock-off.png");
-  CloseMenu();
+  CloseTrayMenu(menu);
 
   // On again: the first picture.
-  ASSERT_TRUE(OpenTrayMenu(icon));
-  PickMenuItem(kAutoLockItem);
+  ASSERT_TRUE(ChooseTrayItem(pid, TrayItem::AutoLock));
   EXPECT_TRUE(WaitFor([&] { return Resembles(CapturePixels(icon), normal, off); }, 3000));
-  ASSERT_TRUE(OpenTrayMenu(icon));
+  menu = OpenTrayMenu(pid);
+  ASSERT_NE(menu, nullptr);
   SaveScreenshot(L"tray-menu-autolock-on.png");
-  CloseMenu();
+  CloseTrayMenu(menu);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "core/Win32Util.h"
 #include "lockscreen/rules/GridModel.h"
+#include "tests/e2e/driver/Dialog.h"
 #include "tests/e2e/driver/Driver.h"
 #include "tests/e2e/driver/PadlumeApp.h"
 
@@ -17,32 +18,22 @@ using namespace e2e;
 
 namespace {
 
-const wchar_t* const kVerifyTitle = L"Ovix电脑锁 - 验证用户";
-
 class VerifyTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetAppValue(L"FirstRun", std::nullopt);
-    ASSERT_TRUE(WriteConfig(QuietConfig()));  // 3 x 3, default pattern 7 4 1 5 9 6 3
+    ASSERT_TRUE(PrepareMachine());  // 3 x 3, default pattern 7 4 1 5 9 6 3
     padlume_ = StartPadlume();
-    HWND icon = SingleTrayIcon();
-    ASSERT_NE(icon, nullptr);
+    ASSERT_NE(SingleTrayIcon(), nullptr);
     // Tray menu, second item: the settings, behind the verification dialog.
-    const POINT c = CenterOf(icon);
-    Click(c.x, c.y, true);
-    ASSERT_TRUE(WaitFor([] { return IsWindowVisible(FindWindowW(L"#32768", nullptr)) != FALSE; }, 5000));
-    Settle(200);
-    KeyChord({VK_DOWN});
-    KeyChord({VK_DOWN});
-    KeyChord({VK_RETURN});
+    ASSERT_TRUE(ChooseTrayItem(padlume_.Pid(), TrayItem::Settings));
     dialog_ = WaitTopWindow(padlume_.Pid(), nullptr, kVerifyTitle, 5000);
     ASSERT_NE(dialog_, nullptr);
     picture_ = FindWindowExW(dialog_, nullptr, L"PadlumePicVerify", nullptr);
     ASSERT_NE(picture_, nullptr);
-    ComputeGridLayout(layout_, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    layout_ = Layout(0);
     Settle(300);
   }
-  void TearDown() override { KillAll(kPadlumeExe); }
+  void TearDown() override { CleanUpMachine(); }
 
   // Screen point of dot k's centre, or of a point of the picture.
   POINT Dot(int k) const { return PicturePoint(layout_.DialogDots[k].CenterX, layout_.DialogDots[k].CenterY); }
@@ -53,21 +44,8 @@ class VerifyTest : public ::testing::Test {
   }
   static POINT Between(POINT a, POINT b) { return POINT{(a.x + b.x) / 2, (a.y + b.y) / 2}; }
 
-  // Presses on the first point and moves through the others; the button stays down.
-  static void PressAndMove(const std::vector<POINT>& points) {
-    MouseMoveTo(points[0].x, points[0].y);
-    Settle(30);
-    MouseDown(points[0].x, points[0].y);
-    Settle(30);
-    for (std::size_t i = 1; i < points.size(); ++i) {
-      const POINT a = points[i - 1], b = points[i];
-      for (int s = 1; s <= 12; ++s) {
-        MouseMoveTo(a.x + (b.x - a.x) * s / 12, a.y + (b.y - a.y) * s / 12);
-        Sleep(5);
-      }
-    }
-    Settle(100);
-  }
+  // The dots on the dialog's picture.
+  PatternPath Path(const std::vector<int>& dots) const { return DialogPath(picture_, layout_, dots); }
   static bool IsLineBlue(POINT p) {
     const COLORREF c = ScreenPixel(p.x, p.y);
     return GetBValue(c) > 200 && GetRValue(c) < 80 && GetGValue(c) < 120;
@@ -96,7 +74,7 @@ TEST_F(VerifyTest, DialogLayout) {
 
 TEST_F(VerifyTest, WrongPatternIsWipedAndMayBeDrawnAgain) {
   const POINT between12 = Between(Dot(1), Dot(2));
-  PressAndMove({Dot(1), Dot(2), Dot(3)});
+  PressAndDrag(Path({1, 2, 3}));
   EXPECT_TRUE(IsLineBlue(between12)) << "the line follows the pointer over the dots";
   SaveScreenshot(L"verify-drawing.png");
   MouseUp(Dot(3).x, Dot(3).y);
@@ -105,17 +83,18 @@ TEST_F(VerifyTest, WrongPatternIsWipedAndMayBeDrawnAgain) {
   EXPECT_FALSE(static_cast<bool>(FindMessageBox(padlume_.Pid())));
 
   // Drawn again, right this time: the dialog goes.
-  std::vector<POINT> right;
-  for (int k : {7, 4, 1, 5, 9, 6, 3}) right.push_back(Dot(k));
-  PressAndMove(right);
-  MouseUp(right.back().x, right.back().y);
+  DrawPattern(Path(kDefaultPattern));
   EXPECT_TRUE(WaitFor([&] { return !IsWindow(dialog_); }, 3000));
 }
 
 TEST_F(VerifyTest, PressBetweenDotsDrawsNothing) {
   const POINT between12 = Between(Dot(1), Dot(2));
   // Starts between dots 1 and 4, then crosses 1, 2 and 3.
-  PressAndMove({Between(Dot(1), Dot(4)), Dot(1), Dot(2), Dot(3)});
+  PatternPath path = Path({1, 2, 3});
+  path.centres.insert(path.centres.begin(), Between(Dot(1), Dot(4)));
+  path.dots.clear();  // nothing to watch: nothing is drawn
+  PressAndDrag(path, Pace::Steady);
+  Settle(100);
   EXPECT_TRUE(IsWhite(between12));
   MouseUp(Dot(3).x, Dot(3).y);
   Settle(800);
@@ -126,8 +105,7 @@ TEST_F(VerifyTest, PressBetweenDotsDrawsNothing) {
 TEST_F(VerifyTest, CancelClosesTheDialog) {
   HWND cancel = FindWindowExW(dialog_, nullptr, L"Button", L"取 消");
   ASSERT_NE(cancel, nullptr);
-  const POINT c = CenterOf(cancel);
-  Click(c.x, c.y);
+  ClickWindow(cancel);
   EXPECT_TRUE(WaitFor([&] { return !IsWindow(dialog_); }, 3000));
   EXPECT_TRUE(padlume_.Running());
 }

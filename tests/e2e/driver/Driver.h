@@ -5,9 +5,13 @@
 // Windows alike.
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "core/Win32Util.h"
 
 namespace e2e {
 
@@ -30,7 +34,7 @@ class Program {
   static Program Start(const std::wstring& exeName, const std::wstring& args = L"");
   // Starts a whole command line as the shell does for a Run value (program path and arguments).
   static Program StartCommandLine(const std::wstring& commandLine);
-  bool Started() const { return process_ != nullptr; }
+  bool Started() const { return static_cast<bool>(process_); }
   DWORD Pid() const { return pid_; }
   bool Running() const;
   // Waits for the process to end. True when it ended in time.
@@ -38,12 +42,14 @@ class Program {
   void Kill();
 
  private:
-  HANDLE process_ = nullptr;
+  UniqueKernelHandle process_;
   DWORD pid_ = 0;
 };
 
 // Ends every process whose image name is exeName (for example "Padlume.exe").
 void KillAll(const wchar_t* exeName);
+// The ids of the running processes with that image name.
+std::vector<DWORD> ProcessIds(const wchar_t* exeName);
 
 // A visible top-level window of the process with the class and/or title (null = any).
 HWND FindTopWindow(DWORD pid, const wchar_t* className, const wchar_t* title);
@@ -53,6 +59,14 @@ std::vector<HWND> TopWindows(DWORD pid);
 
 std::wstring WindowText(HWND hwnd);
 std::wstring ClassName(HWND hwnd);
+// The middle of a window on the screen.
+POINT CenterOf(HWND hwnd);
+// A point of a window's client area on the screen.
+POINT ClientPoint(HWND hwnd, int x, int y);
+// Waits until the window's thread takes messages again. Under Wine, hiding a
+// top-level window (a message box, a dialog, the cover after an unlock) keeps
+// its thread busy for up to two seconds; input sent meanwhile can be merged or lost.
+bool WaitResponsive(HWND hwnd, int timeoutMs = 10000);
 
 struct MessageBoxInfo {
   HWND hwnd = nullptr;
@@ -67,6 +81,10 @@ MessageBoxInfo WaitMessageBox(DWORD pid, int timeoutMs);
 void PressButton(HWND dialog, int id);
 // Answers a message box and waits until it is gone.
 bool AnswerMessageBox(const MessageBoxInfo& box, int id, int timeoutMs = 5000);
+// The first message box of any running process with that image name.
+MessageBoxInfo WaitMessageBoxOf(const wchar_t* exeName, int timeoutMs);
+// A message box of the process with the caption and text, once it is shown.
+MessageBoxInfo WaitMessage(DWORD pid, const std::wstring& caption, const std::wstring& text, int timeoutMs);
 
 // Real input through SendInput.
 void KeyDown(WORD vk);
@@ -85,6 +103,15 @@ void Settle(int ms = 50);
 
 // Screen reading.
 COLORREF ScreenPixel(int x, int y);
+// A rectangle of the screen.
+struct Region {
+  int x, y, w, h;
+};
+Region RegionOf(HWND window);  // its window rectangle
+// A rectangle of the screen as 0x00RRGGBB pixels, row by row.
+std::vector<uint32_t> Capture(const Region& r);
+// Mean absolute difference per colour channel (0..255).
+double MeanDifference(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b);
 // Saves the whole screen as ScreenshotDir() + name (a .png name). True when written.
 // Under Wine, reading the screen back from inside misses layered windows that
 // the compositing manager blends (the pattern window); SaveScreenAsSeen takes
@@ -93,7 +120,20 @@ COLORREF ScreenPixel(int x, int y);
 bool SaveScreenshot(const std::wstring& name);
 bool SaveScreenAsSeen(const std::wstring& name);
 
-// The Chinese code page is what the programs are tested under.
+// ---- files ----------------------------------------------------------------
 std::wstring ProgramFolderFile(const std::wstring& name);  // BinDir() + name
+std::wstring TempFile(const std::wstring& name);          // %TEMP%\name
+bool FileExists(const std::wstring& path);
+// The whole file; nullopt when it cannot be opened.
+std::optional<std::vector<uint8_t>> ReadFileBytes(const std::wstring& path);
+bool WriteFileBytes(const std::wstring& path, const std::vector<uint8_t>& bytes);
+bool WriteFileText(const std::wstring& path, const std::string& bytes);
+// A BMP file's pixels as 0x00RRGGBB, row by row from the top; width and height set.
+std::optional<std::vector<uint32_t>> ReadBitmapFile(const std::wstring& path, int& width, int& height);
+// Starts GDI+ once for the whole test program.
+void EnsureGdiPlus();
+
+// Text for failure messages.
+std::string Utf8(const std::wstring& text);
 
 }  // namespace e2e

@@ -14,7 +14,7 @@
 
 namespace e2e {
 
-void WriteConfig(const LockSettings& s) {
+ConfigRecord ConfigOf(const LockSettings& s) {
   ConfigRecord r;
   ApplyDefaultValues(r);
   r.GridSize = s.gridSize;
@@ -29,8 +29,7 @@ void WriteConfig(const LockSettings& s) {
   r.AutoLockSeconds = s.autoLockSeconds;
   r.MonitorOffSeconds = s.monitorOffSeconds;
   r.Signature = kConfigSignature;
-  const auto bytes = EncodeConfig(r, SystemAnsiCodec());
-  WriteConfigBytes(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+  return r;
 }
 
 int32_t ConfigAlertMode() {
@@ -39,42 +38,13 @@ int32_t ConfigAlertMode() {
   return DecodeConfig(*bytes, SystemAnsiCodec()).AlertMode;
 }
 
-void PrepareRegistry() {
-  SetRegValue(kAppRegistryKey, L"FirstRun", L"1", REG_SZ);
-  ClearLockPolicies();
-}
-
-std::optional<int32_t> LockPolicy(const wchar_t* name) {
-  const wchar_t* key = std::wcscmp(name, L"DisableTaskmgr") == 0          ? kPolicySystemUserKey
-                       : std::wcscmp(name, L"HideFastUserSwitching") == 0 ? kPolicySystemMachineKey
-                                                                          : kPolicyExplorerUserKey;
-  const RegValue v = GetRegValue(key, name);
-  if (v.kind != RegValue::Kind::Number) return std::nullopt;
-  return v.number;
-}
-
-Policies ReadPolicies() {
-  return Policies{LockPolicy(L"DisableTaskmgr"), LockPolicy(L"HideFastUserSwitching"), LockPolicy(L"NoLogoff"),
-                  LockPolicy(L"NoClose")};
-}
-
-void SetLockPolicy(const wchar_t* name, int32_t value) {
-  const wchar_t* key = std::wcscmp(name, L"DisableTaskmgr") == 0          ? kPolicySystemUserKey
-                       : std::wcscmp(name, L"HideFastUserSwitching") == 0 ? kPolicySystemMachineKey
-                                                                          : kPolicyExplorerUserKey;
-  SetRegValue(key, name, std::to_wstring(value), REG_DWORD);
-}
-
 // ---- Padlume ------------------------------------------------------------
 
 Padlume Padlume::Start(const LockSettings& settings, bool locked) {
-  KillAll(L"Padlume.exe");
-  WriteConfig(settings);
-  PrepareRegistry();
+  PrepareMachine(ConfigOf(settings));
   Padlume p;
-  const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
-  ComputeGridLayout(p.layout_, settings.gridSize, w, h);
-  p.program_ = Program::Start(L"Padlume.exe", locked ? L"/StartupLock" : L"");
+  p.layout_ = e2e::Layout(settings.gridSize);
+  p.program_ = StartPadlume(locked ? L"/StartupLock" : L"", Await::Nothing);
   if (locked) p.WaitLocked(15000);
   return p;
 }
@@ -89,15 +59,9 @@ Padlume::~Padlume() {
 HWND Padlume::Cover() const { return FindTopWindow(program_.Pid(), L"PadlumeCover", nullptr); }
 HWND Padlume::Pattern() const { return FindTopWindow(program_.Pid(), L"PadlumePattern", nullptr); }
 
-bool Padlume::IsLockedOnScreen() const { return Cover() && Pattern(); }
-
-bool Padlume::WaitLocked(int timeoutMs) const {
-  return WaitFor([&] { return IsLockedOnScreen() && GetForegroundWindow() == Pattern(); }, timeoutMs);
-}
-
-bool Padlume::WaitUnlocked(int timeoutMs) const {
-  return WaitFor([&] { return !Cover() && !Pattern(); }, timeoutMs);
-}
+bool Padlume::IsLocked() const { return e2e::IsLocked(Pid()); }
+bool Padlume::WaitLocked(int timeoutMs) const { return e2e::WaitLocked(Pid(), timeoutMs); }
+bool Padlume::WaitUnlocked(int timeoutMs) const { return e2e::WaitUnlocked(Pid(), timeoutMs); }
 
 bool Padlume::LockHolds(std::wstring* why) const {
   auto fail = [&](const std::wstring& reason) {
@@ -128,11 +92,6 @@ bool Padlume::WaitLockHolds(int timeoutMs, std::wstring* why) const {
   return WaitFor([&] { return LockHolds(why); }, timeoutMs);
 }
 
-POINT Padlume::Dot(int32_t dot) const {
-  const DotLayout& d = layout_.LockDots[static_cast<std::size_t>(dot)];
-  return POINT{d.CenterX, d.CenterY};
-}
-
 void Padlume::WaitIdle(int timeoutMs) const {
   HWND target = Pattern() ? Pattern() : Cover();
   if (!target) target = FindTopWindow(program_.Pid(), nullptr, nullptr);
@@ -144,10 +103,10 @@ void Padlume::WaitIdle(int timeoutMs) const {
   }
 }
 
-void Padlume::DrawPattern(const std::vector<int32_t>& dots) const {
-  std::vector<POINT> points;
-  for (int32_t d : dots) points.push_back(Dot(d));
-  Drag(points, 8, 6);
+PatternPath Padlume::Path(const std::vector<int>& dots) const { return LockPath(layout_, dots); }
+
+void Padlume::DrawPattern(const std::vector<int>& dots) const {
+  e2e::DrawPattern(Path(dots), Pace::Steady);
   WaitIdle();
 }
 
@@ -180,19 +139,15 @@ std::vector<COLORREF> SampleDisplayPixel(POINT where, int count, int intervalMs)
   if (!CreateProcessW(L"Z:\\bin\\sh", cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
     return colours;
   }
-  if (pi.hThread) CloseHandle(pi.hThread);
-  if (pi.hProcess) CloseHandle(pi.hProcess);
+  UniqueKernelHandle thread(pi.hThread), process(pi.hProcess);
   // The Unix process cannot be waited on: its renamed output says it is done.
   if (!WaitFor([&] { return GetFileAttributesW(done.c_str()) != INVALID_FILE_ATTRIBUTES; },
                count * (intervalMs + 2000) + 5000, 50)) {
     return colours;
   }
-  HANDLE f = CreateFileW(done.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (f == INVALID_HANDLE_VALUE) return colours;
-  std::string text(GetFileSize(f, nullptr), '\0');
-  DWORD got = 0;
-  ReadFile(f, text.data(), static_cast<DWORD>(text.size()), &got, nullptr);
-  CloseHandle(f);
+  const auto bytes = ReadFileBytes(done);
+  if (!bytes) return colours;
+  const std::string text(bytes->begin(), bytes->end());
   // Lines such as "0,0: (255,56,40)  #FF3828  srgb(255,56,40)".
   for (std::size_t at = text.find("0,0:"); at != std::string::npos; at = text.find("0,0:", at + 1)) {
     const std::size_t hash = text.find('#', at);
@@ -373,8 +328,9 @@ bool Intruder::IsAboveLock(HWND lockWindow) const {
 
 MemoryUse ProcessMemory(DWORD pid) {
   MemoryUse use;
-  HANDLE p = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
-  if (!p) return use;
+  UniqueKernelHandle process(OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid));
+  if (!process) return use;
+  HANDLE p = process.get();
   PROCESS_MEMORY_COUNTERS_EX c{};
   c.cb = sizeof(c);
   if (GetProcessMemoryInfo(p, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&c), sizeof(c))) {
@@ -384,7 +340,6 @@ MemoryUse ProcessMemory(DWORD pid) {
   }
   use.gdiObjects = GetGuiResources(p, GR_GDIOBJECTS);
   use.userObjects = GetGuiResources(p, GR_USEROBJECTS);
-  CloseHandle(p);
   return use;
 }
 

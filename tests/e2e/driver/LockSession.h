@@ -1,9 +1,8 @@
 #pragma once
-// Helpers for the end-to-end tests of the lock: a configuration file written
-// before the start, the real Padlume.exe started locked, its cover and
-// pattern window, patterns drawn with real mouse input, the policy values,
-// and a second program of the test's own that plays the window trying to
-// get past the lock.
+// The end-to-end tests of the lock: a configuration file written before the
+// start, the real Padlume.exe started locked, its cover and pattern window,
+// whether the lock holds, and a second program of the test's own that plays
+// the window trying to get past the lock.
 #include <windows.h>
 
 #include <cstdint>
@@ -32,27 +31,14 @@ struct LockSettings {
   int32_t monitorOffSeconds = 0;
 };
 
-void WriteConfig(const LockSettings& settings);
+ConfigRecord ConfigOf(const LockSettings& settings);
 int32_t ConfigAlertMode();  // from the file; -1 when unreadable
-
-// Not a first run; policy values at 0.
-void PrepareRegistry();
-
-// Policy values read as the program writes them (HKEY_LOCAL_MACHINE in the
-// native view included); nullopt when absent.
-std::optional<int32_t> LockPolicy(const wchar_t* name);
-// DisableTaskmgr, HideFastUserSwitching, NoLogoff, NoClose.
-struct Policies {
-  std::optional<int32_t> DisableTaskmgr, HideFastUserSwitching, NoLogoff, NoClose;
-};
-Policies ReadPolicies();
-void SetLockPolicy(const wchar_t* name, int32_t value);
 
 // Padlume.exe started for one test (ended by the destructor).
 class Padlume {
  public:
-  // Writes the settings, prepares the registry and starts the program; with
-  // `locked` it starts with /StartupLock and waits for the lock screen.
+  // Prepares the machine with the settings (PrepareMachine) and starts the program; with `locked` it starts with /StartupLock
+  // and waits (up to 15 s) until it is locked (e2e::WaitLocked).
   static Padlume Start(const LockSettings& settings, bool locked = true);
   // Ends the program and undoes what a lock left behind (policy values,
   // hidden shell windows), as the program's own exit would.
@@ -65,7 +51,8 @@ class Padlume {
 
   HWND Cover() const;    // visible cover, or null
   HWND Pattern() const;  // visible pattern window, or null
-  bool IsLockedOnScreen() const;  // cover and pattern window shown
+  // e2e::IsLocked, e2e::WaitLocked and e2e::WaitUnlocked of this program.
+  bool IsLocked() const;
   bool WaitLocked(int timeoutMs = 10000) const;
   bool WaitUnlocked(int timeoutMs = 10000) const;
 
@@ -75,11 +62,11 @@ class Padlume {
   bool LockHolds(std::wstring* why = nullptr) const;
   bool WaitLockHolds(int timeoutMs, std::wstring* why = nullptr) const;
 
-  // Dot centres on the lock window of the primary screen.
-  POINT Dot(int32_t dot) const;
-  // Presses on the first dot, drags through the others, releases, and waits
-  // until the program has judged the pattern (the 700 ms red picture).
-  void DrawPattern(const std::vector<int32_t>& dots) const;
+  // The dots on the lock window (LockPath).
+  PatternPath Path(const std::vector<int>& dots) const;
+  // Draws the pattern at a steady pace (e2e::DrawPattern) and waits until
+  // the program's thread has taken it up.
+  void DrawPattern(const std::vector<int>& dots) const;
   void WaitIdle(int timeoutMs = 5000) const;  // the program's thread answers messages again
 
  private:

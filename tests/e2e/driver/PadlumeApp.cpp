@@ -1,8 +1,11 @@
 #include "tests/e2e/driver/PadlumeApp.h"
 
+#include <shellapi.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 #include "core/Win32Util.h"
 #include "lockscreen/rules/GridModel.h"
@@ -12,10 +15,16 @@
 namespace e2e {
 
 const wchar_t* const kPadlumeExe = L"Padlume.exe";
+const wchar_t* const kToolExe = L"PadlumeTool.exe";
+const wchar_t* const kAppSubKey = L"SOFTWARE\\Ovix PC Lock\\System";
+const wchar_t* const kRunSubKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+const wchar_t* const kWinlogonSubKey = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon";
+const wchar_t* const kPolicyNames[4] = {L"DisableTaskmgr", L"HideFastUserSwitching", L"NoClose", L"NoLogoff"};
+const std::vector<int> kDefaultPattern = {7, 4, 1, 5, 9, 6, 3};
 
 namespace {
 
-const wchar_t* const kAppSubKey = L"SOFTWARE\\Ovix PC Lock\\System";
+const wchar_t* const kRunValueName = L"Ovix PC Lock";
 
 // The key of each policy value the lock sets and clears.
 const wchar_t* PolicyKeyOf(const wchar_t* name) {
@@ -48,7 +57,12 @@ HWND WindowOfClass(DWORD pid, const wchar_t* className) {
   return search.found;
 }
 
+// Machine values in the native view.
+REGSAM ViewOf(HKEY root) { return root == HKEY_LOCAL_MACHINE ? KEY_WOW64_64KEY : 0; }
+
 }  // namespace
+
+// ---- configuration file ---------------------------------------------------
 
 std::wstring PadlumeConfigPath() {
   wchar_t appData[MAX_PATH] = {};
@@ -56,15 +70,20 @@ std::wstring PadlumeConfigPath() {
   return std::wstring(appData) + L"\\Brevane\\OvixPLS.cfg";
 }
 
+ConfigRecord DefaultConfig() {
+  ConfigRecord record;
+  ApplyDefaultValues(record);
+  SetDefaultPattern(record);
+  record.Signature = kConfigSignature;
+  return record;
+}
+
 ConfigRecord QuietConfig() {
-  ConfigRecord r;
-  ApplyDefaultValues(r);
-  SetDefaultPattern(r);
+  ConfigRecord r = DefaultConfig();
   r.AutoLockSeconds = 0;
   r.MonitorOffSeconds = 0;
   r.AutoHideSeconds = 0;
   r.Effects = 0;
-  r.Signature = kConfigSignature;
   return r;
 }
 
@@ -72,12 +91,7 @@ bool WriteConfigBytes(const std::vector<uint8_t>& bytes) {
   const std::wstring path = PadlumeConfigPath();
   DeleteFileW((path + L".good").c_str());  // the written record stands alone: no last good copy of an earlier run
   CreateDirectoryW(path.substr(0, path.rfind(L'\\')).c_str(), nullptr);
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  DWORD wrote = 0;
-  const BOOL ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &wrote, nullptr);
-  CloseHandle(file);
-  return ok && wrote == bytes.size();
+  return WriteFileBytes(path, bytes);
 }
 
 bool WriteConfig(const ConfigRecord& record) {
@@ -85,16 +99,11 @@ bool WriteConfig(const ConfigRecord& record) {
   return WriteConfigBytes(std::vector<uint8_t>(bytes.begin(), bytes.end()));
 }
 
-std::optional<std::vector<uint8_t>> ReadConfigBytes() {
-  HANDLE file = CreateFileW(PadlumeConfigPath().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
-  std::vector<uint8_t> bytes(4096);
-  DWORD got = 0;
-  ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
-  CloseHandle(file);
-  bytes.resize(got);
-  return bytes;
+std::optional<std::vector<uint8_t>> ReadConfigBytes() { return ReadFileBytes(PadlumeConfigPath()); }
+
+ConfigRecord ReadConfig() {
+  const auto bytes = ReadConfigBytes();
+  return DecodeConfig(bytes ? *bytes : std::vector<uint8_t>(), SystemAnsiCodec());
 }
 
 void DeleteConfig() {
@@ -102,60 +111,189 @@ void DeleteConfig() {
   DeleteFileW((PadlumeConfigPath() + L".good").c_str());
 }
 
-void SetAppValue(const wchar_t* name, const std::optional<std::wstring>& value) {
-  HKEY key = nullptr;
-  if (RegCreateKeyExW(HKEY_CURRENT_USER, kAppSubKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
+// ---- registry ---------------------------------------------------------------
+
+std::optional<RawRegValue> ReadRegRaw(HKEY root, const wchar_t* subKey, const wchar_t* name) {
+  HKEY opened = nullptr;
+  if (RegOpenKeyExW(root, subKey, 0, KEY_READ | ViewOf(root), &opened) != ERROR_SUCCESS) return std::nullopt;
+  UniqueRegKey key(opened);
+  RawRegValue v;
+  DWORD size = 0;
+  LONG status = RegQueryValueExW(key.get(), name, nullptr, &v.type, nullptr, &size);
+  if (status == ERROR_SUCCESS) {
+    v.data.resize(size);
+    status = RegQueryValueExW(key.get(), name, nullptr, &v.type, v.data.data(), &size);
+    v.data.resize(size);
+  }
+  if (status != ERROR_SUCCESS) return std::nullopt;
+  return v;
+}
+
+void WriteRegRaw(HKEY root, const wchar_t* subKey, const wchar_t* name, const std::optional<RawRegValue>& value) {
+  HKEY created = nullptr;
+  if (RegCreateKeyExW(root, subKey, 0, nullptr, 0, KEY_ALL_ACCESS | ViewOf(root), nullptr, &created, nullptr) !=
       ERROR_SUCCESS) {
     return;
   }
+  UniqueRegKey key(created);
   if (value) {
-    RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value->c_str()),
-                   static_cast<DWORD>((value->size() + 1) * sizeof(wchar_t)));
+    RegSetValueExW(key.get(), name, 0, value->type, value->data.data(), static_cast<DWORD>(value->data.size()));
   } else {
-    RegDeleteValueW(key, name);
+    RegDeleteValueW(key.get(), name);
   }
-  RegCloseKey(key);
 }
 
-std::optional<std::wstring> AppValue(const wchar_t* name) {
-  wchar_t buf[1024] = {};
-  DWORD size = sizeof(buf) - sizeof(wchar_t);
-  if (RegGetValueW(HKEY_CURRENT_USER, kAppSubKey, name, RRF_RT_REG_SZ, nullptr, buf, &size) != ERROR_SUCCESS) {
-    return std::nullopt;
-  }
-  return std::wstring(buf);
+std::optional<std::wstring> RegText(HKEY root, const wchar_t* subKey, const wchar_t* name) {
+  const auto raw = ReadRegRaw(root, subKey, name);
+  if (!raw || raw->type != REG_SZ) return std::nullopt;
+  const std::wstring text(reinterpret_cast<const wchar_t*>(raw->data.data()), raw->data.size() / sizeof(wchar_t));
+  return text.substr(0, text.find(L'\0'));
 }
 
-int PolicyValue(const wchar_t* name) {
+void SetRegText(HKEY root, const wchar_t* subKey, const wchar_t* name, const std::optional<std::wstring>& value) {
+  if (!value) {
+    WriteRegRaw(root, subKey, name, std::nullopt);
+    return;
+  }
+  const auto* bytes = reinterpret_cast<const BYTE*>(value->c_str());
+  WriteRegRaw(root, subKey, name,
+              RawRegValue{REG_SZ, std::vector<BYTE>(bytes, bytes + (value->size() + 1) * sizeof(wchar_t))});
+}
+
+SavedRegValue::SavedRegValue(HKEY root, const wchar_t* subKey, const wchar_t* name)
+    : root_(root), subKey_(subKey), name_(name), saved_(ReadRegRaw(root, subKey, name)) {}
+
+SavedRegValue::~SavedRegValue() { WriteRegRaw(root_, subKey_.c_str(), name_.c_str(), saved_); }
+
+void SetAppValue(const wchar_t* name, const std::optional<std::wstring>& value) {
+  SetRegText(HKEY_CURRENT_USER, kAppSubKey, name, value);
+}
+
+std::optional<std::wstring> AppValue(const wchar_t* name) { return RegText(HKEY_CURRENT_USER, kAppSubKey, name); }
+
+std::wstring StartupRunValue() { return GetRegValue(kRunKey, kRunValueName).Trimmed(); }
+
+void DeleteStartupRunValue() { DeleteRegValue(kRunKey, kRunValueName); }
+
+int32_t PolicyValue(const wchar_t* name) {
   const RegValue v = GetRegValue(PolicyKeyOf(name), name);
   return v.kind == RegValue::Kind::Number ? v.number : -1;
 }
 
-void SetPolicyValue(const wchar_t* name, DWORD value) {
+void SetPolicyValue(const wchar_t* name, int32_t value) {
   SetRegValue(PolicyKeyOf(name), name, std::to_wstring(value), kRegDword);
 }
 
-Program StartPadlume(const std::wstring& args, bool waitForTray) {
+std::string PolicySummary() {
+  std::string out;
+  for (const wchar_t* name : kPolicyNames) out += Utf8(name) + "=" + std::to_string(PolicyValue(name)) + " ";
+  return out;
+}
+
+bool AllPoliciesAre(int32_t value) {
+  return std::all_of(std::begin(kPolicyNames), std::end(kPolicyNames),
+                     [&](const wchar_t* name) { return PolicyValue(name) == value; });
+}
+
+// ---- the machine ------------------------------------------------------------
+
+bool PrepareMachine(const ConfigRecord& record) {
   KillAll(kPadlumeExe);
-  // An icon of a killed program stays until the pointer passes over it; wait for Wine to drop it.
+  KillAll(kToolExe);
+  ClearLockPolicies();
+  SetAppValue(L"FirstRun", std::nullopt);
+  DeleteStartupRunValue();
+  return WriteConfig(record);
+}
+
+void CleanUpMachine() {
+  KillAll(kPadlumeExe);
+  KillAll(kToolExe);
+  ClearLockPolicies();
+  DeleteStartupRunValue();
+  // Release a button that a failed step may have left pressed.
+  POINT at{};
+  GetCursorPos(&at);
+  MouseUp(at.x, at.y);
+}
+
+// ---- starting the programs ----------------------------------------------------
+
+namespace {
+// No Padlume left, and Wine has dropped the icon of a killed one (it keeps it
+// until the pointer passes over it otherwise).
+void EndEveryPadlume() {
+  KillAll(kPadlumeExe);
   WaitFor([] { return TrayIconWindows().empty(); }, 3000);
-  Program p = Program::Start(kPadlumeExe, args);
-  if (waitForTray) WaitFor([] { return SingleTrayIcon() != nullptr; }, 15000);
+}
+
+Program AwaitStart(Program p, Await await) {
+  if (await == Await::TrayIcon) WaitFor([] { return SingleTrayIcon() != nullptr; }, 15000);
   return p;
 }
+}  // namespace
+
+Program StartPadlume(const std::wstring& args, Await await) {
+  EndEveryPadlume();
+  return AwaitStart(Program::Start(kPadlumeExe, args), await);
+}
+
+Program StartPadlumeCommandLine(const std::wstring& commandLine, Await await) {
+  EndEveryPadlume();
+  return AwaitStart(Program::StartCommandLine(commandLine), await);
+}
+
+Program StartTool(const std::wstring& args) {
+  KillAll(kToolExe);
+  return Program::Start(kToolExe, args);
+}
+
+// ---- Padlume's windows and its lock ----------------------------------------------
 
 HWND TrayForm(DWORD pid) { return WindowOfClass(pid, L"PadlumeFrmTray"); }
 HWND CoverWindow(DWORD pid) { return WindowOfClass(pid, L"PadlumeCover"); }
 HWND PatternWindow(DWORD pid) { return WindowOfClass(pid, L"PadlumePattern"); }
 
-bool LooksLocked(DWORD pid) {
+bool IsLocked(DWORD pid) {
   HWND cover = CoverWindow(pid), pattern = PatternWindow(pid);
   return cover && pattern && IsWindowVisible(cover) && IsWindowVisible(pattern);
 }
 
-bool WaitLocked(DWORD pid, int timeoutMs) {
-  return WaitFor([&] { return LooksLocked(pid) && PolicyValue(L"DisableTaskmgr") == 1; }, timeoutMs);
+bool IsUnlocked(DWORD pid) {
+  HWND cover = CoverWindow(pid), pattern = PatternWindow(pid);
+  return cover && pattern && !IsWindowVisible(cover) && !IsWindowVisible(pattern);
 }
+
+bool WaitLocked(DWORD pid, int timeoutMs) {
+  return WaitFor(
+      [&] {
+        return IsLocked(pid) && PolicyValue(L"DisableTaskmgr") == 1 && GetForegroundWindow() == PatternWindow(pid);
+      },
+      timeoutMs);
+}
+
+bool WaitUnlocked(DWORD pid, int timeoutMs) { return WaitFor([&] { return IsUnlocked(pid); }, timeoutMs); }
+
+bool WaitReady(DWORD pid, int timeoutMs) {
+  return WaitFor(
+      [&] {
+        HWND tray = TrayForm(pid);
+        return tray && CoverWindow(pid) && PatternWindow(pid) && TrayIconShown(tray);
+      },
+      timeoutMs, 50);
+}
+
+std::string LockSummary(DWORD pid) {
+  auto state = [](HWND h) { return !h ? std::string("missing") : IsWindowVisible(h) ? "shown" : "hidden"; };
+  HWND tray = TrayForm(pid);
+  HWND foreground = GetForegroundWindow();
+  return "cover window (PadlumeCover) " + state(CoverWindow(pid)) + ", pattern window (PadlumePattern) " +
+         state(PatternWindow(pid)) + ", tray form (PadlumeFrmTray) " + (tray ? "loaded" : "missing") +
+         ", tray icon " + (tray && TrayIconShown(tray) ? "shown" : "not shown") + ", foreground " +
+         (foreground ? Utf8(ClassName(foreground)) : std::string("none")) + ", " + PolicySummary();
+}
+
+// ---- notification area --------------------------------------------------------
 
 std::vector<HWND> TrayIconWindows() {
   std::vector<HWND> icons;
@@ -173,21 +311,81 @@ HWND SingleTrayIcon() {
   return icons.size() == 1 ? icons[0] : nullptr;
 }
 
-POINT CenterOf(HWND window) {
-  RECT r{};
-  GetWindowRect(window, &r);
-  return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+bool TrayIconShown(HWND trayForm) {
+  if (!trayForm) return false;
+  // Modifying nothing succeeds only for an icon the shell holds.
+  NOTIFYICONDATAW data{};
+  data.cbSize = sizeof(data);
+  data.hWnd = trayForm;
+  data.uID = 0;
+  data.uFlags = 0;
+  return Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
+}
+
+std::optional<POINT> TrayIconPoint(HWND trayForm) {
+  using GetRectFn = HRESULT(WINAPI*)(const NOTIFYICONIDENTIFIER*, RECT*);
+  if (HMODULE shell = GetModuleHandleW(L"shell32.dll")) {
+    if (auto getRect = reinterpret_cast<GetRectFn>(GetProcAddress(shell, "Shell_NotifyIconGetRect"))) {
+      NOTIFYICONIDENTIFIER id{};
+      id.cbSize = sizeof(id);
+      id.hWnd = trayForm;
+      id.uID = 0;
+      RECT r{};
+      if (getRect(&id, &r) == S_OK && r.right > r.left) return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
+  }
+  HWND icon = SingleTrayIcon();
+  if (!icon) return std::nullopt;
+  return CenterOf(icon);
+}
+
+bool ClickTrayIcon(HWND trayForm, bool right) {
+  const auto at = TrayIconPoint(trayForm);
+  if (!at) return false;
+  Click(at->x, at->y, right);
+  return true;
+}
+
+HWND OpenTrayMenu(DWORD pid) {
+  if (!ClickTrayIcon(TrayForm(pid), true)) return nullptr;
+  HWND menu = WaitTopWindow(pid, L"#32768", nullptr, 5000);
+  if (menu) Settle(200);
+  return menu;
+}
+
+bool PickTrayItem(HWND menu, TrayItem item) {
+  if (item == TrayItem::Exit) {
+    KeyPress(VK_UP);  // from no selection the last item
+  } else {
+    for (int i = 0; i < static_cast<int>(item); ++i) {
+      KeyPress(VK_DOWN);
+      Settle(60);
+    }
+  }
+  KeyPress(VK_RETURN);
+  return WaitFor([&] { return !IsWindowVisible(menu); }, 5000);
+}
+
+bool CloseTrayMenu(HWND menu) {
+  KeyPress(VK_ESCAPE);
+  return WaitFor([&] { return !IsWindowVisible(menu); }, 3000);
+}
+
+bool ChooseTrayItem(DWORD pid, TrayItem item, const std::function<void()>& beforeChoosing) {
+  HWND menu = OpenTrayMenu(pid);
+  if (!menu) return false;
+  if (beforeChoosing) beforeChoosing();
+  return PickTrayItem(menu, item);
 }
 
 std::vector<COLORREF> CapturePixels(HWND window) {
   RECT r{};
   GetWindowRect(window, &r);
   std::vector<COLORREF> pixels;
-  HDC screen = GetDC(nullptr);
+  WindowDc screen(nullptr);
   for (int y = r.top; y < r.bottom; ++y) {
-    for (int x = r.left; x < r.right; ++x) pixels.push_back(GetPixel(screen, x, y));
+    for (int x = r.left; x < r.right; ++x) pixels.push_back(GetPixel(screen.get(), x, y));
   }
-  ReleaseDC(nullptr, screen);
   return pixels;
 }
 
@@ -250,23 +448,110 @@ FocusWindow::FocusWindow() {
   wc.hbrBackground = GetSysColorBrush(COLOR_WINDOW);
   wc.lpszClassName = L"PadlumeTestFocus";
   RegisterClassW(&wc);
-  hwnd_ = CreateWindowExW(0, L"PadlumeTestFocus", L"test focus", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 900, 500, 200,
-                          120, nullptr, nullptr, wc.hInstance, nullptr);
+  window_.reset(CreateWindowExW(0, L"PadlumeTestFocus", L"test focus", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 900, 500,
+                                200, 120, nullptr, nullptr, wc.hInstance, nullptr));
   Activate();
 }
 
-FocusWindow::~FocusWindow() {
-  if (hwnd_) DestroyWindow(hwnd_);
-}
-
 void FocusWindow::Activate() {
-  if (!hwnd_) return;
-  ShowWindow(hwnd_, SW_SHOW);
-  SetForegroundWindow(hwnd_);
-  SetFocus(hwnd_);
-  WaitFor([&] { return GetForegroundWindow() == hwnd_; }, 2000);
+  HWND hwnd = window_.get();
+  if (!hwnd) return;
+  ShowWindow(hwnd, SW_SHOW);
+  SetForegroundWindow(hwnd);
+  SetFocus(hwnd);
+  WaitFor([&] { return GetForegroundWindow() == hwnd; }, 2000);
 }
 
 void PressWinKey(WORD key) { KeyChord({VK_LWIN, key}); }
+
+// ---- patterns -------------------------------------------------------------------
+
+int ScreenWidth() { return GetSystemMetrics(SM_CXSCREEN); }
+int ScreenHeight() { return GetSystemMetrics(SM_CYSCREEN); }
+
+GridLayout Layout(int gridSize) {
+  GridLayout layout;
+  ComputeGridLayout(layout, gridSize, ScreenWidth(), ScreenHeight());
+  ComputeAlarmPicturePlace(layout, ScreenWidth(), ScreenHeight());
+  return layout;
+}
+
+PatternPath LockPath(const GridLayout& layout, const std::vector<int>& dots) {
+  PatternPath path;
+  for (int d : dots) {
+    const DotLayout& dot = layout.LockDots[static_cast<std::size_t>(d)];
+    path.centres.push_back(POINT{dot.CenterX, dot.CenterY});
+    path.dots.push_back(Region{dot.Left, dot.Top, dot.Size, dot.Size});
+  }
+  return path;
+}
+
+POINT LockMidpoint(const GridLayout& layout, int a, int b) {
+  return POINT{(layout.LockDots[a].CenterX + layout.LockDots[b].CenterX) / 2,
+               (layout.LockDots[a].CenterY + layout.LockDots[b].CenterY) / 2};
+}
+
+PatternPath DialogPath(HWND picture, const GridLayout& layout, const std::vector<int>& dots) {
+  PatternPath path;
+  for (int d : dots) {
+    const DotLayout& dot = layout.DialogDots[static_cast<std::size_t>(d)];
+    const POINT corner = ClientPoint(picture, dot.Left, dot.Top);
+    path.centres.push_back(ClientPoint(picture, dot.CenterX, dot.CenterY));
+    path.dots.push_back(Region{corner.x, corner.y, dot.Size, dot.Size});
+  }
+  return path;
+}
+
+void PressAndDrag(const PatternPath& path, Pace pace, const std::function<void(std::size_t)>& onDot) {
+  if (path.centres.empty()) return;
+  const bool watch = pace == Pace::WatchDots && path.dots.size() == path.centres.size();
+  std::vector<uint32_t> before;
+  auto look = [&](std::size_t i) {
+    if (watch) before = Capture(path.dots[i]);
+  };
+  auto reach = [&](std::size_t i) {
+    if (!watch) {
+      Sleep(60);
+      return;
+    }
+    WaitFor([&] { return MeanDifference(Capture(path.dots[i]), before) > 12.0; }, 1500, 10);
+  };
+  const POINT first = path.centres[0];
+  MouseMoveTo(first.x, first.y);
+  WaitFor(
+      [&] {
+        POINT p{};
+        GetCursorPos(&p);
+        return p.x == first.x && p.y == first.y;
+      },
+      2000);
+  Settle(300);
+  look(0);
+  MouseDown(first.x, first.y);
+  reach(0);
+  if (onDot) onDot(0);
+  for (std::size_t i = 1; i < path.centres.size(); ++i) {
+    const POINT a = path.centres[i - 1], b = path.centres[i];
+    look(i);
+    const int dx = b.x - a.x, dy = b.y - a.y;
+    const int steps = std::max(std::abs(dx), std::abs(dy)) / 4 + 1;
+    for (int s = 1; s <= steps; ++s) {
+      MouseMoveTo(a.x + dx * s / steps, a.y + dy * s / steps);
+      Sleep(8);
+    }
+    reach(i);
+    if (onDot) onDot(i);
+  }
+}
+
+void Release(const PatternPath& path) {
+  if (!path.centres.empty()) MouseUp(path.centres.back().x, path.centres.back().y);
+}
+
+void DrawPattern(const PatternPath& path, Pace pace) {
+  PressAndDrag(path, pace);
+  Sleep(30);
+  Release(path);
+}
 
 }  // namespace e2e
