@@ -1,6 +1,7 @@
 #include "app/LockController.h"
 
 #include "app/Forms.h"
+#include "app/Guard.h"
 #include "core/ConfigFile.h"
 #include "core/ModDraw.h"
 #include "core/Win32Util.h"
@@ -93,7 +94,9 @@ std::unique_ptr<LockController> LockController::Create() {
 }
 
 void LockController::LockScreen(bool Lock, bool NoEffect) {
+  if (Lock) ReportLockToGuard(true, false);
   RunLockSequence(Lock, NoEffect, LockOptionsOf(Config), LockState, *drivers_);
+  ReportLockToGuard(LockState.IsLocked || LockState.LockTransition, LockState.IsLocked && !LockState.LockTransition);
 }
 
 void LockController::KeepOnTopTick() {

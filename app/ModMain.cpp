@@ -5,8 +5,10 @@
 #include <commctrl.h>
 
 #include "core/ConfigFile.h"
+#include "core/CrashDump.h"
 #include "app/Forms.h"
 #include "app/FrmTray.h"
+#include "app/Guard.h"
 #include "app/LockController.h"
 #include "app/ModHook.h"
 #include "core/ImageCache.h"
@@ -19,6 +21,7 @@
 #include "session/ModAdjustPrivilege.h"
 #include "session/ModFunction.h"
 #include "session/ShellControl.h"
+#include "session/rules/GuardRules.h"
 
 namespace {
 
@@ -81,9 +84,11 @@ void ApplyDefaultConfig(int32_t reason) {
 
 bool Main(const wchar_t* commandLine) {
   if (IsPreviousInstance()) return false;
+  const bool relockUnderWay = JoinGuard();
   InitProgramCommonControls();
   StartGdiPlus();
   InitPaths();
+  InstallCrashHandler(ConfigFolder + L"crashes\\");
   CheckWindowsVersion();
   WriteAppInfo();
   EnablePrivilege(kSeShutdownPrivilege, true);
@@ -92,7 +97,7 @@ bool Main(const wchar_t* commandLine) {
   FirstRun = CheckFirstRun();
   ConfigLoadResult = LoadConfig(ConfigFilePath);
   InitScreenMetrics();
-  ClearLockPolicies();
+  if (ClearPoliciesAtStart(relockUnderWay)) ClearLockPolicies();
 
   // Loaded, not shown: the cover (it owns the hotkeys), the pattern window, the tray icon.
   Forms.Lock = LockController::Create();
@@ -121,6 +126,7 @@ bool Main(const wchar_t* commandLine) {
 void ExitProgram() {
   if (ExitStarted) return;
   ExitStarted = true;
+  LeaveGuard();
   RemoveHotkeys();
   HideShellWindows(false);
   ClearLockPolicies();

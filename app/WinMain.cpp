@@ -3,10 +3,13 @@
 #include <windows.h>
 
 #include "app/Forms.h"
+#include "app/Guard.h"
 #include "app/ModMain.h"
 #include "core/Win32Util.h"
 #include "session/FrmAbout.h"
 #include "session/FrmVerify.h"
+#include "session/GuardState.h"
+#include "session/rules/GuardRules.h"
 
 namespace {
 
@@ -21,6 +24,12 @@ bool IsDialogKeyMessage(MSG& msg) {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR commandLine, int) {
+  const std::wstring arguments = commandLine ? commandLine : L"";
+  if (const auto programPid = ParseGuardArgument(arguments)) return RunGuard(*programPid);
+  if (IsQuitArgument(arguments)) {
+    StandDownGuard();
+    return 0;
+  }
   if (!Main(commandLine)) return 0;
   MSG msg{};
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
