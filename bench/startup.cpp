@@ -16,6 +16,7 @@
 #include "core/Win32Util.h"
 #include "core/rules/ConfigRecord.h"
 #include "lockscreen/rules/GridModel.h"
+#include "session/GuardState.h"
 
 #include "bench/BenchClock.h"
 
@@ -45,7 +46,9 @@ std::wstring BinDir() {
   return p.substr(0, p.rfind(L'\\') + 1);
 }
 
+// The guard would start a killed Padlume again: it stands down first.
 void KillPadlume() {
+  StandDownGuard();
   HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
   PROCESSENTRY32W entry{};
   entry.dwSize = sizeof(entry);
@@ -174,6 +177,7 @@ int main() {
     CloseHandle(pi.hThread);
     if (!WaitFor([] { return TrayIcons() == 1; }, 20000)) {
       std::printf("run %d: no tray icon\n", run);
+      StandDownGuard();
       TerminateProcess(pi.hProcess, 1);
       CloseHandle(pi.hProcess);
       continue;
@@ -187,6 +191,7 @@ int main() {
     PressWinA();
     Sleep(3000);
     if (VisibleWindowOfClass(L"PadlumeCover")) locked.push_back(MemoryOf(pi.hProcess));
+    StandDownGuard();
     TerminateProcess(pi.hProcess, 1);
     WaitForSingleObject(pi.hProcess, 5000);
     CloseHandle(pi.hProcess);

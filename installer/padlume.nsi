@@ -85,11 +85,18 @@ VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "LegalCopyright" "${PUBLISHER}"
 
 ; Ends every running Padlume.exe (and an open PadlumeTool.exe) and waits
 ; until the program file can be written again (at most 10 s). Padlume has
-; no command to quit from outside; its only exit is the tray menu.
+; no command to quit from outside (its only exit is the tray menu); /Quit
+; only tells its guard process not to start it again.
 !macro END_PADLUME un
 Function ${un}EndPadlume
   Push $0
   Push $1
+  ; Padlume's guard would start a killed Padlume again: /Quit asks it to
+  ; stand down first (a build without the switch is ended by taskkill below).
+  ${If} ${FileExists} "$INSTDIR\Padlume.exe"
+    nsExec::Exec /TIMEOUT=5000 '"$INSTDIR\Padlume.exe" /Quit'
+    Pop $0
+  ${EndIf}
   nsExec::Exec '"$SYSDIR\taskkill.exe" /F /IM Padlume.exe /IM PadlumeTool.exe'
   Pop $0
   ; A Padlume ended while locked leaves its restriction values set: reset
