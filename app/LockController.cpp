@@ -6,6 +6,8 @@
 #include "core/ModDraw.h"
 #include "core/Win32Util.h"
 #include "core/rules/LockState.h"
+#include "core/ImageCache.h"
+#include "session/DisplayWatch.h"
 #include "session/KeepOnTop.h"
 #include "session/ModAdjustPrivilege.h"
 #include "session/ModFunction.h"
@@ -90,16 +92,40 @@ std::unique_ptr<LockController> LockController::Create() {
   lock->cover_ = FrmBackground::Create(lock.get());
   lock->pattern_ = FrmPattern::Create(lock.get());
   if (!lock->cover_ || !lock->pattern_) return nullptr;
+  lock->fitted_ = CurrentDisplayLayout();
   return lock;
 }
 
 void LockController::LockScreen(bool Lock, bool NoEffect) {
+  if (Lock && !LockState.IsLocked && !LockState.LockTransition) FitDisplayIfChanged();
   if (Lock) ReportLockToGuard(true, false);
   RunLockSequence(Lock, NoEffect, LockOptionsOf(Config), LockState, *drivers_);
   ReportLockToGuard(LockState.IsLocked || LockState.LockTransition, LockState.IsLocked && !LockState.LockTransition);
 }
 
+void LockController::FitDisplayIfChanged() {
+  const DisplayLayout now = CurrentDisplayLayout();
+  if (!NeedsRefit(fitted_, now)) return;
+  fitted_ = now;
+  InitScreenMetrics();  // screen values, grid, alarm picture place
+  ReleaseImages();
+  LoadImages();  // the background scaled to the new size
+  cover_->FitScreen();
+  pattern_->FitScreen();
+  if (Config.Effects != 0) ::BuildBlindStrips();
+  if (!LockState.IsLocked) return;
+  others_.Hide();
+  others_.Show();
+  cover_->IniBackground();
+  if (!pattern_->AlarmActive) pattern_->PatternNormal();
+  cover_->MakeTopmost();
+  pattern_->MakeTopmost();
+  pattern_->Focus();
+  others_.Raise();
+}
+
 void LockController::KeepOnTopTick() {
+  FitDisplayIfChanged();
   HWND foreground = GetForegroundWindow();
   const bool ownForeground = foreground == cover_->hwnd() || foreground == pattern_->hwnd();
   // Another program's window can also put itself topmost over the lock

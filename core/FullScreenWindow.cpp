@@ -18,6 +18,12 @@ void FullScreenWindow::MakeTopmost(bool activate) {
 
 void FullScreenWindow::Hide() { ShowWindow(hwnd_, SW_HIDE); }
 
+void FullScreenWindow::Refit(const RECT& area) {
+  origin_ = POINT{area.left, area.top};
+  SetWindowPos(hwnd_, nullptr, area.left, area.top, area.right - area.left, area.bottom - area.top,
+               SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+}
+
 LRESULT FullScreenWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_CLOSE:

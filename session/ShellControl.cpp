@@ -36,6 +36,11 @@ void HideDesktopIcons(bool hide) {
 void HideTaskbar(bool hide) {
   const int command = hide ? SW_HIDE : SW_SHOW;
   if (HWND tray = FindWindowA("Shell_TrayWnd", nullptr)) ShowWindow(tray, command);
+  // The taskbars of the other monitors, one window each.
+  for (HWND tray = FindWindowExA(nullptr, nullptr, "Shell_SecondaryTrayWnd", nullptr); tray;
+       tray = FindWindowExA(nullptr, tray, "Shell_SecondaryTrayWnd", nullptr)) {
+    ShowWindow(tray, command);
+  }
   if (HWND start = FindWindowA("Button", nullptr)) ShowWindow(start, command);
 }
 

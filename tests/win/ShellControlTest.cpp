@@ -89,6 +89,9 @@ TEST(ShellControl, ShellWindowsAreHiddenAndShownAgain) {
   }
   if (!FindWindowW(L"Shell_TrayWnd", nullptr)) tray = std::make_unique<TestWindow>(L"Shell_TrayWnd");
   if (!FindWindowW(L"Button", nullptr)) start = std::make_unique<TestWindow>(L"Button");
+  // The taskbars of two other monitors.
+  TestWindow secondTray(L"Shell_SecondaryTrayWnd"), thirdTray(L"Shell_SecondaryTrayWnd");
+  ASSERT_TRUE(secondTray.hwnd && thirdTray.hwnd);
 
   HWND icons = FindWindowExW(FindWindowW(L"Progman", nullptr), nullptr, L"ShellDll_DefView", nullptr);
   HWND taskbar = FindWindowW(L"Shell_TrayWnd", nullptr);
@@ -99,6 +102,8 @@ TEST(ShellControl, ShellWindowsAreHiddenAndShownAgain) {
   EXPECT_FALSE(IsWindowVisible(icons));
   EXPECT_FALSE(IsWindowVisible(taskbar));
   EXPECT_FALSE(IsWindowVisible(button));
+  EXPECT_FALSE(IsWindowVisible(secondTray.hwnd));
+  EXPECT_FALSE(IsWindowVisible(thirdTray.hwnd));
 
   HideDesktopIcons(false);
   EXPECT_TRUE(IsWindowVisible(icons));
@@ -113,6 +118,8 @@ TEST(ShellControl, ShellWindowsAreHiddenAndShownAgain) {
   EXPECT_TRUE(IsWindowVisible(icons));
   EXPECT_TRUE(IsWindowVisible(taskbar));
   EXPECT_TRUE(IsWindowVisible(button));
+  EXPECT_TRUE(IsWindowVisible(secondTray.hwnd));
+  EXPECT_TRUE(IsWindowVisible(thirdTray.hwnd));
 }
 
 }  // namespace
