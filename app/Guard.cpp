@@ -50,6 +50,7 @@ class CoverSlot {
   void LetThrough(DWORD pid) { letThrough_ = pid; }
   void Retire() { SetEvent(retire_.get()); }
   bool Done() const { return done_; }
+  bool Made() const { return made_; }
 
  private:
   class Window : public BaseWindow {
@@ -109,6 +110,7 @@ class CoverSlot {
     {
       Window window(letThrough_);
       if (window.Create()) {
+        made_ = true;
         HANDLE events[2] = {show_.get(), retire_.get()};
         bool shown = false;
         for (;;) {
@@ -131,6 +133,7 @@ class CoverSlot {
   UniqueKernelHandle show_, retire_;
   std::atomic<DWORD> letThrough_{0};
   std::atomic<bool> done_{false};
+  std::atomic<bool> made_{false};
   std::thread thread_;
 };
 
@@ -156,6 +159,7 @@ class GuardCovers {
                    retired_.end());
   }
   bool Shown() const { return shown_ != nullptr; }
+  bool ReadyMade() const { return ready_ && ready_->Made(); }
 
  private:
   std::unique_ptr<CoverSlot> ready_, shown_;
@@ -284,14 +288,19 @@ int RunGuard(uint32_t programPid) {
   SetProcessShutdownParameters(0x100, SHUTDOWN_NORETRY);
 
   GuardCovers cover;
-  SetProcessWorkingSetSize(GetCurrentProcess(), static_cast<SIZE_T>(-1), static_cast<SIZE_T>(-1));
+  bool trimmed = false;  // the working set, once the first cover is made
 
   RestartBudget quietRestarts(5, 60000);
   DWORD startedPid = 0;  // the program this guard started, while its lock is awaited
   int relockAttempt = 0;
   bool quit = false;
   for (;;) {
-    const bool ended = WaitProcessOrMessage(program.get(), cover.Shown() ? kRelockPollMs : INFINITE, &quit);
+    if (!trimmed && cover.ReadyMade()) {
+      SetProcessWorkingSetSize(GetCurrentProcess(), static_cast<SIZE_T>(-1), static_cast<SIZE_T>(-1));
+      trimmed = true;
+    }
+    const DWORD poll = cover.Shown() ? kRelockPollMs : trimmed ? INFINITE : kRelockPollMs;
+    const bool ended = WaitProcessOrMessage(program.get(), poll, &quit);
     if (quit) break;
     if (cover.Shown() && GuardCoverCanGo(static_cast<uint32_t>(ReadShared(state->lockInPlace)), startedPid)) {
       cover.Hide();

@@ -107,21 +107,28 @@ void LockController::FitDisplayIfChanged() {
   const DisplayLayout now = CurrentDisplayLayout();
   if (!NeedsRefit(fitted_, now)) return;
   fitted_ = now;
+  const bool locked = LockState.IsLocked;
   InitScreenMetrics();  // screen values, grid, alarm picture place
-  ReleaseImages();
-  LoadImages();  // the background scaled to the new size
+  // The windows first, so the new screen is covered at once (black), then
+  // the pictures that depend on its size: the background and the panel.
   cover_->FitScreen();
   pattern_->FitScreen();
+  if (locked) {
+    cover_->ShowBlack();
+    others_.Hide();
+    others_.Show();
+    cover_->MakeTopmost();
+    pattern_->MakeTopmost();
+    others_.Raise();
+  }
+  ReloadBackground(kSlotBackground);
+  ReleaseImageSlot(kSlotPanel);
+  CreatePanelBitmap(Grid.PanelSize, Grid.PanelSize, kSlotPanel, false);
   if (Config.Effects != 0) ::BuildBlindStrips();
-  if (!LockState.IsLocked) return;
-  others_.Hide();
-  others_.Show();
+  if (!locked) return;
   cover_->IniBackground();
   if (!pattern_->AlarmActive) pattern_->PatternNormal();
-  cover_->MakeTopmost();
-  pattern_->MakeTopmost();
   pattern_->Focus();
-  others_.Raise();
 }
 
 void LockController::KeepOnTopTick() {

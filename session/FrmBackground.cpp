@@ -141,6 +141,11 @@ void FrmBackground::FitScreen() {
   backgroundPixels_.clear();
 }
 
+void FrmBackground::ShowBlack() {
+  surface_.Fill(kOpaqueBlack);
+  ExUpdateGDIPlus(255);
+}
+
 void FrmBackground::EnableTimer1(bool enabled) {
   if (!hwnd_) return;
   if (enabled) {
