@@ -299,3 +299,64 @@ TEST_F(Guard, KilledWhileNotLockedComesBackQuietlyAndAKilledGuardIsReplacedAndTh
 }
 
 }  // namespace
+
+namespace {
+
+// Sends WM_QUERYENDSESSION, as a log-off does, to every top-level window
+// (hidden ones too) of the process.
+struct WindowSearch {
+  DWORD pid;
+  std::vector<HWND> found;
+};
+
+BOOL CALLBACK TakeWindowOf(HWND h, LPARAM lp) {
+  auto* s = reinterpret_cast<WindowSearch*>(lp);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(h, &owner);
+  if (owner == s->pid) s->found.push_back(h);
+  return TRUE;
+}
+
+void EndSessionFor(DWORD pid) {
+  WindowSearch search{pid, {}};
+  EnumWindows(&TakeWindowOf, reinterpret_cast<LPARAM>(&search));
+  for (HWND h : search.found) {
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(h, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 2000, &result);
+  }
+}
+
+}  // namespace
+
+TEST_F(Guard, AnOrderlyEndFromOutsideIsNotRelocked) {
+  const struct {
+    const char* name;
+    std::function<void(DWORD program, DWORD guard)> announce;
+  } ends[] = {
+      // The session ends: the system asks every window first, then ends the programs.
+      {"end of the session", [](DWORD program, DWORD guard) {
+         EndSessionFor(guard);
+         EndSessionFor(program);
+       }},
+      // The uninstaller's /Quit, then taskkill.
+      {"Padlume.exe /Quit", [](DWORD, DWORD) {
+         e2e::Program quit = e2e::Program::Start(e2e::kPadlumeExe, L"/Quit");
+         EXPECT_TRUE(quit.WaitExit(15000)) << "/Quit did not end";
+       }},
+  };
+  for (const auto& end : ends) {
+    SCOPED_TRACE(end.name);
+    e2e::Program program = e2e::Program::Start(e2e::kPadlumeExe, L"/StartupLock");
+    ASSERT_TRUE(e2e::WaitLocked(program.Pid(), 20000)) << "no lock at start";
+    ASSERT_TRUE(e2e::WaitFor([] { return Alive(GuardPid()); }, 10000)) << "no guard started";
+    const DWORD guard = GuardPid();
+
+    end.announce(program.Pid(), guard);
+    KillHard(program.Pid());
+    EXPECT_TRUE(e2e::WaitFor([&] { return !Alive(guard); }, 5000)) << "the guard stayed";
+    EXPECT_FALSE(e2e::WaitFor([] { return PadlumeProcessCount() != 0 || VisibleGuardCover() != nullptr; }, 3000))
+        << "relocked or restarted after an orderly end";
+    ClearLockPolicies();
+    HideShellWindows(false);
+  }
+}
