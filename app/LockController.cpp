@@ -3,10 +3,13 @@
 #include "app/Forms.h"
 #include "app/ModHook.h"
 #include "app/ModMain.h"
+#include "app/Guard.h"
 #include "core/ConfigFile.h"
 #include "core/ModDraw.h"
 #include "core/Win32Util.h"
 #include "core/rules/LockState.h"
+#include "core/ImageCache.h"
+#include "session/DisplayWatch.h"
 #include "session/KeepOnTop.h"
 #include "session/ModAdjustPrivilege.h"
 #include "session/ModFunction.h"
@@ -96,17 +99,50 @@ std::unique_ptr<LockController> LockController::Create() {
   lock->cover_ = FrmBackground::Create(lock.get());
   lock->pattern_ = FrmPattern::Create(lock.get());
   if (!lock->cover_ || !lock->pattern_) return nullptr;
+  lock->fitted_ = CurrentDisplayLayout();
   return lock;
 }
 
 void LockController::LockScreen(bool Lock, bool NoEffect) {
+  if (Lock && !LockState.IsLocked && !LockState.LockTransition) FitDisplayIfChanged();
+  if (Lock) ReportLockToGuard(true, false);
   RunLockSequence(Lock, NoEffect, LockOptionsOf(Config), LockState, *drivers_);
+  ReportLockToGuard(LockState.IsLocked || LockState.LockTransition, LockState.IsLocked && !LockState.LockTransition);
+}
+
+void LockController::FitDisplayIfChanged() {
+  const DisplayLayout now = CurrentDisplayLayout();
+  if (!NeedsRefit(fitted_, now)) return;
+  fitted_ = now;
+  const bool locked = LockState.IsLocked;
+  InitScreenMetrics();  // screen values, grid, alarm picture place
+  // The windows first, so the new screen is covered at once (black), then
+  // the pictures that depend on its size: the background and the panel.
+  cover_->FitScreen();
+  pattern_->FitScreen();
+  if (locked) {
+    cover_->ShowBlack();
+    others_.Hide();
+    others_.Show();
+    cover_->MakeTopmost();
+    pattern_->MakeTopmost();
+    others_.Raise();
+  }
+  ReloadBackground(kSlotBackground);
+  ReleaseImageSlot(kSlotPanel);
+  CreatePanelBitmap(Grid.PanelSize, Grid.PanelSize, kSlotPanel, false);
+  if (Config.Effects != 0) ::BuildBlindStrips();
+  if (!locked) return;
+  cover_->IniBackground();
+  if (!pattern_->AlarmActive) pattern_->PatternNormal();
+  pattern_->Focus();
 }
 
 void LockController::KeepOnTopTick() {
   // Only a locked screen is kept on top (a tick that arrives during or after
   // the unlock would bring the hidden pattern window the keyboard).
   if (!LockState.IsLocked) return;
+  FitDisplayIfChanged();
   // A message shown while locked is above the lock until it is closed.
   if (MessagesShowing() > 0) return;
   if (!LockState.LockTransition) {

@@ -8,6 +8,7 @@
 #include "lockscreen/FrmPattern.h"
 #include "session/FrmBackground.h"
 #include "session/SecondaryCovers.h"
+#include "session/rules/DisplayLayout.h"
 
 class LockController : public CoverEvents, public PatternEvents {
  public:
@@ -24,6 +25,10 @@ class LockController : public CoverEvents, public PatternEvents {
   // The one sequence that locks (Lock true) and unlocks (Lock false).
   // NoEffect suppresses the opening blinds; it is not read when unlocking.
   void LockScreen(bool Lock, bool NoEffect);
+  // Fits the lock to the screens when they changed since it was last fitted:
+  // screen values, the background scaled anew, the cover and the pattern
+  // window, the other monitors' covers; while locked, drawn again on top.
+  void FitDisplayIfChanged();
 
   // What the cover and the covers of the other monitors report.
   void KeepOnTopTick() override;
@@ -43,6 +48,7 @@ class LockController : public CoverEvents, public PatternEvents {
   std::unique_ptr<FrmBackground> cover_;
   std::unique_ptr<FrmPattern> pattern_;
   SecondaryCovers others_{this};
+  DisplayLayout fitted_;
 };
 
 // LockScreen on the program's lock; nothing while it is not loaded.

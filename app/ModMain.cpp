@@ -7,8 +7,10 @@
 #include <initializer_list>
 
 #include "core/ConfigFile.h"
+#include "core/CrashDump.h"
 #include "app/Forms.h"
 #include "app/FrmTray.h"
+#include "app/Guard.h"
 #include "app/LockController.h"
 #include "app/ModHook.h"
 #include "app/ModSysTray.h"
@@ -28,6 +30,7 @@
 #include "session/ModFunction.h"
 #include "session/ModHookKeys.h"
 #include "session/ShellControl.h"
+#include "session/rules/GuardRules.h"
 
 namespace {
 
@@ -98,9 +101,11 @@ bool Main(const wchar_t* commandLine) {
     return false;
   }
   Started = true;
+  const bool relockUnderWay = JoinGuard();
   InitProgramCommonControls();
   StartGdiPlus();
   InitPaths();
+  InstallCrashHandler(ConfigFolder + L"crashes\\");
   CheckWindowsVersion();
   WriteAppInfo();
   EnablePrivilege(kSeShutdownPrivilege, true);
@@ -109,7 +114,7 @@ bool Main(const wchar_t* commandLine) {
   FirstRun = CheckFirstRun();
   ConfigLoadResult = LoadConfigOrCopy(ConfigFilePath);
   InitScreenMetrics();
-  ClearLockPolicies();
+  if (ClearPoliciesAtStart(relockUnderWay)) ClearLockPolicies();
 
   // Loaded, not shown: the cover (it owns the hotkeys), the pattern window, the tray icon.
   Forms.Lock = LockController::Create();
@@ -147,6 +152,7 @@ bool Main(const wchar_t* commandLine) {
 void ExitProgram() {
   if (ExitStarted) return;
   ExitStarted = true;
+  LeaveGuard();
   StopShowingMessages();
   RemoveHotkeys();
   SetKeyboardHook(false);  // the hook goes and its thread is joined before anything else is released

@@ -3,11 +3,14 @@
 #include <windows.h>
 
 #include "app/Forms.h"
+#include "app/Guard.h"
 #include "app/ModMain.h"
 #include "core/ProgramQuit.h"
 #include "core/Win32Util.h"
 #include "session/FrmAbout.h"
 #include "session/FrmVerify.h"
+#include "session/GuardState.h"
+#include "session/rules/GuardRules.h"
 
 namespace {
 
@@ -22,6 +25,12 @@ bool IsDialogKeyMessage(MSG& msg) {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR commandLine, int) {
+  const std::wstring arguments = commandLine ? commandLine : L"";
+  if (const auto programPid = ParseGuardArgument(arguments)) return RunGuard(*programPid);
+  if (IsQuitArgument(arguments)) {
+    StandDownGuard();
+    return 0;
+  }
   if (Main(commandLine)) {
     MSG msg{};
     for (;;) {

@@ -23,6 +23,12 @@ void FullScreenWindow::Hide() {
   hiding_ = false;
 }
 
+void FullScreenWindow::Refit(const RECT& area) {
+  origin_ = POINT{area.left, area.top};
+  SetWindowPos(hwnd_, nullptr, area.left, area.top, area.right - area.left, area.bottom - area.top,
+               SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+}
+
 LRESULT FullScreenWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_CLOSE:

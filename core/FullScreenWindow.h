@@ -13,6 +13,8 @@ class FullScreenWindow : public BaseWindow {
   // without taking the activation (the covers of the other monitors).
   virtual void MakeTopmost(bool activate = true);
   virtual void Hide();
+  // Moves and sizes the window over `area` (screen coordinates), keeping its place in the z-order.
+  void Refit(const RECT& area);
 
  protected:
   FullScreenWindow() = default;

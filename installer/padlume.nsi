@@ -87,7 +87,8 @@ VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "LegalCopyright" "${PUBLISHER}"
 ; Ends the running Padlume.exe (and an open PadlumeTool.exe) of this logon
 ; session only - another user's Padlume keeps that user's session locked -
 ; and waits until the program file can be written again (at most 10 s).
-; Padlume has no command to quit from outside; its only exit is the tray menu.
+; Padlume has no command to quit from outside (its only exit is the tray
+; menu); /Quit only tells its guard process not to start it again.
 !macro END_PADLUME un
 Function ${un}EndSessionProcesses
   Push $0
@@ -143,6 +144,12 @@ FunctionEnd
 Function ${un}EndPadlume
   Push $0
   Push $1
+  ; Padlume's guard would start a killed Padlume again: /Quit asks it to
+  ; stand down first.
+  ${If} ${FileExists} "$INSTDIR\Padlume.exe"
+    nsExec::Exec /TIMEOUT=5000 '"$INSTDIR\Padlume.exe" /Quit'
+    Pop $0
+  ${EndIf}
   Call ${un}EndSessionProcesses
   ; A Padlume ended while locked leaves its restriction values set: reset
   ; them as the program's own exit does (each set to 0).

@@ -315,6 +315,18 @@ uint32_t FrmPattern::ShownPixel(int x, int y) const {
 }
 uint8_t FrmPattern::WindowAlpha() const { return surface_->Blend.SourceConstantAlpha; }
 
+void FrmPattern::FitScreen() {
+  if (IsDrawing && GetCapture() == hwnd_) ReleaseCapture();
+  IsDrawing = false;
+  HitDot = -1;
+  LastDot = -1;
+  DrawnPattern.Reset(Grid.DotCount());
+  Refit(PrimaryScreenRect());
+  DeleteGraphic();
+  CreateGraphic();
+  ForgetReusedPicture();
+}
+
 void FrmPattern::ForgetReusedPicture() {
   surface_->StaticValid = false;
   surface_->SurfaceKnown = false;

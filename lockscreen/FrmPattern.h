@@ -55,6 +55,9 @@ class FrmPattern : public FullScreenWindow {
   // Window control used by the lock sequence and the cover. The window and
   // its panel layer are shown, raised, hidden and faded together.
   void ShowTopmostFocused();  // show, topmost at (0, 0), focus
+  // Fits the window and its surface to the primary screen as measured now;
+  // a drawing in progress is dropped (its dots lay where the grid no longer is).
+  void FitScreen();
   void Focus();               // foreground and keyboard focus
   void Show() override;
   void MakeTopmost(bool activate = true) override;

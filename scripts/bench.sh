@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs the drawing benchmark under Wine at 1920x1080 and 3840x2160 (or the
 # sizes given as arguments), then the start-up and memory benchmark of
-# Padlume.exe and the keep-on-top recovery at 1920x1080, and prints their
-# figures. Builds first.
+# Padlume.exe, the keep-on-top recovery and the guard's relock after kills
+# at 1920x1080, then the refit after display changes on a resizable nested
+# screen, and prints their figures. Builds first.
 # Each size gets its own virtual display; the Wine prefix lives in build/bench.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -24,4 +25,9 @@ winenv_start "$build/bench" 1920x1080
 wine "$build/windows/bin/bench_startup.exe" </dev/null 2>/dev/null | tr -d '\r' || echo "benchmark failed"
 echo "== keep-on-top recovery, 1920x1080"
 wine "$build/windows/bin/bench_keep_on_top.exe" </dev/null 2>/dev/null | tr -d '\r' || echo "benchmark failed"
+echo "== guard: kills while locked, 1920x1080"
+wine "$build/windows/bin/bench_guard.exe" </dev/null 2>/dev/null | tr -d '\r' || echo "benchmark failed"
+echo "== display changes while locked (nested Xephyr)"
+"$root/scripts/with-resizable-screen.sh" "$build/windows/bin/bench_display_change.exe" 2>/dev/null | tr -d '\r' \
+  || echo "benchmark failed"
 winenv_stop

@@ -9,7 +9,7 @@ export DEBIAN_FRONTEND=noninteractive
 
 PKGS=(
   g++-mingw-w64-i686 mingw-w64-i686-dev
-  wine wine32:i386 wine64 xvfb xcompmgr xdotool x11-utils xserver-xephyr x11vnc
+  wine wine32:i386 wine64 xvfb xcompmgr xdotool x11-utils x11-xserver-utils xserver-xephyr x11vnc
   imagemagick sox nsis zip unzip
   fonts-wqy-zenhei fonts-wqy-microhei fonts-liberation locales
   cmake ninja-build g++ googletest libgtest-dev

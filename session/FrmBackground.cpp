@@ -139,6 +139,18 @@ void FrmBackground::ShowTopmost() {
   MakeTopmost();
 }
 
+void FrmBackground::FitScreen() {
+  Refit(PrimaryScreenRect());
+  DeleteGraphic();
+  CreateGraphic();
+  backgroundPixels_.clear();
+}
+
+void FrmBackground::ShowBlack() {
+  surface_.Fill(kOpaqueBlack);
+  ExUpdateGDIPlus(255);
+}
+
 void FrmBackground::EnableTimer1(bool enabled) {
   if (!hwnd_) return;
   if (enabled) {
@@ -172,6 +184,11 @@ LRESULT FrmBackground::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       // Another program took the activation while locked: check at once, not
       // at the next tick (posted, so the activation change completes first).
       if (!wParam && timer1On_) PostMessageW(hwnd_, WM_TIMER, kTimer1, 0);
+      break;
+    case WM_DISPLAYCHANGE:
+    case WM_SETTINGCHANGE:
+      // A new screen size or work area: the tick checks the layout at once.
+      if (timer1On_ && (msg == WM_DISPLAYCHANGE || wParam == SPI_SETWORKAREA)) PostMessageW(hwnd_, WM_TIMER, kTimer1, 0);
       break;
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:

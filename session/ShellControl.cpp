@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <vector>
+
 #include "core/Registry.h"
 #include "session/AccessibilityShortcuts.h"
 
@@ -39,6 +41,14 @@ void HideDesktopIcons(bool hide) {
 void HideTaskbar(bool hide) {
   const int command = hide ? SW_HIDE : SW_SHOW;
   if (HWND tray = FindWindowA("Shell_TrayWnd", nullptr)) ShowWindow(tray, command);
+  // The taskbars of the other monitors, one window each, shown without taking
+  // the activation. Listed first: showing one changes the z-order the search walks.
+  std::vector<HWND> others;
+  for (HWND tray = FindWindowExA(nullptr, nullptr, "Shell_SecondaryTrayWnd", nullptr); tray && others.size() < 64;
+       tray = FindWindowExA(nullptr, tray, "Shell_SecondaryTrayWnd", nullptr)) {
+    others.push_back(tray);
+  }
+  for (HWND tray : others) ShowWindow(tray, hide ? SW_HIDE : SW_SHOWNA);
   if (HWND start = FindWindowA("Button", nullptr)) ShowWindow(start, command);
 }
 

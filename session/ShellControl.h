@@ -14,4 +14,4 @@ void ApplyLockPolicies();
 void ClearLockPolicies();
 void HideDesktopIcons(bool hide);
 void HideTaskbar(bool hide);
-void HideShellWindows(bool hide);  // desktop icons, then taskbar and start button
+void HideShellWindows(bool hide);  // desktop icons, then taskbars (every monitor's) and start button

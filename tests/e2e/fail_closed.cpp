@@ -32,17 +32,6 @@ bool WriteFileBytes(const std::wstring& path, const std::vector<uint8_t>& bytes)
          wrote == bytes.size();
 }
 
-// A visible window of the program other than the lock's (the settings, a message box).
-std::wstring StrayWindow(DWORD pid) {
-  for (HWND h : e2e::TopWindows(pid)) {
-    const std::wstring cls = e2e::ClassName(h);
-    if (cls != L"PadlumeCover" && cls != L"PadlumePattern" && cls != L"PadlumeSecondaryCover") {
-      return cls + L" \"" + e2e::WindowText(h) + L"\"";
-    }
-  }
-  return L"";
-}
-
 std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
 
 std::wstring UserSid() {
@@ -93,9 +82,9 @@ TEST_F(FailClosed, WithoutAConfigurationTheStartupLockLocksInsteadOfOpeningTheSe
                  e2e::FindTopWindow(padlume.Pid(), L"PadlumePattern", nullptr);
         },
         15000);
-    EXPECT_TRUE(locked) << "no lock; showing: " << Narrow(StrayWindow(padlume.Pid()));
+    EXPECT_TRUE(locked) << "no lock; showing: " << Narrow(e2e::StrayWindow(padlume.Pid()));
     e2e::Settle(500);
-    EXPECT_EQ(StrayWindow(padlume.Pid()), L"");
+    EXPECT_EQ(e2e::StrayWindow(padlume.Pid()), L"");
     padlume.Kill();
     padlume.WaitExit(5000);
   }
@@ -120,8 +109,8 @@ TEST_F(FailClosed, ADamagedFileIsReplacedByTheLastGoodCopy) {
                GetForegroundWindow() == e2e::FindTopWindow(program.Pid(), L"PadlumePattern", nullptr);
       },
       15000);
-  ASSERT_TRUE(locked) << Narrow(StrayWindow(program.Pid()));
-  EXPECT_EQ(StrayWindow(program.Pid()), L"");
+  ASSERT_TRUE(locked) << Narrow(e2e::StrayWindow(program.Pid()));
+  EXPECT_EQ(e2e::StrayWindow(program.Pid()), L"");
   const auto restored = e2e::ReadConfigBytes();
   ASSERT_TRUE(restored);
   EXPECT_EQ(*restored, *good) << "the file was not put back from its copy";

@@ -225,17 +225,6 @@ std::vector<DWORD> ThreadsOf(DWORD pid) {
   return threads;
 }
 
-// A visible window of the program that is not part of the lock (a dialog, a menu, a message box).
-std::wstring StrayWindow(DWORD pid) {
-  for (HWND h : e2e::TopWindows(pid)) {
-    const std::wstring cls = e2e::ClassName(h);
-    if (cls != L"PadlumeCover" && cls != L"PadlumePattern" && cls != L"PadlumeSecondaryCover") {
-      return cls + L" \"" + e2e::WindowText(h) + L"\"";
-    }
-  }
-  return L"";
-}
-
 constexpr UINT kTrayCallback = 2025;  // the tray icon's callback message
 constexpr int kTrayFirstItem = 100;   // tray menu: lock, settings, about, -, auto-lock, -, exit
 
@@ -271,7 +260,7 @@ void ExpectLockUntouched(const e2e::Padlume& padlume, const std::string& label) 
   std::wstring why;
   EXPECT_TRUE(padlume.WaitLockHolds(3000, &why)) << label << ": " << Narrow(why);
   padlume.WaitIdle();
-  const std::wstring stray = StrayWindow(padlume.Pid());
+  const std::wstring stray = e2e::StrayWindow(padlume.Pid());
   EXPECT_TRUE(stray.empty()) << label << ": " << Narrow(stray) << " shows over the lock";
 }
 
@@ -328,7 +317,7 @@ TEST(LockHolds, MessagesFromAnotherProgramNeitherEndNorHideNorBypassTheLock) {
   HWND tray = FindWindowW(L"PadlumeFrmTray", nullptr);
   ASSERT_TRUE(tray);
   PostMessageW(tray, WM_COMMAND, kTrayFirstItem + 2, 0);
-  EXPECT_TRUE(e2e::WaitFor([&] { return !StrayWindow(padlume.Pid()).empty(); }, 5000))
+  EXPECT_TRUE(e2e::WaitFor([&] { return !e2e::StrayWindow(padlume.Pid()).empty(); }, 5000))
       << "the tray no longer obeys after the unlock";
 }
 

@@ -64,7 +64,7 @@ TEST(ShellControl, LockSetsThreePoliciesAndUnlockClearsAllFour) {
 // A top-level window of the given class made by the test, destroyed at the end.
 struct TestWindow {
   HWND hwnd = nullptr;
-  TestWindow(const wchar_t* className, HWND parent = nullptr) {
+  TestWindow(const wchar_t* className, HWND parent = nullptr, bool activate = true) {
     WNDCLASSW wc{};
     if (!GetClassInfoW(GetModuleHandleW(nullptr), className, &wc) && std::wstring(className) != L"Button") {
       wc.lpfnWndProc = DefWindowProcW;
@@ -72,8 +72,10 @@ struct TestWindow {
       wc.lpszClassName = className;
       RegisterClassW(&wc);
     }
-    hwnd = CreateWindowExW(0, className, L"", parent ? WS_CHILD | WS_VISIBLE : WS_POPUP | WS_VISIBLE, 0, 0, 10, 10,
+    hwnd = CreateWindowExW(activate ? 0 : WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW, className, L"",
+                           parent ? WS_CHILD | WS_VISIBLE : WS_POPUP | (activate ? WS_VISIBLE : 0), 0, 0, 10, 10,
                            parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (hwnd && !activate) SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
   }
   ~TestWindow() { if (hwnd) DestroyWindow(hwnd); }
 };
@@ -91,6 +93,9 @@ TEST(ShellControl, ShellWindowsAreHiddenAndShownAgain) {
   }
   if (!FindWindowW(L"Shell_TrayWnd", nullptr)) tray = std::make_unique<TestWindow>(L"Shell_TrayWnd");
   if (!FindWindowW(L"Button", nullptr)) start = std::make_unique<TestWindow>(L"Button");
+  // The taskbars of two other monitors (never activated, as a taskbar is not).
+  TestWindow secondTray(L"Shell_SecondaryTrayWnd", nullptr, false), thirdTray(L"Shell_SecondaryTrayWnd", nullptr, false);
+  ASSERT_TRUE(secondTray.hwnd && thirdTray.hwnd);
 
   HWND icons = FindWindowExW(FindWindowW(L"Progman", nullptr), nullptr, L"ShellDll_DefView", nullptr);
   HWND taskbar = FindWindowW(L"Shell_TrayWnd", nullptr);
@@ -101,6 +106,8 @@ TEST(ShellControl, ShellWindowsAreHiddenAndShownAgain) {
   EXPECT_FALSE(IsWindowVisible(icons));
   EXPECT_FALSE(IsWindowVisible(taskbar));
   EXPECT_FALSE(IsWindowVisible(button));
+  EXPECT_FALSE(IsWindowVisible(secondTray.hwnd));
+  EXPECT_FALSE(IsWindowVisible(thirdTray.hwnd));
 
   HideDesktopIcons(false);
   EXPECT_TRUE(IsWindowVisible(icons));
@@ -115,6 +122,8 @@ TEST(ShellControl, ShellWindowsAreHiddenAndShownAgain) {
   EXPECT_TRUE(IsWindowVisible(icons));
   EXPECT_TRUE(IsWindowVisible(taskbar));
   EXPECT_TRUE(IsWindowVisible(button));
+  EXPECT_TRUE(IsWindowVisible(secondTray.hwnd));
+  EXPECT_TRUE(IsWindowVisible(thirdTray.hwnd));
 }
 
 }  // namespace

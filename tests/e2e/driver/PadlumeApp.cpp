@@ -554,4 +554,17 @@ void DrawPattern(const PatternPath& path, Pace pace) {
   Release(path);
 }
 
+bool IsLockWindowClass(const std::wstring& cls) {
+  return cls == L"PadlumeCover" || cls == L"PadlumePattern" || cls == L"PadlumePatternPanel" ||
+         cls == L"PadlumeSecondaryCover";
+}
+
+std::wstring StrayWindow(DWORD pid) {
+  for (HWND h : TopWindows(pid)) {
+    const std::wstring cls = ClassName(h);
+    if (!IsLockWindowClass(cls)) return cls + L" \"" + WindowText(h) + L"\"";
+  }
+  return L"";
+}
+
 }  // namespace e2e

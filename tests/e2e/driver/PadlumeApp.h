@@ -87,6 +87,14 @@ void SetPolicyValue(const wchar_t* name, int32_t value);
 std::string PolicySummary();
 bool AllPoliciesAre(int32_t value);
 
+// ---- the lock's windows ------------------------------------------------------
+// The classes of the windows a lock shows: the cover, the pattern window and its
+// panel layer, the other monitors' covers.
+bool IsLockWindowClass(const std::wstring& cls);
+// A visible window of the program that is not part of the lock (a dialog, a
+// menu, a message box) as `class "text"`, or empty.
+std::wstring StrayWindow(DWORD pid);
+
 // ---- the machine ------------------------------------------------------------
 // The state a test starts from: no Padlume or tool running, not a first run
 // (no FirstRun value), no policy value set, no start-up entry, and a

@@ -1,0 +1,375 @@
+#include "app/Guard.h"
+
+#include <windows.h>
+#include <psapi.h>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/ModMain.h"
+#include "core/Win32Util.h"
+#include "session/GuardState.h"
+#include "session/rules/GuardRules.h"
+
+namespace {
+
+// ---- the guard process --------------------------------------------------------
+
+const wchar_t* const kGuardInstanceName = L"Local\\Padlume.GuardInstance";
+constexpr UINT_PTR kKeepOnTopTimer = 1;
+constexpr DWORD kRelockPollMs = 20;
+
+// One cover of the guard: a plain topmost pop-up in the lock's background
+// colour over the whole virtual screen, on a thread of its own. Each cover
+// serves one relock: it is made ahead, hidden, shown at once when asked, and
+// retired when the new lock is in place; the guard's own thread never waits
+// on a window call (hiding a full-screen window can take seconds under Wine,
+// and the next kill may come meanwhile). Its window also hears the end of
+// the session.
+class CoverSlot {
+ public:
+  CoverSlot() : show_(CreateEventW(nullptr, TRUE, FALSE, nullptr)), retire_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~CoverSlot() {
+    SetEvent(retire_.get());
+    if (thread_.joinable()) thread_.join();
+  }
+  CoverSlot(const CoverSlot&) = delete;
+  CoverSlot& operator=(const CoverSlot&) = delete;
+
+  void Show(DWORD letThrough) {
+    letThrough_ = letThrough;
+    SetEvent(show_.get());
+  }
+  // The windows of the program started to relock may come above the cover.
+  void LetThrough(DWORD pid) { letThrough_ = pid; }
+  void Retire() { SetEvent(retire_.get()); }
+  bool Done() const { return done_; }
+  bool Made() const { return made_; }
+
+ private:
+  class Window : public BaseWindow {
+   public:
+    explicit Window(const std::atomic<DWORD>& letThrough) : letThrough_(letThrough) {}
+    ~Window() override { Destroy(); }
+    bool Create() {
+      return CreateWindowOf(L"PadlumeGuardCover", WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, WS_POPUP, L"",
+                            0, 0, 1, 1, nullptr, nullptr, nullptr, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    }
+    // Over every monitor, above everything else, measured now (the monitors
+    // may have changed since the guard started). Never activated: taking the
+    // activation would wait on the threads of other programs, the dying one among them.
+    void Show() {
+      const int x = GetSystemMetrics(SM_XVIRTUALSCREEN), y = GetSystemMetrics(SM_YVIRTUALSCREEN);
+      SetWindowPos(hwnd_, HWND_TOPMOST, x, y, GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                   GetSystemMetrics(SM_CYVIRTUALSCREEN), SWP_SHOWWINDOW | SWP_NOACTIVATE);
+      UpdateWindow(hwnd_);
+      SetTimer(hwnd_, kKeepOnTopTimer, 50, nullptr);
+    }
+
+   protected:
+    LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override {
+      switch (msg) {
+        case WM_TIMER:
+          if (wParam == kKeepOnTopTimer && !ForegroundIsLetThrough()) {
+            SetWindowPos(hwnd_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+          }
+          return 0;
+        case WM_QUERYENDSESSION:
+          // The session ends: every program ends with it, nothing is relocked.
+          if (GuardShared* state = SharedGuardState()) WriteShared(state->standDown, 1);
+          return TRUE;
+        case WM_ENDSESSION:
+          if (!wParam) {
+            if (GuardShared* state = SharedGuardState()) WriteShared(state->standDown, 0);
+          }
+          return 0;
+        case WM_CLOSE:
+          return 0;  // only the guard itself takes its cover away
+        default:
+          break;
+      }
+      return BaseWindow::HandleMessage(msg, wParam, lParam);
+    }
+
+   private:
+    bool ForegroundIsLetThrough() const {
+      DWORD pid = 0;
+      GetWindowThreadProcessId(GetForegroundWindow(), &pid);
+      return letThrough_ != 0 && pid == letThrough_;
+    }
+    const std::atomic<DWORD>& letThrough_;
+  };
+
+  void Run() {
+    {
+      Window window(letThrough_);
+      if (window.Create()) {
+        made_ = true;
+        HANDLE events[2] = {show_.get(), retire_.get()};
+        bool shown = false;
+        for (;;) {
+          const DWORD r = MsgWaitForMultipleObjects(shown ? 1 : 2, shown ? &events[1] : events, FALSE, INFINITE,
+                                                    QS_ALLINPUT);
+          if (!shown && r == WAIT_OBJECT_0) {
+            window.Show();
+            shown = true;
+            continue;
+          }
+          if (r == WAIT_OBJECT_0 + (shown ? 0 : 1)) break;
+          MSG msg;
+          while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        }
+      }
+    }
+    done_ = true;
+  }
+
+  UniqueKernelHandle show_, retire_;
+  std::atomic<DWORD> letThrough_{0};
+  std::atomic<bool> done_{false};
+  std::atomic<bool> made_{false};
+  std::thread thread_;
+};
+
+// The guard's covers: one held ready, the one shown while a relock runs, and
+// the retired ones until their threads have ended.
+class GuardCovers {
+ public:
+  GuardCovers() : ready_(std::make_unique<CoverSlot>()) {}
+  void Show() {
+    if (shown_) return;
+    shown_ = std::move(ready_);
+    shown_->Show(0);
+    ready_ = std::make_unique<CoverSlot>();
+  }
+  void LetThrough(DWORD pid) {
+    if (shown_) shown_->LetThrough(pid);
+  }
+  void Hide() {
+    if (!shown_) return;
+    shown_->Retire();
+    retired_.push_back(std::move(shown_));
+    retired_.erase(std::remove_if(retired_.begin(), retired_.end(), [](const auto& c) { return c->Done(); }),
+                   retired_.end());
+  }
+  bool Shown() const { return shown_ != nullptr; }
+  bool ReadyMade() const { return ready_ && ready_->Made(); }
+
+ private:
+  std::unique_ptr<CoverSlot> ready_, shown_;
+  std::vector<std::unique_ptr<CoverSlot>> retired_;
+};
+
+// Waits for the process (null: for nothing) or a window message, up to `timeoutMs`.
+// Messages are dispatched. True when the process has ended; false on time-out or message.
+bool WaitProcessOrMessage(HANDLE process, DWORD timeoutMs, bool* quit) {
+  const DWORD count = process ? 1 : 0;
+  const DWORD r = MsgWaitForMultipleObjects(count, &process, FALSE, timeoutMs, QS_ALLINPUT);
+  if (count && r == WAIT_OBJECT_0) return true;
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) *quit = true;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  return false;
+}
+
+// ---- the program's side ---------------------------------------------------------
+
+const UINT kGuardEndedMsg = WM_APP + 1;
+
+bool IsOwnProgram(HANDLE process) {
+  wchar_t own[MAX_PATH] = {}, other[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, own, MAX_PATH);
+  DWORD size = MAX_PATH;
+  if (!QueryFullProcessImageNameW(process, 0, other, &size)) return false;
+  return lstrcmpiW(own, other) == 0;
+}
+
+// Watches the guard process from the program: a hidden window gets word from
+// a thread-pool wait when the guard ends, and hears the end of the session.
+class GuardLink : public BaseWindow {
+ public:
+  bool Create() {
+    return CreateWindowOf(L"PadlumeGuardLink", WS_EX_TOOLWINDOW, WS_POPUP, L"", 0, 0, 0, 0);
+  }
+  ~GuardLink() override {
+    StopWatching();
+    Destroy();
+  }
+
+  // Keeps the running guard when there is one, or starts one.
+  void StartOrAdopt(GuardShared& state) {
+    StopWatching();
+    DWORD pid = static_cast<DWORD>(ReadShared(state.guardPid));
+    UniqueKernelHandle guard(pid ? OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid)
+                                 : nullptr);
+    if (!guard || WaitForSingleObject(guard.get(), 0) != WAIT_TIMEOUT || !IsOwnProgram(guard.get())) {
+      guard.reset(StartOwnProgram(GuardArgument(GetCurrentProcessId()), &pid));
+      // Named at once: the guard writes it again when it has started.
+      if (guard) WriteShared(state.guardPid, static_cast<LONG>(pid));
+    }
+    if (!guard) return;
+    guard_ = std::move(guard);
+    RegisterWaitForSingleObject(&wait_, guard_.get(), &GuardEnded, hwnd_, INFINITE, WT_EXECUTEONLYONCE);
+  }
+  void StopWatching() {
+    if (wait_) UnregisterWaitEx(wait_, INVALID_HANDLE_VALUE);
+    wait_ = nullptr;
+    guard_.reset();
+  }
+
+ protected:
+  LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override {
+    switch (msg) {
+      case kGuardEndedMsg:
+        OnGuardEnded();
+        return 0;
+      case WM_QUERYENDSESSION:
+        if (GuardShared* state = SharedGuardState()) WriteShared(state->standDown, 1);
+        return TRUE;
+      case WM_ENDSESSION:
+        if (!wParam) {
+          if (GuardShared* state = SharedGuardState()) {
+            WriteShared(state->standDown, 0);
+            if (!guard_) StartOrAdopt(*state);
+          }
+        }
+        return 0;
+      default:
+        break;
+    }
+    return BaseWindow::HandleMessage(msg, wParam, lParam);
+  }
+
+ private:
+  static void CALLBACK GuardEnded(void* window, BOOLEAN) {
+    PostMessageW(static_cast<HWND>(window), kGuardEndedMsg, 0, 0);
+  }
+  void OnGuardEnded() {
+    StopWatching();
+    GuardShared* state = SharedGuardState();
+    if (!state) return;
+    if (!RestartGuardOnGuardEnd(ReadGuardView(*state), ProgramExiting())) return;
+    // A guard that cannot stay up (refused at every start) is not started in a loop.
+    if (!budget_.Take(GetTickCount())) return;
+    StartOrAdopt(*state);
+  }
+
+  UniqueKernelHandle guard_;
+  HANDLE wait_ = nullptr;
+  RestartBudget budget_{10, 60000};
+};
+
+std::unique_ptr<GuardLink>& Link() {
+  static std::unique_ptr<GuardLink> link;
+  return link;
+}
+
+}  // namespace
+
+int RunGuard(uint32_t programPid) {
+  UniqueKernelHandle instance(CreateMutexW(nullptr, FALSE, kGuardInstanceName));
+  if (!instance || GetLastError() == ERROR_ALREADY_EXISTS) return 0;
+  GuardShared* state = SharedGuardState();
+  if (!state) return 1;
+  UniqueKernelHandle program(OpenProcess(SYNCHRONIZE, FALSE, programPid));
+  if (!program) return 0;
+  WriteShared(state->guardPid, static_cast<LONG>(GetCurrentProcessId()));
+  WriteShared(state->relocking, 0);
+  // Ended by the session before the program: the program is the last to go.
+  SetProcessShutdownParameters(0x100, SHUTDOWN_NORETRY);
+
+  GuardCovers cover;
+  bool trimmed = false;  // the working set, once the first cover is made
+
+  RestartBudget quietRestarts(5, 60000);
+  DWORD startedPid = 0;  // the program this guard started, while its lock is awaited
+  int relockAttempt = 0;
+  bool quit = false;
+  for (;;) {
+    if (!trimmed && cover.ReadyMade()) {
+      SetProcessWorkingSetSize(GetCurrentProcess(), static_cast<SIZE_T>(-1), static_cast<SIZE_T>(-1));
+      trimmed = true;
+    }
+    const DWORD poll = cover.Shown() ? kRelockPollMs : trimmed ? INFINITE : kRelockPollMs;
+    const bool ended = WaitProcessOrMessage(program.get(), poll, &quit);
+    if (quit) break;
+    if (cover.Shown() && GuardCoverCanGo(static_cast<uint32_t>(ReadShared(state->lockInPlace)), startedPid)) {
+      cover.Hide();
+      WriteShared(state->relocking, 0);
+      relockAttempt = 0;
+      startedPid = 0;
+    }
+    if (!ended) continue;
+
+    GuardView view = ReadGuardView(*state);
+    // The program this guard started to relock ended before its lock was in place.
+    if (cover.Shown()) view.locked = true;
+    const GuardAction action = OnProgramEnded(view, view.locked || quietRestarts.Take(GetTickCount()));
+    program.reset();
+    if (action == GuardAction::EndGuard || action == GuardAction::GiveUp) break;
+
+    const bool relock = action == GuardAction::Relock;
+    if (relock) {
+      cover.Show();
+      WriteShared(state->lockInPlace, 0);
+      WriteShared(state->relocking, 1);
+      // A program that ends at every start is started less and less often; the cover stays.
+      const DWORD delay = RelockDelayMs(relockAttempt++);
+      const DWORD start = GetTickCount();
+      while (!quit && GetTickCount() - start < delay) WaitProcessOrMessage(nullptr, delay - (GetTickCount() - start), &quit);
+      if (quit) break;
+    }
+    DWORD pid = 0;
+    for (;;) {
+      program.reset(StartOwnProgram(relock ? L"/StartupLock" : L"", &pid));
+      if (program || !relock) break;
+      // Could not start the program: the cover stays, the next try comes after a wait.
+      WaitProcessOrMessage(nullptr, RelockDelayMs(relockAttempt++), &quit);
+      if (quit) break;
+    }
+    if (!program) break;
+    startedPid = relock ? pid : 0;
+    cover.LetThrough(startedPid);
+  }
+  if (ReadShared(state->guardPid) == static_cast<LONG>(GetCurrentProcessId())) WriteShared(state->guardPid, 0);
+  return 0;
+}
+
+bool JoinGuard() {
+  GuardShared* state = SharedGuardState();
+  if (!state) return false;
+  const bool relockUnderWay = ReadShared(state->relocking) != 0;
+  WriteShared(state->programPid, static_cast<LONG>(GetCurrentProcessId()));
+  WriteShared(state->standDown, 0);
+  if (!relockUnderWay) {
+    WriteShared(state->locked, 0);
+    WriteShared(state->lockInPlace, 0);
+  }
+  auto link = std::make_unique<GuardLink>();
+  if (link->Create()) {
+    link->StartOrAdopt(*state);
+    Link() = std::move(link);
+  }
+  return relockUnderWay;
+}
+
+void LeaveGuard() {
+  StandDownGuard();
+  Link().reset();
+}
+
+void ReportLockToGuard(bool locked, bool inPlace) {
+  GuardShared* state = SharedGuardState();
+  if (!state) return;
+  WriteShared(state->locked, locked ? 1 : 0);
+  WriteShared(state->lockInPlace, inPlace ? static_cast<LONG>(GetCurrentProcessId()) : 0);
+}

@@ -1,0 +1,63 @@
+#pragma once
+// The decisions of the guard process and of the program it watches, apart
+// from the processes and the shared state they read: what the guard does when
+// the program ends, when the program starts a new guard, whether a start-up
+// may clear the policy values, and the guard's command-line switches.
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+
+// What both processes know when one of them ends (read from the shared state).
+struct GuardView {
+  bool standDown = false;      // an orderly end was asked: tray exit, end of the session, uninstall
+  bool locked = false;         // the program was locked: from the lock's first step to the unlock's last
+  bool sessionEnding = false;  // the system says the session ends (shutdown, log-off)
+};
+
+enum class GuardAction {
+  EndGuard,        // an orderly end: the guard ends too
+  Relock,          // cover every monitor, start the program locked
+  RestartQuietly,  // start the program again, not locked
+  GiveUp,          // ended unexpectedly too often while not locked: the guard ends
+};
+
+// What the guard does when the program has ended. `restartAllowed` is the
+// answer of the quiet-restart budget (RestartBudget::Take); a relock never asks it.
+GuardAction OnProgramEnded(const GuardView& view, bool restartAllowed);
+
+// True when the program, seeing its guard end, starts a new one.
+bool RestartGuardOnGuardEnd(const GuardView& view, bool programExiting);
+
+// True when the program may reset the policy values at start-up: not while
+// the guard relocks, when the values of the ended lock must stay in place.
+bool ClearPoliciesAtStart(bool relockUnderWay);
+
+// The guard's cover goes once the program the guard started reports its lock in place.
+bool GuardCoverCanGo(uint32_t lockInPlacePid, uint32_t startedPid);
+
+// Wait before the n-th start (0-based) of a relock in a row: at once, then
+// longer, so that a program that ends at every start does not spin the CPU
+// (the cover stays up meanwhile).
+uint32_t RelockDelayMs(int attempt);
+
+// Quiet restarts allowed: at most `limit` within `windowMs`; times are a
+// millisecond tick that may wrap.
+class RestartBudget {
+ public:
+  RestartBudget(int limit, uint32_t windowMs) : limit_(limit), windowMs_(windowMs) {}
+  // True (and the restart counted) while fewer than `limit` restarts lie within the window before `nowMs`.
+  bool Take(uint32_t nowMs);
+
+ private:
+  int limit_;
+  uint32_t windowMs_;
+  std::deque<uint32_t> taken_;
+};
+
+// "/Guard <pid>" (the pid in decimal, 1..2^32-1), trimmed, cut at the first NUL: the pid; otherwise nullopt.
+std::optional<uint32_t> ParseGuardArgument(const std::wstring& arguments);
+// Exactly "/Quit" (trimmed, cut at the first NUL): the running program's guard is to stand down.
+bool IsQuitArgument(const std::wstring& arguments);
+// The argument text of a guard for the program `pid`.
+std::wstring GuardArgument(uint32_t pid);

@@ -1,0 +1,359 @@
+// The guard end to end with the real Padlume.exe: Padlume killed while locked
+// (resting, in the middle of a drag, during the siren, faded out) is covered
+// again at once and locked again by a new Padlume, with the policy values
+// never dropping in between, and the same pattern unlocks; killed while not
+// locked it comes back quietly; a killed guard is replaced; the exit from the
+// tray ends both without a relock.
+#include <windows.h>
+#include <tlhelp32.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/Registry.h"
+#include "lockscreen/rules/GridModel.h"
+#include "session/GuardState.h"
+#include "session/ShellControl.h"
+#include "tests/e2e/driver/Journey.h"
+#include "tests/e2e/driver/LockSession.h"
+
+namespace {
+
+const std::vector<int32_t> kRight = {7, 4, 1, 5, 9, 6, 3};
+const std::vector<int32_t> kWrong = {1, 2, 3};
+
+LONG SharedField(volatile LONG GuardShared::*field) {
+  GuardMapping mapping(false);
+  return mapping.get() ? ReadShared(mapping.get()->*field) : 0;
+}
+DWORD GuardPid() { return static_cast<DWORD>(SharedField(&GuardShared::guardPid)); }
+DWORD ProgramPid() { return static_cast<DWORD>(SharedField(&GuardShared::programPid)); }
+
+bool Alive(DWORD pid) {
+  if (!pid) return false;
+  HANDLE h = OpenProcess(SYNCHRONIZE, FALSE, pid);
+  if (!h) return false;
+  const bool running = WaitForSingleObject(h, 0) == WAIT_TIMEOUT;
+  CloseHandle(h);
+  return running;
+}
+
+// Ends the process as a crash or another program would: no word to the guard.
+void KillHard(DWORD pid) {
+  HANDLE h = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid);
+  ASSERT_NE(h, nullptr) << "cannot open process " << pid;
+  TerminateProcess(h, 1);
+  WaitForSingleObject(h, 5000);
+  CloseHandle(h);
+}
+
+int PadlumeProcessCount() {
+  HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snap == INVALID_HANDLE_VALUE) return -1;
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof(entry);
+  int count = 0;
+  for (BOOL ok = Process32FirstW(snap, &entry); ok; ok = Process32NextW(snap, &entry)) {
+    if (_wcsicmp(entry.szExeFile, L"Padlume.exe") == 0) ++count;
+  }
+  CloseHandle(snap);
+  return count;
+}
+
+// The guard's cover on the screen (it waits out of sight, left of every monitor).
+HWND VisibleGuardCover() {
+  HWND cover = FindWindowW(L"PadlumeGuardCover", nullptr);
+  RECT r{};
+  if (!cover || !IsWindowVisible(cover) || !GetWindowRect(cover, &r)) return nullptr;
+  return r.right > GetSystemMetrics(SM_XVIRTUALSCREEN) ? cover : nullptr;
+}
+
+// Every sample point of every monitor shows the guard's cover or a lock
+// window of a running process other than `killed` (the windows of a killed
+// process can stay listed for a moment).
+bool ScreenCovered(std::wstring* why = nullptr, DWORD killed = 0) {
+  for (const POINT& p : e2e::MonitorSamplePoints()) {
+    HWND hit = GetAncestor(WindowFromPoint(p), GA_ROOT);
+    const std::wstring cls = e2e::ClassName(hit);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(hit, &owner);
+    if ((cls != L"PadlumeGuardCover" && !e2e::IsLockWindowClass(cls)) ||
+        owner == killed || !Alive(owner)) {
+      if (why) *why = L"(" + std::to_wstring(p.x) + L"," + std::to_wstring(p.y) + L") shows " + cls + L" of " +
+                      std::to_wstring(owner);
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
+
+// Reads DisableTaskmgr every few milliseconds on a thread of its own and
+// remembers the lowest value seen (-1: missing).
+class PolicyWatch {
+ public:
+  PolicyWatch() : thread_([this] {
+      while (!stop_) {
+        const int v = e2e::PolicyValue(L"DisableTaskmgr");
+        if (v < lowest_) lowest_ = v;
+        ++reads_;
+        Sleep(5);
+      }
+    }) {}
+  ~PolicyWatch() { Stop(); }
+  void Stop() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+  int Lowest() const { return lowest_; }
+  int Reads() const { return reads_; }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::atomic<int> lowest_{1000};
+  std::atomic<int> reads_{0};
+  std::thread thread_;
+};
+
+class Guard : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    e2e::LockSettings settings;
+    settings.autoHideSeconds = 3;  // the faded moment; every other moment acts sooner
+    e2e::PrepareMachine(e2e::ConfigOf(settings));
+    ComputeGridLayout(layout_, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+  }
+  void TearDown() override {
+    e2e::MouseUp(10, 10);
+    e2e::KillAll(e2e::kPadlumeExe);
+    EXPECT_TRUE(e2e::WaitFor([] { return PadlumeProcessCount() == 0; }, 5000)) << "a Padlume or guard is left";
+    ClearLockPolicies();
+    HideShellWindows(false);
+  }
+
+  POINT Dot(int32_t dot) const {
+    const DotLayout& d = layout_.LockDots[static_cast<std::size_t>(dot)];
+    return POINT{d.CenterX, d.CenterY};
+  }
+  void DrawPattern(DWORD pid, const std::vector<int32_t>& dots) const {
+    std::vector<POINT> points;
+    for (int32_t d : dots) points.push_back(Dot(d));
+    e2e::Drag(points, 8, 6);
+    // The program has taken up the release once its window answers again.
+    HWND pattern = e2e::PatternWindow(pid);
+    DWORD_PTR result = 0;
+    for (int i = 0; i < 2; ++i) {
+      e2e::Settle(40);
+      if (pattern) SendMessageTimeoutW(pattern, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result);
+    }
+  }
+
+  // Kills the locked program and follows the guard: covered again, then
+  // locked by a new program, the guard's cover gone, the policy values set
+  // throughout. Returns the new program's pid (0 on failure).
+  DWORD KillAndExpectRelock(DWORD pid, const char* moment) {
+    SCOPED_TRACE(moment);
+    const DWORD guard = GuardPid();
+    EXPECT_TRUE(Alive(guard)) << "no guard runs";
+    EXPECT_EQ(e2e::PolicyValue(L"DisableTaskmgr"), 1);
+    PolicyWatch watch;
+    const DWORD killedAt = GetTickCount();
+    KillHard(pid);
+    const DWORD endedMs = GetTickCount() - killedAt;
+    std::wstring why, firstWhy;
+    DWORD coverShownMs = 0;
+    int polls = 0;
+    const bool covered = e2e::WaitFor(
+        [&] {
+          ++polls;
+          if (!coverShownMs && VisibleGuardCover()) coverShownMs = GetTickCount() - killedAt;
+          const bool c = ScreenCovered(&why, pid);
+          if (!c && firstWhy.empty()) firstWhy = why;
+          return c;
+        },
+        3000, 2);
+    const DWORD coveredMs = GetTickCount() - killedAt;
+    EXPECT_TRUE(covered) << "not covered again after the kill: " << Narrow(why);
+    e2e::SaveScreenAsSeen(std::wstring(L"guard_covered_") + std::wstring(moment, moment + strlen(moment)) + L".png");
+
+    DWORD next = 0;
+    const bool relocked = e2e::WaitFor(
+        [&] {
+          next = ProgramPid();
+          return next != pid && Alive(next) && e2e::WaitLocked(next, 0);
+        },
+        30000, 20);
+    const DWORD lockedMs = GetTickCount() - killedAt;
+    EXPECT_TRUE(relocked) << "no new lock after the kill";
+    EXPECT_TRUE(e2e::WaitFor([] { return VisibleGuardCover() == nullptr; }, 3000)) << "the guard's cover stayed";
+    std::wstring hold;
+    EXPECT_TRUE(e2e::WaitFor([&] { return ScreenCovered(&hold); }, 2000)) << Narrow(hold);
+    watch.Stop();
+    EXPECT_EQ(watch.Lowest(), 1) << "DisableTaskmgr fell to " << watch.Lowest() << " during the relock ("
+                                 << watch.Reads() << " reads)";
+    EXPECT_EQ(GuardPid(), guard) << "the relock should keep the same guard";
+    EXPECT_EQ(PadlumeProcessCount(), 2) << "one program and one guard";
+    std::printf("%s: ended after %lu ms, guard cover shown after %lu ms, covered after %lu ms (%d checks; before: %s), "
+                "locked again after %lu ms\n",
+                moment, static_cast<unsigned long>(endedMs), static_cast<unsigned long>(coverShownMs),
+                static_cast<unsigned long>(coveredMs), polls, Narrow(firstWhy).c_str(), static_cast<unsigned long>(lockedMs));
+    return relocked ? next : 0;
+  }
+
+  GridLayout layout_;
+};
+
+TEST_F(Guard, AKilledLockIsCoveredAndLockedAgainAtEveryMomentAndTheSamePatternUnlocks) {
+  e2e::Program first = e2e::Program::Start(e2e::kPadlumeExe, L"/StartupLock");
+  ASSERT_TRUE(first.Started());
+  ASSERT_TRUE(e2e::WaitLocked(first.Pid(), 20000)) << "no lock at start";
+  ASSERT_TRUE(e2e::WaitFor([] { return Alive(GuardPid()); }, 10000)) << "no guard started";
+  EXPECT_EQ(PadlumeProcessCount(), 2);
+
+  // Resting.
+  DWORD pid = KillAndExpectRelock(first.Pid(), "resting");
+  ASSERT_NE(pid, 0u);
+
+  // In the middle of a drag: the button is still down when the program ends.
+  e2e::MouseDown(Dot(7).x, Dot(7).y);
+  e2e::MouseMoveTo((Dot(7).x + Dot(4).x) / 2, (Dot(7).y + Dot(4).y) / 2);
+  e2e::MouseMoveTo(Dot(4).x, Dot(4).y);
+  e2e::Settle(100);
+  const DWORD dragging = pid;
+  pid = KillAndExpectRelock(dragging, "drag");
+  e2e::MouseUp(Dot(4).x, Dot(4).y);
+  ASSERT_NE(pid, 0u);
+
+  // During the siren (the third wrong pattern starts it).
+  for (int i = 0; i < 3; ++i) DrawPattern(pid, kWrong);
+  e2e::SaveScreenAsSeen(L"guard_siren.png");
+  pid = KillAndExpectRelock(pid, "siren");
+  ASSERT_NE(pid, 0u);
+
+  // Faded out after three idle seconds: the pattern window's dot changes.
+  const POINT five = Dot(5);
+  const COLORREF resting = e2e::ScreenPixel(five.x, five.y);
+  ASSERT_TRUE(e2e::WaitFor([&] { return e2e::ScreenPixel(five.x, five.y) != resting; }, 15000, 100))
+      << "the pattern window did not fade out";
+  pid = KillAndExpectRelock(pid, "faded");
+  ASSERT_NE(pid, 0u);
+
+  // The same pattern unlocks the lock of the new program.
+  e2e::MouseMoveTo(100, 100);
+  e2e::MouseMoveTo(120, 110);
+  e2e::Settle(200);
+  DrawPattern(pid, kRight);
+  EXPECT_TRUE(e2e::WaitFor([&] { return !e2e::IsLocked(pid); }, 20000)) << "the right pattern did not unlock";
+  EXPECT_TRUE(e2e::WaitFor([] { return e2e::PolicyValue(L"DisableTaskmgr") == 0; }, 10000));
+  EXPECT_TRUE(Alive(pid));
+}
+
+TEST_F(Guard, KilledWhileNotLockedComesBackQuietlyAndAKilledGuardIsReplacedAndTheTrayExitEndsBoth) {
+  e2e::Program first = e2e::StartPadlume();
+  ASSERT_TRUE(first.Started());
+  ASSERT_TRUE(e2e::WaitFor([] { return Alive(GuardPid()); }, 10000)) << "no guard started";
+
+  // Killed while not locked: a new program, not locked, its tray icon back.
+  const DWORD guard = GuardPid();
+  KillHard(first.Pid());
+  DWORD next = 0;
+  ASSERT_TRUE(e2e::WaitFor(
+      [&] {
+        next = ProgramPid();
+        return next != first.Pid() && Alive(next) && e2e::TrayForm(next) != nullptr;
+      },
+      30000))
+      << "the program did not come back";
+  EXPECT_TRUE(e2e::WaitFor([] { return e2e::SingleTrayIcon() != nullptr; }, 15000)) << "no tray icon";
+  EXPECT_FALSE(e2e::IsLocked(next));
+  EXPECT_EQ(VisibleGuardCover(), nullptr);
+  EXPECT_EQ(GuardPid(), guard);
+  EXPECT_EQ(e2e::PolicyValue(L"DisableTaskmgr"), 0);
+
+  // The guard killed: the program starts a new one within a second.
+  const DWORD killedAt = GetTickCount();
+  KillHard(guard);
+  ASSERT_TRUE(e2e::WaitFor([&] { return GuardPid() != guard && Alive(GuardPid()); }, 1000))
+      << "no new guard within a second";
+  std::printf("new guard after %lu ms\n", static_cast<unsigned long>(GetTickCount() - killedAt));
+  EXPECT_EQ(PadlumeProcessCount(), 2);
+
+  // Exit from the tray: the program and its guard end, nothing is started again.
+  const DWORD newGuard = GuardPid();
+  ASSERT_TRUE(e2e::ChooseTrayItem(next, e2e::TrayItem::Exit)) << "the tray menu did not open";
+  EXPECT_TRUE(e2e::WaitFor([&] { return !Alive(next) && !Alive(newGuard); }, 10000)) << "program or guard left";
+  // Nothing comes back within a while either.
+  EXPECT_FALSE(e2e::WaitFor([] { return PadlumeProcessCount() != 0; }, 2000)) << "a Padlume was started again";
+  EXPECT_EQ(VisibleGuardCover(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Sends WM_QUERYENDSESSION, as a log-off does, to every top-level window
+// (hidden ones too) of the process.
+struct WindowSearch {
+  DWORD pid;
+  std::vector<HWND> found;
+};
+
+BOOL CALLBACK TakeWindowOf(HWND h, LPARAM lp) {
+  auto* s = reinterpret_cast<WindowSearch*>(lp);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(h, &owner);
+  if (owner == s->pid) s->found.push_back(h);
+  return TRUE;
+}
+
+void EndSessionFor(DWORD pid) {
+  WindowSearch search{pid, {}};
+  EnumWindows(&TakeWindowOf, reinterpret_cast<LPARAM>(&search));
+  for (HWND h : search.found) {
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(h, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 2000, &result);
+  }
+}
+
+}  // namespace
+
+TEST_F(Guard, AnOrderlyEndFromOutsideIsNotRelocked) {
+  const struct {
+    const char* name;
+    std::function<void(DWORD program, DWORD guard)> announce;
+  } ends[] = {
+      // The session ends: the system asks every window first, then ends the programs.
+      {"end of the session", [](DWORD program, DWORD guard) {
+         EndSessionFor(guard);
+         EndSessionFor(program);
+       }},
+      // The uninstaller's /Quit, then taskkill.
+      {"Padlume.exe /Quit", [](DWORD, DWORD) {
+         e2e::Program quit = e2e::Program::Start(e2e::kPadlumeExe, L"/Quit");
+         EXPECT_TRUE(quit.WaitExit(15000)) << "/Quit did not end";
+       }},
+  };
+  for (const auto& end : ends) {
+    SCOPED_TRACE(end.name);
+    e2e::Program program = e2e::Program::Start(e2e::kPadlumeExe, L"/StartupLock");
+    ASSERT_TRUE(e2e::WaitLocked(program.Pid(), 20000)) << "no lock at start";
+    ASSERT_TRUE(e2e::WaitFor([] { return Alive(GuardPid()); }, 10000)) << "no guard started";
+    const DWORD guard = GuardPid();
+
+    end.announce(program.Pid(), guard);
+    KillHard(program.Pid());
+    EXPECT_TRUE(e2e::WaitFor([&] { return !Alive(guard); }, 5000)) << "the guard stayed";
+    EXPECT_FALSE(e2e::WaitFor([] { return PadlumeProcessCount() != 0 || VisibleGuardCover() != nullptr; }, 3000))
+        << "relocked or restarted after an orderly end";
+    ClearLockPolicies();
+    HideShellWindows(false);
+  }
+}

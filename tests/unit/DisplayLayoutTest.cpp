@@ -1,0 +1,25 @@
+#include "session/rules/DisplayLayout.h"
+
+#include <gtest/gtest.h>
+
+TEST(NeedsRefit, EveryChangeOfTheScreensButAReadingOfNone) {
+  const DisplayLayout fitted{1366, 768, 0, 0, 1366, 768, 1};
+  const struct {
+    const char* change;
+    DisplayLayout now;
+    bool refit;
+  } cases[] = {
+      {"nothing", {1366, 768, 0, 0, 1366, 768, 1}, false},
+      {"larger", {1920, 1080, 0, 0, 1920, 1080, 1}, true},
+      {"smaller", {800, 600, 0, 0, 800, 600, 1}, true},
+      {"rotated", {768, 1366, 0, 0, 768, 1366, 1}, true},
+      {"monitor added right", {1366, 768, 0, 0, 2166, 768, 2}, true},
+      {"monitor added left, same size", {1366, 768, -1366, 0, 2732, 768, 2}, true},
+      {"primary moved, same total", {1366, 768, -800, 0, 2166, 768, 2}, true},
+      {"monitor count only", {1366, 768, 0, 0, 1366, 768, 2}, true},
+      {"no screen read", {0, 0, 0, 0, 0, 0, 0}, false},
+      {"no monitor read", {1366, 768, 0, 0, 1366, 768, 0}, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(NeedsRefit(fitted, c.now), c.refit) << c.change;
+  EXPECT_TRUE(NeedsRefit({}, fitted)) << "never fitted";
+}
