@@ -312,6 +312,11 @@ TEST_F(LockScreenTest, TheScreenShowsTheSamePictureAfterIncrementalPushes) {
     DrawPattern(form, dots);
     form.PatternAction(false);
   }
+  // The screen catches up with the last push in its own time (the panel layer
+  // is a window of its own): the pattern is there before the picture is taken.
+  const DotLayout& centre5 = Grid.LockDots[5];
+  EXPECT_TRUE(e2e::WaitFor([&] { return (e2e::ScreenPixel(centre5.CenterX, centre5.CenterY) & 0xFFFFFF) == 0xFFFFFF; },
+                           3000));
   const auto incremental = SettledScreen(grab);
   form.ForgetReusedPicture();
   form.PatternAction(false);
