@@ -32,7 +32,8 @@ constexpr DWORD kRelockPollMs = 20;
 // the session.
 class CoverSlot {
  public:
-  CoverSlot() : show_(CreateEventW(nullptr, TRUE, FALSE, nullptr)), retire_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+  CoverSlot()
+      : show_(CreateEventW(nullptr, TRUE, FALSE, nullptr)), retire_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
     thread_ = std::thread([this] { Run(); });
   }
   ~CoverSlot() {
@@ -58,8 +59,8 @@ class CoverSlot {
     explicit Window(const std::atomic<DWORD>& letThrough) : letThrough_(letThrough) {}
     ~Window() override { Destroy(); }
     bool Create() {
-      return CreateWindowOf(L"PadlumeGuardCover", WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, WS_POPUP, L"",
-                            0, 0, 1, 1, nullptr, nullptr, nullptr, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+      return CreateWindowOf(L"PadlumeGuardCover", WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, WS_POPUP, L"", 0,
+                            0, 1, 1, nullptr, nullptr, nullptr, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
     }
     // Over every monitor, above everything else, measured now (the monitors
     // may have changed since the guard started). Never activated: taking the
@@ -114,8 +115,8 @@ class CoverSlot {
         HANDLE events[2] = {show_.get(), retire_.get()};
         bool shown = false;
         for (;;) {
-          const DWORD r = MsgWaitForMultipleObjects(shown ? 1 : 2, shown ? &events[1] : events, FALSE, INFINITE,
-                                                    QS_ALLINPUT);
+          const DWORD r =
+              MsgWaitForMultipleObjects(shown ? 1 : 2, shown ? &events[1] : events, FALSE, INFINITE, QS_ALLINPUT);
           if (!shown && r == WAIT_OBJECT_0) {
             window.Show();
             shown = true;
@@ -197,9 +198,7 @@ bool IsOwnProgram(HANDLE process) {
 // a thread-pool wait when the guard ends, and hears the end of the session.
 class GuardLink : public BaseWindow {
  public:
-  bool Create() {
-    return CreateWindowOf(L"PadlumeGuardLink", WS_EX_TOOLWINDOW, WS_POPUP, L"", 0, 0, 0, 0);
-  }
+  bool Create() { return CreateWindowOf(L"PadlumeGuardLink", WS_EX_TOOLWINDOW, WS_POPUP, L"", 0, 0, 0, 0); }
   ~GuardLink() override {
     StopWatching();
     Destroy();
@@ -209,8 +208,7 @@ class GuardLink : public BaseWindow {
   void StartOrAdopt(GuardShared& state) {
     StopWatching();
     DWORD pid = static_cast<DWORD>(ReadShared(state.guardPid));
-    UniqueKernelHandle guard(pid ? OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid)
-                                 : nullptr);
+    UniqueKernelHandle guard(pid ? OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid) : nullptr);
     if (!guard || WaitForSingleObject(guard.get(), 0) != WAIT_TIMEOUT || !IsOwnProgram(guard.get())) {
       guard.reset(StartOwnProgram(GuardArgument(GetCurrentProcessId()), &pid));
       // Named at once: the guard writes it again when it has started.
@@ -325,7 +323,8 @@ int RunGuard(uint32_t programPid) {
       // A program that ends at every start is started less and less often; the cover stays.
       const DWORD delay = RelockDelayMs(relockAttempt++);
       const DWORD start = GetTickCount();
-      while (!quit && GetTickCount() - start < delay) WaitProcessOrMessage(nullptr, delay - (GetTickCount() - start), &quit);
+      while (!quit && GetTickCount() - start < delay)
+        WaitProcessOrMessage(nullptr, delay - (GetTickCount() - start), &quit);
       if (quit) break;
     }
     DWORD pid = 0;

@@ -6,10 +6,10 @@
 #include <array>
 #include <cstdint>
 
-extern HWND HotkeyWindow;                   // the cover window: owns the hotkeys, subclassed
-extern WNDPROC PrevWndProc;                 // its window procedure before subclassing
-extern std::array<int32_t, 2> HotkeyIds;    // 0: lock, 1: settings (atom values widened with their sign)
-extern UINT TaskbarCreatedMsg;              // "TaskbarCreated", registered by FrmTray's load
+extern HWND HotkeyWindow;                 // the cover window: owns the hotkeys, subclassed
+extern WNDPROC PrevWndProc;               // its window procedure before subclassing
+extern std::array<int32_t, 2> HotkeyIds;  // 0: lock, 1: settings (atom values widened with their sign)
+extern UINT TaskbarCreatedMsg;            // "TaskbarCreated", registered by FrmTray's load
 
 // Registers the hotkeys on the window and subclasses it with HotkeyWindowProc.
 void InstallHotkeys(HWND window);

@@ -58,8 +58,7 @@ bool CheckFirstRun() {
 int32_t WriteAppInfo() {
   const FileVersion v = GetProgramVersion();
   if (SetRegValue(kAppRegistryKey, L"APP_PATH", AppPath, REG_SZ) != ERROR_SUCCESS) return 0;
-  return SetRegValue(kAppRegistryKey, L"APP_VER", VersionText(v.Major, v.Minor, v.Revision), REG_SZ) ==
-                 ERROR_SUCCESS
+  return SetRegValue(kAppRegistryKey, L"APP_VER", VersionText(v.Major, v.Minor, v.Revision), REG_SZ) == ERROR_SUCCESS
              ? 1
              : 0;
 }
@@ -161,8 +160,8 @@ void ExitProgram() {
   // A handler of a form may still be on the stack (a message box of the
   // settings dialog runs the loop this exit came from): the forms are only
   // hidden here and released by FinishExit after the loops have ended.
-  for (BaseWindow* form : std::initializer_list<BaseWindow*>{Forms.Config.get(), Forms.Verify.get(),
-                                                             Forms.About.get()}) {
+  for (BaseWindow* form :
+       std::initializer_list<BaseWindow*>{Forms.Config.get(), Forms.Verify.get(), Forms.About.get()}) {
     if (form && form->hwnd()) ShowWindow(form->hwnd(), SW_HIDE);
   }
   if (Forms.Lock) {

@@ -33,8 +33,8 @@ void AddTrayIcon(FrmTray* form, HMENU menu) {
   HWND window = form ? form->hwnd() : nullptr;
   if (window && !PrevTrayWndProc) {
     SubclassedWindow = window;
-    PrevTrayWndProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TrayWindowProc)));
+    PrevTrayWndProc =
+        reinterpret_cast<WNDPROC>(SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TrayWindowProc)));
   }
   PrepareRecord(window);
   TrayData.hIcon = form ? (LockState.AutoLockDisabled ? form->OffIcon() : form->NormalIcon()) : nullptr;
@@ -84,8 +84,8 @@ LRESULT CALLBACK TrayWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
         SetForegroundWindow(hwnd);
         POINT at{};
         GetCursorPos(&at);
-        const UINT command = TrackPopupMenu(TrayPopup, TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY, at.x, at.y,
-                                            0, hwnd, nullptr);
+        const UINT command =
+            TrackPopupMenu(TrayPopup, TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY, at.x, at.y, 0, hwnd, nullptr);
         PostMessageW(hwnd, WM_NULL, 0, 0);
         // The form may be gone after the action (exit): nothing of it is used below.
         if (command != 0) FrmTray::SubMenu_Click(static_cast<int>(command) - FrmTray::kFirstItemId);

@@ -42,8 +42,8 @@ bool IsPreviousInstance() {
   const std::wstring sddl = L"D:P(A;;GA;;;" + sid + L")";
   SECURITY_ATTRIBUTES attributes{};
   attributes.nLength = sizeof(attributes);
-  if (!sid.empty() && ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1,
-                                                                           &descriptor, nullptr)) {
+  if (!sid.empty() &&
+      ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &descriptor, nullptr)) {
     attributes.lpSecurityDescriptor = descriptor;
   }
   InstanceMutex.reset(CreateMutexW(attributes.lpSecurityDescriptor ? &attributes : nullptr, FALSE, name.c_str()));

@@ -60,7 +60,9 @@ int main() {
     const double seenAt = Now();
     const DWORD pid = padlume.Pid();
     if (e2e::WaitFor(
-            [&] { return Fits(e2e::CoverWindow(pid), w, h) && Fits(e2e::PatternWindow(pid), w, h) && padlume.LockHolds(); },
+            [&] {
+              return Fits(e2e::CoverWindow(pid), w, h) && Fits(e2e::PatternWindow(pid), w, h) && padlume.LockHolds();
+            },
             5000, 1)) {
       seen.push_back(seenAt - start);
       covered.push_back(Now() - seenAt);

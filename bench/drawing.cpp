@@ -25,8 +25,8 @@
 
 namespace {
 
-using bench::Now;
 using bench::Median;
+using bench::Now;
 
 // Milliseconds of `runs` calls of `work`, `prepare` run untimed before each.
 // A short pause before each call lets the display server finish the last
@@ -125,18 +125,35 @@ int main() {
   const RECT panelRect{corner.Left, corner.Top, corner.Left + Grid.PanelSize, corner.Top + Grid.PanelSize};
   Row("  its floor: a panel-sized dirty-rectangle push",
       MeasurePaired(runs, nothing, [&] { pattern.Canvas().Push(pattern.hwnd(), 255, &panelRect); }));
-  Row("drag move drawn from scratch (for comparison)",
-      MeasurePaired(runs / 2, [&] { addDot(); pattern.ForgetReusedPicture(); }, [&] { pattern.PatternAction(false); }));
-  Row("release: PatternAction(true) with its push",
-      MeasurePaired(runs, [&] { addDot(); pattern.PatternAction(false); }, [&] { pattern.PatternAction(true); }));
-  Row("PatternNormal after a drag (erases the pattern)",
-      MeasurePaired(runs, [&] { addDot(); pattern.PatternAction(false); }, [&] { pattern.PatternNormal(); }));
+  Row("drag move drawn from scratch (for comparison)", MeasurePaired(
+                                                           runs / 2,
+                                                           [&] {
+                                                             addDot();
+                                                             pattern.ForgetReusedPicture();
+                                                           },
+                                                           [&] { pattern.PatternAction(false); }));
+  Row("release: PatternAction(true) with its push", MeasurePaired(
+                                                        runs,
+                                                        [&] {
+                                                          addDot();
+                                                          pattern.PatternAction(false);
+                                                        },
+                                                        [&] { pattern.PatternAction(true); }));
+  Row("PatternNormal after a drag (erases the pattern)", MeasurePaired(
+                                                             runs,
+                                                             [&] {
+                                                               addDot();
+                                                               pattern.PatternAction(false);
+                                                             },
+                                                             [&] { pattern.PatternNormal(); }));
   Row("PatternNormal drawn from scratch (clock changed)",
-      MeasurePaired(runs / 2, [&] { pattern.ForgetReusedPicture(); }, [&] { pattern.PatternNormal(); }));
+      MeasurePaired(
+          runs / 2, [&] { pattern.ForgetReusedPicture(); }, [&] { pattern.PatternNormal(); }));
 
   // Blinds: the strips, one frame of each effect.
   Row("strip cache build (10 x (BlindSteps + 1) strips)",
-      MeasurePaired(5, [] { FreeBlindStrips(); }, [] { BuildBlindStrips(); }));
+      MeasurePaired(
+          5, [] { FreeBlindStrips(); }, [] { BuildBlindStrips(); }));
   ComputeBlindOffsets();
   BuildClearStrip();
   Row("cover: bare full-surface UpdateLayeredWindow", MeasurePaired(runs / 2, nothing, [&] { cover.UpdateGDIPlus(); }));
@@ -154,11 +171,15 @@ int main() {
   const double lockDraw = Measure(runs, nextStep, lockFrame);
   const double unlockDraw = Measure(runs, nextStep, unlockFrame);
   Row("opening blinds frame, drawing only", Figure{lockDraw, bare.BareMs});
-  Row("opening blinds frame with its push",
-      MeasurePaired(runs / 2, nextStep, [&] { lockFrame(); cover.ExUpdateGDIPlus(255); }));
+  Row("opening blinds frame with its push", MeasurePaired(runs / 2, nextStep, [&] {
+        lockFrame();
+        cover.ExUpdateGDIPlus(255);
+      }));
   Row("closing blinds frame, drawing only", Figure{unlockDraw, bare.BareMs});
-  Row("closing blinds frame with its push",
-      MeasurePaired(runs / 2, nextStep, [&] { unlockFrame(); cover.ExUpdateGDIPlus(255); }));
+  Row("closing blinds frame with its push", MeasurePaired(runs / 2, nextStep, [&] {
+        unlockFrame();
+        cover.ExUpdateGDIPlus(255);
+      }));
   std::printf("  blinds drawing against the 25 ms pause: opening %.1f %%, closing %.1f %%\n", lockDraw / 25.0 * 100,
               unlockDraw / 25.0 * 100);
   Row("cover resting picture (IniBackground)", MeasurePaired(10, nothing, [&] { cover.IniBackground(); }));

@@ -59,8 +59,8 @@ int main() {
       if (m.topmost) intruder.MakeTopmost();
       if (m.foreground) intruder.TakeForeground();
       const double start = Now();
-      const bool covered = e2e::WaitFor(
-          [&] { return !intruder.IsAboveLock(padlume.Cover()) && padlume.LockHolds(); }, 3000, 1);
+      const bool covered =
+          e2e::WaitFor([&] { return !intruder.IsAboveLock(padlume.Cover()) && padlume.LockHolds(); }, 3000, 1);
       if (covered) {
         times.push_back(Now() - start);
       } else {
@@ -68,8 +68,8 @@ int main() {
       }
       e2e::Settle(20 + (i * 7) % 40);  // spread the moves over the timer's period
     }
-    std::printf("  %-24s median %6.1f  p90 %6.1f  max %6.1f  not covered in 3 s: %d\n", m.label,
-                Percentile(times, 0.5), Percentile(times, 0.9), Percentile(times, 1.0), missed);
+    std::printf("  %-24s median %6.1f  p90 %6.1f  max %6.1f  not covered in 3 s: %d\n", m.label, Percentile(times, 0.5),
+                Percentile(times, 0.9), Percentile(times, 1.0), missed);
   }
   return 0;
 }

@@ -91,10 +91,9 @@ int main() {
   const double maxIcon = toIcon.empty() ? 0 : *std::max_element(toIcon.begin(), toIcon.end());
   std::printf("process start to tray icon : median %.0f ms (min %.0f, max %.0f, %zu runs)\n", Median(toIcon), minIcon,
               maxIcon, toIcon.size());
-  std::printf("at rest    private bytes   : %.1f MB   working set: %.1f MB\n",
-              Median(column(rest, &Memory::privateMb)), Median(column(rest, &Memory::workingSetMb)));
+  std::printf("at rest    private bytes   : %.1f MB   working set: %.1f MB\n", Median(column(rest, &Memory::privateMb)),
+              Median(column(rest, &Memory::workingSetMb)));
   std::printf("locked     private bytes   : %.1f MB   working set: %.1f MB (%zu runs)\n",
-              Median(column(locked, &Memory::privateMb)), Median(column(locked, &Memory::workingSetMb)),
-              locked.size());
+              Median(column(locked, &Memory::privateMb)), Median(column(locked, &Memory::workingSetMb)), locked.size());
   return 0;
 }

@@ -32,9 +32,8 @@ void RemoveOldDumps(const std::wstring& folder) {
 LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* exception) {
   WriteCrashDump(CrashFolder, exception);
   // Ends the process without the system's error dialog; the guard relocks.
-  TerminateProcess(GetCurrentProcess(), exception && exception->ExceptionRecord
-                                            ? exception->ExceptionRecord->ExceptionCode
-                                            : 1);
+  TerminateProcess(GetCurrentProcess(),
+                   exception && exception->ExceptionRecord ? exception->ExceptionRecord->ExceptionCode : 1);
   return EXCEPTION_EXECUTE_HANDLER;
 }
 
@@ -84,8 +83,8 @@ std::wstring WriteCrashDump(const std::wstring& folder, EXCEPTION_POINTERS* exce
   info.ClientPointers = FALSE;
   const auto type = static_cast<MINIDUMP_TYPE>(MiniDumpNormal | MiniDumpWithIndirectlyReferencedMemory |
                                                MiniDumpWithThreadInfo | MiniDumpWithUnloadedModules);
-  const BOOL ok = writeDump(GetCurrentProcess(), GetCurrentProcessId(), file.get(), type,
-                            exception ? &info : nullptr, nullptr, nullptr);
+  const BOOL ok = writeDump(GetCurrentProcess(), GetCurrentProcessId(), file.get(), type, exception ? &info : nullptr,
+                            nullptr, nullptr);
   file.reset();
   if (!ok) {
     DeleteFileW(path.c_str());

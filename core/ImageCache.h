@@ -15,9 +15,9 @@ void StartGdiPlus();
 void StopGdiPlus();
 extern ULONG_PTR GdipToken;
 
-extern int32_t ScreenWidthPx, ScreenHeightPx;     // primary screen, pixels
-extern std::wstring AlertText;                    // Config.AlertWord, trimmed: the text the lock screen draws
-extern std::array<int32_t, 33> FadeAlpha;         // i * 7.96875 rounded half to even
+extern int32_t ScreenWidthPx, ScreenHeightPx;  // primary screen, pixels
+extern std::wstring AlertText;                 // Config.AlertWord, trimmed: the text the lock screen draws
+extern std::array<int32_t, 33> FadeAlpha;      // i * 7.96875 rounded half to even
 
 // Names of the "CUSTOM" picture resources by slot: 0 background, 4 and 5 the alarm pictures.
 extern const std::array<const wchar_t*, 6> ResourceNames;
@@ -28,12 +28,12 @@ void InitScreenMetrics();
 constexpr int kImageSlots = 21;
 // Slot numbers in use.
 enum ImageSlot : int {
-  kSlotBackground = 0,  // plane 0: background scaled to the screen
-  kSlotPanel = 1,       // plane 1: lock-window panel
-  kSlotBlueRing = 2,    // plane 1: 53 x 53
-  kSlotRedRing = 3,     // plane 1: 53 x 53
-  kSlotAlarmRed = 4,    // plane 1: 235 x 256
-  kSlotAlarmBlue = 5,   // plane 1: 235 x 256
+  kSlotBackground = 0,     // plane 0: background scaled to the screen
+  kSlotPanel = 1,          // plane 1: lock-window panel
+  kSlotBlueRing = 2,       // plane 1: 53 x 53
+  kSlotRedRing = 3,        // plane 1: 53 x 53
+  kSlotAlarmRed = 4,       // plane 1: 235 x 256
+  kSlotAlarmBlue = 5,      // plane 1: 235 x 256
   kSlotSmallBlueRing = 6,  // plane 0: 37 x 37
   kSlotSmallRedRing = 7,   // plane 0: 37 x 37
 };
@@ -53,10 +53,10 @@ extern ImageCacheTable ImageCache;
 // (the pattern window's surface).
 extern Gdiplus::Graphics* PatternGraphics;
 
-void LoadImages();                 // slots 0..7
-void ReloadBackground(int slot);   // rebuild the background into plane 0 of the slot
-void ReleaseImageSlot(int slot);   // both planes of one slot
-void ReleaseImages();              // every slot
+void LoadImages();                // slots 0..7
+void ReloadBackground(int slot);  // rebuild the background into plane 0 of the slot
+void ReleaseImageSlot(int slot);  // both planes of one slot
+void ReleaseImages();             // every slot
 // Draws `source` stretched into a new width x height ARGB bitmap and stores
 // a copy (asImage) or a cached bitmap for `target` (default PatternGraphics)
 // in the slot.

@@ -78,7 +78,8 @@ bool LayeredSurface::Push(HWND window, uint8_t constantAlpha, const RECT* dirty)
   SIZE size{width_, height_};
   POINT source{0, 0};
   BLENDFUNCTION blend{AC_SRC_OVER, 0, constantAlpha, AC_SRC_ALPHA};
-  if (!dirty) return UpdateLayeredWindow(window, nullptr, nullptr, &size, dc_.get(), &source, 0, &blend, ULW_ALPHA) != 0;
+  if (!dirty)
+    return UpdateLayeredWindow(window, nullptr, nullptr, &size, dc_.get(), &source, 0, &blend, ULW_ALPHA) != 0;
   UPDATELAYEREDWINDOWINFO info{};
   info.cbSize = sizeof(info);
   info.psize = &size;

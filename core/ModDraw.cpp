@@ -65,7 +65,8 @@ float DiscCoverage(int px, int py, float cx, float cy, float radius) {
 // Fills the ellipse inscribed in (x, y, size, size), as FillEllipse with anti-aliasing.
 void FillDisc(PixelBlock& target, float x, float y, float size, Gdiplus::ARGB color) {
   const float r = size / 2.0f, cx = x + r, cy = y + r;
-  const int left = std::max(0, static_cast<int>(std::floor(x - 1))), top = std::max(0, static_cast<int>(std::floor(y - 1)));
+  const int left = std::max(0, static_cast<int>(std::floor(x - 1))),
+            top = std::max(0, static_cast<int>(std::floor(y - 1)));
   const int right = std::min(target.Width, static_cast<int>(std::ceil(x + size + 1)));
   const int bottom = std::min(target.Height, static_cast<int>(std::ceil(y + size + 1)));
   for (int py = top; py < bottom; ++py)
@@ -75,7 +76,8 @@ void FillDisc(PixelBlock& target, float x, float y, float size, Gdiplus::ARGB co
 // Draws the ellipse inscribed in (x, y, size, size) with a pen of one pixel.
 void OutlineDisc(PixelBlock& target, float x, float y, float size, Gdiplus::ARGB color) {
   const float r = size / 2.0f, cx = x + r, cy = y + r;
-  const int left = std::max(0, static_cast<int>(std::floor(x - 2))), top = std::max(0, static_cast<int>(std::floor(y - 2)));
+  const int left = std::max(0, static_cast<int>(std::floor(x - 2))),
+            top = std::max(0, static_cast<int>(std::floor(y - 2)));
   const int right = std::min(target.Width, static_cast<int>(std::ceil(x + size + 2)));
   const int bottom = std::min(target.Height, static_cast<int>(std::ceil(y + size + 2)));
   for (int py = top; py < bottom; ++py)

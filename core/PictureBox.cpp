@@ -2,8 +2,8 @@
 
 #include <windowsx.h>
 
-std::unique_ptr<PictureBox> PictureBox::Create(HWND parent, int id, int x, int y, int width, int height,
-                                              bool bordered, const wchar_t* className) {
+std::unique_ptr<PictureBox> PictureBox::Create(HWND parent, int id, int x, int y, int width, int height, bool bordered,
+                                               const wchar_t* className) {
   std::unique_ptr<PictureBox> box(new PictureBox());
   box->width_ = width;
   box->height_ = height;
@@ -24,12 +24,12 @@ std::unique_ptr<PictureBox> PictureBox::Create(HWND parent, int id, int x, int y
   box->oldBitmap_ = SelectObject(box->dc_.get(), box->dib_.get());
   // Starts white, like an empty picture box.
   for (int i = 0; i < width * height; ++i) box->bits_[i] = 0xFFFFFFFFu;
-  box->surface_ = std::make_unique<Gdiplus::Bitmap>(width, height, width * 4, PixelFormat32bppPARGB,
-                                                    static_cast<BYTE*>(bits));
+  box->surface_ =
+      std::make_unique<Gdiplus::Bitmap>(width, height, width * 4, PixelFormat32bppPARGB, static_cast<BYTE*>(bits));
 
   const int border = bordered ? 2 : 0;
-  if (!box->CreateWindowOf(className, 0, WS_CHILD | WS_VISIBLE | (bordered ? WS_BORDER : 0), L"", x, y,
-                           width + border, height + border, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)))) {
+  if (!box->CreateWindowOf(className, 0, WS_CHILD | WS_VISIBLE | (bordered ? WS_BORDER : 0), L"", x, y, width + border,
+                           height + border, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)))) {
     return nullptr;
   }
   return box;

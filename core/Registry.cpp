@@ -65,8 +65,8 @@ RegValue GetRegValue(const std::wstring& path, const std::wstring& name) {
     case REG_MULTI_SZ: {
       std::vector<char> buffer(kValueBufferSize, '\0');
       DWORD got = kValueBufferSize;
-      const LONG status = RegQueryValueExA(key.get(), valueName.c_str(), nullptr, &type,
-                                           reinterpret_cast<BYTE*>(buffer.data()), &got);
+      const LONG status =
+          RegQueryValueExA(key.get(), valueName.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &got);
       if (status != ERROR_SUCCESS || got < 2) break;
       // The whole buffer is converted and its first `got` characters kept:
       // a double-byte character gives one character for two bytes, so the

@@ -30,4 +30,4 @@ LONG DeleteRegValue(const std::wstring& path, const std::wstring& name);
 // Keys the programs use.
 extern const wchar_t* const kAppRegistryKey;  // "HKEY_CURRENT_USER\SOFTWARE\Ovix PC Lock\System"
 extern const wchar_t* const kRunKey;          // "HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\Run"
-extern const wchar_t* const kWinlogonKey;     // "HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows NT\CurrentVersion\Winlogon"
+extern const wchar_t* const kWinlogonKey;  // "HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows NT\CurrentVersion\Winlogon"

@@ -11,7 +11,8 @@ const wchar_t* const kAppTitle = L"Ovix PC Lock";
 
 std::string ToAnsi(const std::wstring& text) {
   if (text.empty()) return std::string();
-  const int n = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+  const int n =
+      WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
   std::string out(static_cast<std::size_t>(n), '\0');
   WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
   return out;
@@ -136,8 +137,7 @@ void BaseWindow::Destroy() {
 }
 
 bool BaseWindow::CreateWindowOf(const wchar_t* className, DWORD exStyle, DWORD style, const wchar_t* title, int x,
-                                int y, int width, int height, HWND parent, HMENU menu, HICON icon,
-                                HBRUSH background) {
+                                int y, int width, int height, HWND parent, HMENU menu, HICON icon, HBRUSH background) {
   HINSTANCE instance = GetModuleHandleW(nullptr);
   WNDCLASSEXW wc{};
   if (!GetClassInfoExW(instance, className, &wc)) {

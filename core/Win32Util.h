@@ -13,7 +13,7 @@
 #include "core/rules/EffectTimeline.h"
 
 // ---- text --------------------------------------------------------------
-std::string ToAnsi(const std::wstring& text);    // CP_ACP, embedded NULs kept
+std::string ToAnsi(const std::wstring& text);     // CP_ACP, embedded NULs kept
 std::wstring FromAnsi(const std::string& bytes);  // CP_ACP, embedded NULs kept
 const AnsiCodec& SystemAnsiCodec();
 
@@ -85,15 +85,35 @@ class UniqueHandle {
   H h_{};
 };
 
-struct KernelHandleDeleter { void operator()(HANDLE h) const { if (h != INVALID_HANDLE_VALUE) CloseHandle(h); } };
-struct RegKeyDeleter { void operator()(HKEY k) const { RegCloseKey(k); } };
-struct GdiObjectDeleter { void operator()(HGDIOBJ o) const { DeleteObject(o); } };
-struct MemDcDeleter { void operator()(HDC dc) const { DeleteDC(dc); } };
-struct IconDeleter { void operator()(HICON i) const { DestroyIcon(i); } };
-struct MenuDeleter { void operator()(HMENU m) const { DestroyMenu(m); } };
-struct HookDeleter { void operator()(HHOOK h) const { UnhookWindowsHookEx(h); } };
-struct ModuleDeleter { void operator()(HMODULE m) const { FreeLibrary(m); } };
-struct WindowDeleter { void operator()(HWND w) const { DestroyWindow(w); } };
+struct KernelHandleDeleter {
+  void operator()(HANDLE h) const {
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+  }
+};
+struct RegKeyDeleter {
+  void operator()(HKEY k) const { RegCloseKey(k); }
+};
+struct GdiObjectDeleter {
+  void operator()(HGDIOBJ o) const { DeleteObject(o); }
+};
+struct MemDcDeleter {
+  void operator()(HDC dc) const { DeleteDC(dc); }
+};
+struct IconDeleter {
+  void operator()(HICON i) const { DestroyIcon(i); }
+};
+struct MenuDeleter {
+  void operator()(HMENU m) const { DestroyMenu(m); }
+};
+struct HookDeleter {
+  void operator()(HHOOK h) const { UnhookWindowsHookEx(h); }
+};
+struct ModuleDeleter {
+  void operator()(HMODULE m) const { FreeLibrary(m); }
+};
+struct WindowDeleter {
+  void operator()(HWND w) const { DestroyWindow(w); }
+};
 
 using UniqueKernelHandle = UniqueHandle<HANDLE, KernelHandleDeleter>;
 using UniqueRegKey = UniqueHandle<HKEY, RegKeyDeleter>;
@@ -112,7 +132,9 @@ using UniqueWindow = UniqueHandle<HWND, WindowDeleter>;
 class WindowDc {
  public:
   explicit WindowDc(HWND hwnd) : hwnd_(hwnd), dc_(GetDC(hwnd)) {}
-  ~WindowDc() { if (dc_) ReleaseDC(hwnd_, dc_); }
+  ~WindowDc() {
+    if (dc_) ReleaseDC(hwnd_, dc_);
+  }
   WindowDc(const WindowDc&) = delete;
   WindowDc& operator=(const WindowDc&) = delete;
   HDC get() const { return dc_; }
@@ -126,7 +148,9 @@ class WindowDc {
 class SelectedObject {
  public:
   SelectedObject(HDC dc, HGDIOBJ obj) : dc_(dc), old_(SelectObject(dc, obj)) {}
-  ~SelectedObject() { if (dc_ && old_) SelectObject(dc_, old_); }
+  ~SelectedObject() {
+    if (dc_ && old_) SelectObject(dc_, old_);
+  }
   SelectedObject(const SelectedObject&) = delete;
   SelectedObject& operator=(const SelectedObject&) = delete;
 
@@ -161,7 +185,6 @@ class BaseWindow {
   HWND hwnd_ = nullptr;
 };
 
-
 // The font of every dialog (created once, lives as long as the process).
 HFONT DialogFont();
 
@@ -173,5 +196,7 @@ HICON LoadAppIcon(int size);
 HICON SharedAppIcon(int size);
 
 // The version of the running program file as major, minor, revision.
-struct FileVersion { int Major = 0, Minor = 0, Revision = 0; };
+struct FileVersion {
+  int Major = 0, Minor = 0, Revision = 0;
+};
 FileVersion GetProgramVersion();

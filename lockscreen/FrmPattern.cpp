@@ -96,7 +96,8 @@ class PanelLayer : public BaseWindow {
     if (!surface_.Valid() || surface_.Width() != w || surface_.Height() != h) {
       surface_.Destroy();
       if (!surface_.Create(hwnd_, w, h)) return false;
-      if (Gdiplus::Graphics* g = surface_.Graphics()) g->SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
+      if (Gdiplus::Graphics* g = surface_.Graphics())
+        g->SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
     }
     if (!EqualRect(&area, &area_)) {
       SetWindowPos(hwnd_, nullptr, area.left, area.top, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -274,7 +275,8 @@ void FrmPattern::CreateGraphicFont(const std::wstring& strFont, uint8_t /*bytFon
   s.TextFormat = std::make_unique<Gdiplus::StringFormat>();
   s.TextFormat->SetAlignment(Gdiplus::StringAlignmentCenter);
   s.TextFormat->SetLineAlignment(Gdiplus::StringAlignmentNear);
-  if (Gdiplus::Graphics* graphics = s.Canvas.Graphics()) graphics->SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAlias);
+  if (Gdiplus::Graphics* graphics = s.Canvas.Graphics())
+    graphics->SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAlias);
   s.OutlineBrush = std::make_unique<Gdiplus::SolidBrush>(Gdiplus::Color(0xFF000000));
   s.TextBrush = std::make_unique<Gdiplus::SolidBrush>(Gdiplus::Color(0xFFFFFFFF));
 }
@@ -414,8 +416,13 @@ void FrmPattern::DrawStaticLayer() {
     DrawImageSlot(panel.Graphics(), kSlotPanel, 1, 0, 0, 0, 0);
     s.PanelPixels.assign(panel.Memory(), panel.Memory() + panel.ByteSize() / 4);
   }
-  s.Key = Surface::StaticKey{TimeText,           DateText,          AlertText,     ImageCache.Generation[kSlotPanel],
-                             Grid.LockDots[0].Left, Grid.LockDots[0].Top, Grid.PanelSize};
+  s.Key = Surface::StaticKey{TimeText,
+                             DateText,
+                             AlertText,
+                             ImageCache.Generation[kSlotPanel],
+                             Grid.LockDots[0].Left,
+                             Grid.LockDots[0].Top,
+                             Grid.PanelSize};
   s.StaticValid = true;
 }
 
@@ -448,8 +455,13 @@ void FrmPattern::DrawPatternStrokes(bool red) {
 void FrmPattern::ComposePicture(PatternInk ink, bool setOpaque) {
   Surface& s = *surface_;
   if (!s.Canvas.Valid()) return;
-  const Surface::StaticKey key{TimeText,           DateText,          AlertText,     ImageCache.Generation[kSlotPanel],
-                               Grid.LockDots[0].Left, Grid.LockDots[0].Top, Grid.PanelSize};
+  const Surface::StaticKey key{TimeText,
+                               DateText,
+                               AlertText,
+                               ImageCache.Generation[kSlotPanel],
+                               Grid.LockDots[0].Left,
+                               Grid.LockDots[0].Top,
+                               Grid.PanelSize};
   const bool staticCurrent = s.StaticValid && s.Key == key;
   const uint8_t alpha = setOpaque ? 255 : s.Blend.SourceConstantAlpha;
   bool pushWhole = !s.ScreenInSync || alpha != s.PushedAlpha;
@@ -611,19 +623,16 @@ LRESULT FrmPattern::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
-      Form_MouseDown(MouseButton(msg), ShiftState(wParam), PointerX(lParam),
-                     PointerY(lParam));
+      Form_MouseDown(MouseButton(msg), ShiftState(wParam), PointerX(lParam), PointerY(lParam));
       return 0;
     case WM_MOUSEMOVE:
       if (!PointerMovedSinceLastMove()) return 0;
-      Form_MouseMove(0, ShiftState(wParam), PointerX(lParam),
-                     PointerY(lParam));
+      Form_MouseMove(0, ShiftState(wParam), PointerX(lParam), PointerY(lParam));
       return 0;
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
     case WM_MBUTTONUP:
-      Form_MouseUp(MouseButton(msg), ShiftState(wParam), PointerX(lParam),
-                   PointerY(lParam));
+      Form_MouseUp(MouseButton(msg), ShiftState(wParam), PointerX(lParam), PointerY(lParam));
       return 0;
     case WM_KEYDOWN:
       Form_KeyDown(static_cast<int>(wParam), KeyShiftState());
@@ -637,11 +646,20 @@ LRESULT FrmPattern::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_TIMER:
       switch (wParam) {
-        case kTimer1: Timer1_Timer(); break;
-        case kTimer2: Timer2_Timer(); break;
-        case kTimer3: Timer3_Timer(); break;
-        case kTimer4: Timer4_Timer(); break;
-        default: break;
+        case kTimer1:
+          Timer1_Timer();
+          break;
+        case kTimer2:
+          Timer2_Timer();
+          break;
+        case kTimer3:
+          Timer3_Timer();
+          break;
+        case kTimer4:
+          Timer4_Timer();
+          break;
+        default:
+          break;
       }
       return 0;
     case WM_SHOWWINDOW:

@@ -58,7 +58,7 @@ class FrmPattern : public FullScreenWindow {
   // Fits the window and its surface to the primary screen as measured now;
   // a drawing in progress is dropped (its dots lay where the grid no longer is).
   void FitScreen();
-  void Focus();               // foreground and keyboard focus
+  void Focus();  // foreground and keyboard focus
   void Show() override;
   void MakeTopmost(bool activate = true) override;
   void Hide() override;
@@ -138,6 +138,6 @@ class FrmPattern : public FullScreenWindow {
   PatternEvents* events_ = nullptr;
   bool releasingCapture_ = false;  // the release gives the mouse back itself
   bool checking_ = false;          // a released pattern is being checked
-  struct Surface;  // memory DC, DIB section, GDI+ objects: owned here, defined in FrmPattern.cpp
+  struct Surface;                  // memory DC, DIB section, GDI+ objects: owned here, defined in FrmPattern.cpp
   std::unique_ptr<Surface> surface_;
 };

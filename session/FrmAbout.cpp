@@ -76,10 +76,9 @@ std::unique_ptr<FrmAbout> FrmAbout::Create(Closed closed) {
   const int tops[2] = {159, 183};  // 2385 and 2745 twips
   for (int i = 0; i < 2; ++i) {
     const SIZE size = TextSize(form->underlinedFont_.get(), captions[i]);
-    form->labHome_[i] =
-        CreateWindowExW(0, kLinkClass, captions[i].c_str(), WS_CHILD | WS_VISIBLE, 150, tops[i], size.cx + 2,
-                        size.cy + 2, h, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kIdLabHome0 + i)), instance,
-                        form.get());
+    form->labHome_[i] = CreateWindowExW(
+        0, kLinkClass, captions[i].c_str(), WS_CHILD | WS_VISIBLE, 150, tops[i], size.cx + 2, size.cy + 2, h,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kIdLabHome0 + i)), instance, form.get());
   }
 
   HWND ok = CreateWindowExW(0, L"BUTTON", L"&OK", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON,

@@ -188,7 +188,8 @@ LRESULT FrmBackground::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_DISPLAYCHANGE:
     case WM_SETTINGCHANGE:
       // A new screen size or work area: the tick checks the layout at once.
-      if (timer1On_ && (msg == WM_DISPLAYCHANGE || wParam == SPI_SETWORKAREA)) PostMessageW(hwnd_, WM_TIMER, kTimer1, 0);
+      if (timer1On_ && (msg == WM_DISPLAYCHANGE || wParam == SPI_SETWORKAREA))
+        PostMessageW(hwnd_, WM_TIMER, kTimer1, 0);
       break;
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:

@@ -40,7 +40,7 @@ class FrmBackground : public FullScreenWindow {
   // Fits the window and its surface to the primary screen as measured now
   // (the screen values); the picture is drawn again by the next IniBackground.
   void FitScreen();
-  void ShowBlack();  // opaque black over all of it, pushed at once
+  void ShowBlack();                 // opaque black over all of it, pushed at once
   void EnableTimer1(bool enabled);  // keep-on-top check, 50 ms
   bool Timer1Enabled() const { return timer1On_; }
 

@@ -19,8 +19,7 @@ constexpr DWORD kShowPatternMs = 500;
 // picture go only after the picture's mouse handler has returned.
 constexpr UINT kPatternVerified = WM_APP + 1;
 
-HWND MakeChild(HWND parent, const wchar_t* cls, const wchar_t* text, DWORD style, int x, int y, int w, int h,
-               int id) {
+HWND MakeChild(HWND parent, const wchar_t* cls, const wchar_t* text, DWORD style, int x, int y, int w, int h, int id) {
   HWND child = CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, parent,
                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
   SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(DialogFont()), FALSE);
@@ -38,8 +37,8 @@ std::unique_ptr<FrmVerify> FrmVerify::Create(Closed closed) {
   AdjustWindowRectEx(&frame, style, FALSE, exStyle);
   const int width = frame.right - frame.left, height = frame.bottom - frame.top;
   const int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2, y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
-  if (!form->CreateWindowOf(L"PadlumeFrmVerify", exStyle, style, L"Ovix电脑锁 - 验证用户", x, y, width, height,
-                            nullptr, nullptr, SharedAppIcon(32), GetSysColorBrush(COLOR_BTNFACE))) {
+  if (!form->CreateWindowOf(L"PadlumeFrmVerify", exStyle, style, L"Ovix电脑锁 - 验证用户", x, y, width, height, nullptr,
+                            nullptr, SharedAppIcon(32), GetSysColorBrush(COLOR_BTNFACE))) {
     return nullptr;
   }
   HWND h = form->hwnd();

@@ -49,8 +49,8 @@ void CheckWindowsVersion() {
   info.dwOSVersionInfoSize = sizeof(info);
   if (!GetVersionExA(&info)) return;
   if (info.dwPlatformId != VER_PLATFORM_WIN32_WINDOWS) return;
-  const std::wstring name = Windows9xName(info.dwMinorVersion, FromAnsi(std::string(info.szCSDVersion)),
-                                          info.dwBuildNumber & 0xFFFF);
+  const std::wstring name =
+      Windows9xName(info.dwMinorVersion, FromAnsi(std::string(info.szCSDVersion)), info.dwBuildNumber & 0xFFFF);
   ShowMessage(L"Sorry! Tessaro can't support " + name, L"Warning !", MB_ICONEXCLAMATION);
   ExitProcess(0);
 }

@@ -29,8 +29,8 @@ int32_t SetStartupLock(bool Enable) {
 }
 
 int32_t ChooseBackgroundImage(HWND owner) {
-  const std::wstring path = ShowFileDialog(owner, false, L"Ovix PC Lock - Choose Background Image",
-                                           L"*.jpg;*.bmp;*.png|*.jpg;*.bmp;*.png");
+  const std::wstring path =
+      ShowFileDialog(owner, false, L"Ovix PC Lock - Choose Background Image", L"*.jpg;*.bmp;*.png|*.jpg;*.bmp;*.png");
   if (path.empty()) return 0;
   Config.BackgroundImage = FixedText(path, kBackgroundImageLength);
   return 1;

@@ -15,9 +15,14 @@ namespace {
 
 constexpr const wchar_t* kCaption = L"Ovix电脑锁 - 设置";
 constexpr const wchar_t* kTabCaptions[FrmConfig::kTabCount] = {L"重设解锁模式", L"常规选项", L"背景图片", L"高级选项"};
-constexpr const wchar_t* kCmdResetCaptions[FrmConfig::kCmdResetCount] = {
-    L"重设解锁模式", L"默认图片", L"指定图片", L"备份解锁模式", L"启用在安全模式下开机自动锁定",
-    L"禁用在安全模式下开机自动锁定", L"修复程序非正常关闭故障", L"电源管理"};
+constexpr const wchar_t* kCmdResetCaptions[FrmConfig::kCmdResetCount] = {L"重设解锁模式",
+                                                                         L"默认图片",
+                                                                         L"指定图片",
+                                                                         L"备份解锁模式",
+                                                                         L"启用在安全模式下开机自动锁定",
+                                                                         L"禁用在安全模式下开机自动锁定",
+                                                                         L"修复程序非正常关闭故障",
+                                                                         L"电源管理"};
 constexpr const wchar_t* kAdvancedNotes[3] = {
     L"启用在安全模式下开机自动锁定功能，将使计算机提升到最高安全级别。注意：在开启安全软件的情况下，"
     L"该设置将有可能导致一个安全威胁警告框，请允许或忽略该安全警告，否则该设置将无法生效。",
@@ -31,20 +36,16 @@ struct OptionRow {
   OptionList List;
 };
 constexpr OptionRow kOptionRows[] = {
-    {L"开机自动锁定： ", OptionList::AutoStartLock},
-    {L"电脑闲置后自动锁定：", OptionList::AutoLock},
-    {L"电脑闲置后自动关闭显示器：", OptionList::Monitor},
-    {L"自动隐藏解锁小窗口：", OptionList::AutoHide},
-    {L"锁定时自动断开网络连接：", OptionList::Disconnection},
-    {L"报警当解锁出错次数超过指定次数：", OptionList::Alert},
-    {L"解锁出错报警模式：", OptionList::AlertMode},
-    {L"锁定键盘：", OptionList::LockKeyboard},
+    {L"开机自动锁定： ", OptionList::AutoStartLock},          {L"电脑闲置后自动锁定：", OptionList::AutoLock},
+    {L"电脑闲置后自动关闭显示器：", OptionList::Monitor},     {L"自动隐藏解锁小窗口：", OptionList::AutoHide},
+    {L"锁定时自动断开网络连接：", OptionList::Disconnection}, {L"报警当解锁出错次数超过指定次数：", OptionList::Alert},
+    {L"解锁出错报警模式：", OptionList::AlertMode},           {L"锁定键盘：", OptionList::LockKeyboard},
 };
 
 // The order in which opening sets the lists.
 constexpr OptionList kOpeningOrder[] = {
-    OptionList::AutoStartLock, OptionList::AutoLock,   OptionList::AutoHide,      OptionList::Monitor,
-    OptionList::Alert,         OptionList::AlertMode,  OptionList::Grid,          OptionList::Effect,
+    OptionList::AutoStartLock, OptionList::AutoLock,     OptionList::AutoHide, OptionList::Monitor,
+    OptionList::Alert,         OptionList::AlertMode,    OptionList::Grid,     OptionList::Effect,
     OptionList::Disconnection, OptionList::LockKeyboard,
 };
 
@@ -202,8 +203,8 @@ FrmConfig::~FrmConfig() { Unload(); }
 
 bool FrmConfig::BuildControls() {
   HWND form = hwnd_;
-  tab_ = MakeControl(WC_TABCONTROLW, L"", WS_CLIPSIBLINGS | WS_TABSTOP, kTabLeft, kTabTop, kTabWidth, kTabHeight,
-                     form, kIdTab);
+  tab_ = MakeControl(WC_TABCONTROLW, L"", WS_CLIPSIBLINGS | WS_TABSTOP, kTabLeft, kTabTop, kTabWidth, kTabHeight, form,
+                     kIdTab);
   if (!tab_) return false;
   for (int i = 0; i < kTabCount; ++i) {
     TCITEMW item{};
@@ -257,8 +258,8 @@ bool FrmConfig::BuildControls() {
       y += 36;
     }
     MakeLabel(page, L"警示语：", labelX, y + 6, 200, 18);
-    txtAlertWord_ = MakeControl(L"EDIT", L"", ES_AUTOHSCROLL | WS_TABSTOP, labelX, y + 28, comboX + comboW - labelX,
-                                24, page, kIdTxtAlertWord, WS_EX_CLIENTEDGE);
+    txtAlertWord_ = MakeControl(L"EDIT", L"", ES_AUTOHSCROLL | WS_TABSTOP, labelX, y + 28, comboX + comboW - labelX, 24,
+                                page, kIdTxtAlertWord, WS_EX_CLIENTEDGE);
   }
 
   // Page 3: the background picture.
@@ -339,7 +340,7 @@ void FrmConfig::RunModal(FrmConfig& form) {
   while (IsWindow(hwnd)) {
     const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
     if (got == 0) {
-      if (!ProgramQuitPosted()) continue;  // a quit posted by another program
+      if (!ProgramQuitPosted()) continue;             // a quit posted by another program
       PostQuitMessage(static_cast<int>(msg.wParam));  // for the outer loop
       break;
     }
@@ -477,10 +478,18 @@ void FrmConfig::CmdReset_Click(int index) {
       }
       BackupPattern();
       break;
-    case 4: StartTool(L"/Enable"); break;
-    case 5: StartTool(L"/Disable"); break;
-    case 6: StartTool(L"/Fix"); break;
-    case 7: RunShell(L"rundll32.exe", L"shell32.dll,Control_RunDLL   Powercfg.cpl"); break;
+    case 4:
+      StartTool(L"/Enable");
+      break;
+    case 5:
+      StartTool(L"/Disable");
+      break;
+    case 6:
+      StartTool(L"/Fix");
+      break;
+    case 7:
+      RunShell(L"rundll32.exe", L"shell32.dll,Control_RunDLL   Powercfg.cpl");
+      break;
   }
 }
 
@@ -546,8 +555,7 @@ void FrmConfig::DrawGrid(const int32_t* pattern, std::size_t length, bool withPa
   if (withPattern && pattern) {
     if (ConfigPatternPen) {
       for (const auto& [from, to] : PatternLines(pattern, length, dotCount)) {
-        g->DrawLine(ConfigPatternPen.get(), dots[from].CenterX, dots[from].CenterY, dots[to].CenterX,
-                    dots[to].CenterY);
+        g->DrawLine(ConfigPatternPen.get(), dots[from].CenterX, dots[from].CenterY, dots[to].CenterX, dots[to].CenterY);
       }
     }
     for (int32_t dot : PatternDots(pattern, length, dotCount)) {

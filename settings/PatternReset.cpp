@@ -45,8 +45,8 @@ void FrmConfig::PicReset_MouseUp(int, int) {
   resetMode_ = false;
   isDrawing_ = false;
   ClearNewPattern();
-  if (ShowMessage(hwnd_, L"是否需要备份该解锁模式，以防忘记解锁模式？", L"备份解锁模式",
-                  MB_YESNO | MB_ICONQUESTION) == IDYES) {
+  if (ShowMessage(hwnd_, L"是否需要备份该解锁模式，以防忘记解锁模式？", L"备份解锁模式", MB_YESNO | MB_ICONQUESTION) ==
+      IDYES) {
     BackupPattern();
   }
 }

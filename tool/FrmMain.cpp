@@ -56,8 +56,8 @@ void FrmMain::Form_Load() {
     const int top = kMargin + i * (kButtonHeight + kButtonGap);
     Cmd_[i] = CreateWindowExW(0, L"BUTTON", kCmdCaptions[i], WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
                               kMargin, top, kClientWidth - 2 * kMargin, kButtonHeight, hwnd_,
-                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(kCmdFirstId + i)),
-                              GetModuleHandleW(nullptr), nullptr);
+                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(kCmdFirstId + i)), GetModuleHandleW(nullptr),
+                              nullptr);
     SendMessageW(Cmd_[i], WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
   }
   SetFocus(Cmd_[0]);

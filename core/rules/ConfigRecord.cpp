@@ -27,8 +27,8 @@ T Get(const std::array<uint8_t, kConfigFileSize>& in, std::size_t offset) {
 
 // Converts character by character so that a double-byte character is never
 // cut in half at the end of the field.
-void PutText(std::array<uint8_t, kConfigFileSize>& out, std::size_t offset, std::size_t size,
-             const std::wstring& text, const AnsiCodec& codec) {
+void PutText(std::array<uint8_t, kConfigFileSize>& out, std::size_t offset, std::size_t size, const std::wstring& text,
+             const AnsiCodec& codec) {
   std::string bytes = codec.ToAnsi(text);
   if (bytes.size() > size) {
     bytes.clear();

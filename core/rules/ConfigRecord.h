@@ -33,10 +33,9 @@ constexpr std::size_t kPatternLength = 37;  // elements 0..36, element 0 unused
 constexpr int32_t kConfigSignature = 20001;
 
 namespace ConfigOffset {
-constexpr std::size_t GridSize = 0, GridReserved = 1, AutoHideSeconds = 2, AutoLockSeconds = 6,
-                      MonitorOffSeconds = 10, AlertThreshold = 14, AlertMode = 18, StartupLock = 22,
-                      Pattern = 24, BackgroundImage = 172, LockKeyboard = 428, AlertWord = 430,
-                      Effects = 558, DisconnectNetwork = 560, Signature = 562;
+constexpr std::size_t GridSize = 0, GridReserved = 1, AutoHideSeconds = 2, AutoLockSeconds = 6, MonitorOffSeconds = 10,
+                      AlertThreshold = 14, AlertMode = 18, StartupLock = 22, Pattern = 24, BackgroundImage = 172,
+                      LockKeyboard = 428, AlertWord = 430, Effects = 558, DisconnectNetwork = 560, Signature = 562;
 }
 
 using PatternArray = std::array<int32_t, kPatternLength>;

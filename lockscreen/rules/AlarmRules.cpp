@@ -32,12 +32,23 @@ void RaiseAlert(int32_t mode, ConfigRecord& config, AlarmFields fields, AlarmDri
     mode = kAlertSiren1;
   }
   switch (mode) {
-    case kAlertSiren1: fields.AlarmSeconds = 60; break;
-    case kAlertSiren2: fields.AlarmSeconds = 120; break;
-    case kAlertSiren3: fields.AlarmSeconds = 180; break;
-    case kAlertLockComputer: driver.LockComputer(); break;
-    case kAlertShutdown: driver.QuickShutdown(); break;
-    default: break;
+    case kAlertSiren1:
+      fields.AlarmSeconds = 60;
+      break;
+    case kAlertSiren2:
+      fields.AlarmSeconds = 120;
+      break;
+    case kAlertSiren3:
+      fields.AlarmSeconds = 180;
+      break;
+    case kAlertLockComputer:
+      driver.LockComputer();
+      break;
+    case kAlertShutdown:
+      driver.QuickShutdown();
+      break;
+    default:
+      break;
   }
   if (mode >= kAlertSiren1 && mode <= kAlertSiren3) {
     fields.AlarmElapsed = 0;

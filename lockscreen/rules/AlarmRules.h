@@ -33,8 +33,14 @@ class AlarmDriver {
 };
 
 // Alert modes.
-enum AlertModes : int32_t { kAlertNone = 0, kAlertSiren1 = 1, kAlertSiren2 = 2, kAlertSiren3 = 3,
-                            kAlertLockComputer = 4, kAlertShutdown = 5 };
+enum AlertModes : int32_t {
+  kAlertNone = 0,
+  kAlertSiren1 = 1,
+  kAlertSiren2 = 2,
+  kAlertSiren3 = 3,
+  kAlertLockComputer = 4,
+  kAlertShutdown = 5
+};
 
 // True when the drawn pattern opens the lock (FailCount back to 0). A wrong
 // one counts only while AlertThreshold and AlertMode are both above 0; on
@@ -55,9 +61,9 @@ int32_t SirenSecondsLeft(const AlarmFields& fields);
 
 // One frame of the intrusion screen.
 struct IntrusionFrame {
-  bool Red = false;       // the red alarm picture, else the blue one
-  std::wstring Title;     // "入 侵 警 报 !"
-  std::wstring Countdown; // "系统已被锁定，距离解锁还剩 57 秒"
+  bool Red = false;        // the red alarm picture, else the blue one
+  std::wstring Title;      // "入 侵 警 报 !"
+  std::wstring Countdown;  // "系统已被锁定，距离解锁还剩 57 秒"
 };
 // The next frame; flips `toggle` (so the pictures alternate, blue first from false).
 IntrusionFrame NextIntrusionFrame(bool& toggle, int32_t secondsLeft);

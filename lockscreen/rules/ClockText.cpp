@@ -15,8 +15,8 @@ struct WeekdayWord {
   const wchar_t* Chinese;
 };
 constexpr WeekdayWord kWeekdays[] = {
-    {L"monday", L"星期一"},   {L"tuesday", L"星期二"}, {L"wednesday", L"星期三"}, {L"thursday", L"星期四"},
-    {L"friday", L"星期五"},   {L"saturday", L"星期六"}, {L"sunday", L"星期日"},
+    {L"monday", L"星期一"}, {L"tuesday", L"星期二"},  {L"wednesday", L"星期三"}, {L"thursday", L"星期四"},
+    {L"friday", L"星期五"}, {L"saturday", L"星期六"}, {L"sunday", L"星期日"},
 };
 
 }  // namespace
@@ -40,8 +40,8 @@ std::wstring ClockTimeLine(const ClockReading& now) {
 }
 
 std::wstring ClockDateLine(const ClockReading& now) {
-  const std::wstring date = std::to_wstring(now.Year) + L"年, " + std::to_wstring(now.Month) + L"月 " +
-                            std::to_wstring(now.Day) + L"日";
+  const std::wstring date =
+      std::to_wstring(now.Year) + L"年, " + std::to_wstring(now.Month) + L"月 " + std::to_wstring(now.Day) + L"日";
   const std::wstring weekday = LowerWeekdayName(now.WeekdayName);
   for (const auto& w : kWeekdays) {
     if (weekday == w.English) return date + L", " + w.Chinese;

@@ -71,9 +71,7 @@ void PatternDraft::Reset(int dotCount) {
   lastDot_ = -1;
 }
 
-bool PatternDraft::Contains(int32_t dot) const {
-  return std::find(dots_.begin() + 1, dots_.end(), dot) != dots_.end();
-}
+bool PatternDraft::Contains(int32_t dot) const { return std::find(dots_.begin() + 1, dots_.end(), dot) != dots_.end(); }
 
 int PatternDraft::Count() const {
   return static_cast<int>(std::count_if(dots_.begin() + 1, dots_.end(), [](int32_t d) { return d != 0; }));

@@ -32,8 +32,8 @@ constexpr int kAlarmPictureHeight = 256;
 constexpr int kDialogPanelSize = 320;
 
 struct GridLayout {
-  int32_t GridDim = 3;    // dots per side
-  int32_t PanelSize = 0;  // side of the lock window's panel
+  int32_t GridDim = 3;                     // dots per side
+  int32_t PanelSize = 0;                   // side of the lock window's panel
   std::array<DotLayout, 38> LockDots{};    // 0: panel corner; 1..GridDim^2: dots; 37: alarm picture corner
   std::array<DotLayout, 37> DialogDots{};  // 1..GridDim^2, in pixels of the 320-pixel panel
   int DotCount() const { return GridDim * GridDim; }

@@ -1,8 +1,8 @@
 #include "session/rules/AccessibilityShortcuts.h"
 
 std::string EncodeShortcutFlags(const ShortcutFlags& f) {
-  return std::to_string(f.StickyKeys) + "," + std::to_string(f.FilterKeys) + "," + std::to_string(f.ToggleKeys) +
-         "," + std::to_string(f.HighContrast);
+  return std::to_string(f.StickyKeys) + "," + std::to_string(f.FilterKeys) + "," + std::to_string(f.ToggleKeys) + "," +
+         std::to_string(f.HighContrast);
 }
 
 std::optional<ShortcutFlags> DecodeShortcutFlags(const std::string& text) {

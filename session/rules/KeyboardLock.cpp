@@ -20,7 +20,7 @@ bool KeyboardLockRule::ReachesShell(uint32_t vk) const {
   const bool alt = Down(kVkMenu) || Down(kVkLMenu) || Down(kVkRMenu);
   const bool ctrl = Down(kVkControl) || Down(kVkLControl) || Down(kVkRControl);
   if (alt && (vk == kVkTab || vk == kVkEscape)) return true;  // Alt+Tab, Alt+Esc
-  if (ctrl && vk == kVkEscape) return true;                    // Ctrl+Esc, Ctrl+Shift+Esc
+  if (ctrl && vk == kVkEscape) return true;                   // Ctrl+Esc, Ctrl+Shift+Esc
   return false;
 }
 

@@ -66,8 +66,7 @@ void Unlock(const LockOptions& options, LockStateFlags& state, LockDriver& d) {
 
 }  // namespace
 
-void RunLockSequence(bool lock, bool noEffect, const LockOptions& options, LockStateFlags& state,
-                     LockDriver& driver) {
+void RunLockSequence(bool lock, bool noEffect, const LockOptions& options, LockStateFlags& state, LockDriver& driver) {
   if (lock) {
     // A second lock from a message pumped inside a running sequence, or from
     // a caller that does not check (the tray icon), would nest the steps.

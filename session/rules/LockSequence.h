@@ -30,7 +30,7 @@ class LockDriver {
   virtual int32_t GetIdleSeconds() = 0;
   virtual void HangUpConnections() = 0;
   virtual void HidePatternWindow() = 0;
-  virtual void IniEffectShow() = 0;      // the picture on a transparent surface, at once
+  virtual void IniEffectShow() = 0;  // the picture on a transparent surface, at once
   virtual void MakeCoverTopmost() = 0;
   virtual void PrepareUnlockEffect() = 0;  // band offsets and the clear strip
   virtual void UnlockEffectShow() = 0;     // closing blinds
@@ -48,5 +48,4 @@ LockOptions LockOptionsOf(const ConfigRecord& config);
 // Locks (lock true) or unlocks. noEffect suppresses the opening blinds and
 // is not read when unlocking. A lock request while locked or while a
 // sequence runs does nothing.
-void RunLockSequence(bool lock, bool noEffect, const LockOptions& options, LockStateFlags& state,
-                     LockDriver& driver);
+void RunLockSequence(bool lock, bool noEffect, const LockOptions& options, LockStateFlags& state, LockDriver& driver);

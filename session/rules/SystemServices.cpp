@@ -35,10 +35,17 @@ std::wstring StartupLockCommand(const std::wstring& appPath, const std::wstring&
 std::wstring Windows9xName(uint32_t minorVersion, const std::wstring& servicePack, uint32_t buildNumber) {
   std::wstring name;
   switch (minorVersion) {
-    case 0: name = L"Microsoft Windows 95 "; break;
-    case 10: name = L"Microsoft Windows 98 "; break;
-    case 90: name = L"Microsoft Windows Mellinnium "; break;
-    default: break;
+    case 0:
+      name = L"Microsoft Windows 95 ";
+      break;
+    case 10:
+      name = L"Microsoft Windows 98 ";
+      break;
+    case 90:
+      name = L"Microsoft Windows Mellinnium ";
+      break;
+    default:
+      break;
   }
   return name + TrimNull(servicePack) + L" (Build " + DecimalText(buildNumber) + L")";
 }

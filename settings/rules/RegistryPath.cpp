@@ -27,9 +27,12 @@ RegistryPath GetRootKey(const std::wstring& path) {
     const wchar_t* name;
     uint32_t handle;
   } kRoots[] = {
-      {L"HKEY_CLASSES_ROOT", kHKeyClassesRoot},   {L"HKEY_CURRENT_USER", kHKeyCurrentUser},
-      {L"HKEY_LOCAL_MACHINE", kHKeyLocalMachine}, {L"HKEY_USERS", kHKeyUsers},
-      {L"HKEY_PERFORMANCE_DATA", kHKeyPerformanceData}, {L"HKEY_CURRENT_CONFIG", kHKeyCurrentConfig},
+      {L"HKEY_CLASSES_ROOT", kHKeyClassesRoot},
+      {L"HKEY_CURRENT_USER", kHKeyCurrentUser},
+      {L"HKEY_LOCAL_MACHINE", kHKeyLocalMachine},
+      {L"HKEY_USERS", kHKeyUsers},
+      {L"HKEY_PERFORMANCE_DATA", kHKeyPerformanceData},
+      {L"HKEY_CURRENT_CONFIG", kHKeyCurrentConfig},
       {L"HKEY_DYN_DATA", kHKeyDynData},
   };
   for (const auto& root : kRoots) {

@@ -49,8 +49,8 @@ class ProtocolRecorder {
       : key_(L"Software\\Classes\\" + protocol + L"\\shell\\open\\command") {
     wchar_t old[1024] = {};
     DWORD size = sizeof(old);
-    hadOld_ = RegGetValueW(HKEY_LOCAL_MACHINE, key_.c_str(), nullptr, RRF_RT_REG_SZ, nullptr, old, &size) ==
-              ERROR_SUCCESS;
+    hadOld_ =
+        RegGetValueW(HKEY_LOCAL_MACHINE, key_.c_str(), nullptr, RRF_RT_REG_SZ, nullptr, old, &size) == ERROR_SUCCESS;
     old_ = old;
     Write(L"C:\\windows\\system32\\cmd.exe /c echo %1> \"" + outputFile + L"\"");
   }
@@ -61,8 +61,8 @@ class ProtocolRecorder {
  private:
   void Write(const std::wstring& command) {
     HKEY created = nullptr;
-    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, key_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &created,
-                        nullptr) != ERROR_SUCCESS) {
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, key_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &created, nullptr) !=
+        ERROR_SUCCESS) {
       return;
     }
     UniqueRegKey key(created);

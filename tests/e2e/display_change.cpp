@@ -32,8 +32,8 @@ bool ChangeScreenSize(int w, int h) {
   if (!CreateProcessW(L"Z:\\bin\\sh", cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
   if (pi.hThread) CloseHandle(pi.hThread);
   if (pi.hProcess) CloseHandle(pi.hProcess);
-  return e2e::WaitFor(
-      [&] { return GetSystemMetrics(SM_CXSCREEN) == w && GetSystemMetrics(SM_CYSCREEN) == h; }, 10000, 5);
+  return e2e::WaitFor([&] { return GetSystemMetrics(SM_CXSCREEN) == w && GetSystemMetrics(SM_CYSCREEN) == h; }, 10000,
+                      5);
 }
 
 // The "desktop": a plain magenta window of the test over the whole screen,
@@ -87,7 +87,8 @@ int DesktopPixels(const std::wstring& name) {
       Gdiplus::BitmapData data{};
       if (shot.LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat32bppARGB, &data) == Gdiplus::Ok) {
         for (UINT y = 0; y < h; ++y) {
-          const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(data.Scan0) + y * data.Stride);
+          const auto* row =
+              reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(data.Scan0) + y * data.Stride);
           for (UINT x = 0; x < w; ++x) {
             const uint32_t p = row[x];
             const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;

@@ -84,10 +84,10 @@ bool ScreenCovered(std::wstring* why = nullptr, DWORD killed = 0) {
     const std::wstring cls = e2e::ClassName(hit);
     DWORD owner = 0;
     GetWindowThreadProcessId(hit, &owner);
-    if ((cls != L"PadlumeGuardCover" && !e2e::IsLockWindowClass(cls)) ||
-        owner == killed || !Alive(owner)) {
-      if (why) *why = L"(" + std::to_wstring(p.x) + L"," + std::to_wstring(p.y) + L") shows " + cls + L" of " +
-                      std::to_wstring(owner);
+    if ((cls != L"PadlumeGuardCover" && !e2e::IsLockWindowClass(cls)) || owner == killed || !Alive(owner)) {
+      if (why)
+        *why = L"(" + std::to_wstring(p.x) + L"," + std::to_wstring(p.y) + L") shows " + cls + L" of " +
+               std::to_wstring(owner);
       return false;
     }
   }
@@ -100,14 +100,15 @@ std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end(
 // remembers the lowest value seen (-1: missing).
 class PolicyWatch {
  public:
-  PolicyWatch() : thread_([this] {
-      while (!stop_) {
-        const int v = e2e::PolicyValue(L"DisableTaskmgr");
-        if (v < lowest_) lowest_ = v;
-        ++reads_;
-        Sleep(5);
-      }
-    }) {}
+  PolicyWatch()
+      : thread_([this] {
+          while (!stop_) {
+            const int v = e2e::PolicyValue(L"DisableTaskmgr");
+            if (v < lowest_) lowest_ = v;
+            ++reads_;
+            Sleep(5);
+          }
+        }) {}
   ~PolicyWatch() { Stop(); }
   void Stop() {
     stop_ = true;
@@ -201,10 +202,11 @@ class Guard : public ::testing::Test {
                                  << watch.Reads() << " reads)";
     EXPECT_EQ(GuardPid(), guard) << "the relock should keep the same guard";
     EXPECT_EQ(PadlumeProcessCount(), 2) << "one program and one guard";
-    std::printf("%s: ended after %lu ms, guard cover shown after %lu ms, covered after %lu ms (%d checks; before: %s), "
-                "locked again after %lu ms\n",
-                moment, static_cast<unsigned long>(endedMs), static_cast<unsigned long>(coverShownMs),
-                static_cast<unsigned long>(coveredMs), polls, Narrow(firstWhy).c_str(), static_cast<unsigned long>(lockedMs));
+    std::printf(
+        "%s: ended after %lu ms, guard cover shown after %lu ms, covered after %lu ms (%d checks; before: %s), "
+        "locked again after %lu ms\n",
+        moment, static_cast<unsigned long>(endedMs), static_cast<unsigned long>(coverShownMs),
+        static_cast<unsigned long>(coveredMs), polls, Narrow(firstWhy).c_str(), static_cast<unsigned long>(lockedMs));
     return relocked ? next : 0;
   }
 
@@ -331,12 +333,14 @@ TEST_F(Guard, AnOrderlyEndFromOutsideIsNotRelocked) {
     std::function<void(DWORD program, DWORD guard)> announce;
   } ends[] = {
       // The session ends: the system asks every window first, then ends the programs.
-      {"end of the session", [](DWORD program, DWORD guard) {
+      {"end of the session",
+       [](DWORD program, DWORD guard) {
          EndSessionFor(guard);
          EndSessionFor(program);
        }},
       // The uninstaller's /Quit, then taskkill.
-      {"Padlume.exe /Quit", [](DWORD, DWORD) {
+      {"Padlume.exe /Quit",
+       [](DWORD, DWORD) {
          e2e::Program quit = e2e::Program::Start(e2e::kPadlumeExe, L"/Quit");
          EXPECT_TRUE(quit.WaitExit(15000)) << "/Quit did not end";
        }},

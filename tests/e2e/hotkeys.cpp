@@ -32,7 +32,6 @@ class HotkeyTest : public ::testing::Test {
     EXPECT_NE(SingleTrayIcon(), nullptr);
     return padlume;
   }
-
 };
 
 TEST_F(HotkeyTest, WinALocksWithAndWithoutEffects) {

@@ -76,8 +76,8 @@ TEST_F(ExitJourney, KilledWhileLockedLeavesThePoliciesWhichTheToolRepairs) {
   // The maintenance tool repairs what was left.
   e2e::Program tool = StartTool(L"/Fix");
   ASSERT_TRUE(tool.Started());
-  const e2e::MessageBoxInfo box = WaitMessage(tool.Pid(), L"Ovix PC Lock",
-                                              L"Fix troubles of abnormal program termination successfully", 15000);
+  const e2e::MessageBoxInfo box =
+      WaitMessage(tool.Pid(), L"Ovix PC Lock", L"Fix troubles of abnormal program termination successfully", 15000);
   ASSERT_TRUE(box) << "no message from PadlumeTool /Fix";
   EXPECT_TRUE(e2e::AnswerMessageBox(box, IDOK));
   EXPECT_TRUE(tool.WaitExit(10000));

@@ -89,8 +89,7 @@ TEST_F(FirstStartJourney, NewPatternIsSetBackedUpSavedAndOpensTheLock) {
   e2e::KeyPress(VK_RETURN);
   ASSERT_TRUE(e2e::WaitFor([&] { return !IsWindow(save) || !IsWindowVisible(save); }, 10000))
       << "the save dialog stayed open";
-  ASSERT_TRUE(e2e::WaitFor([&] { return FileExists(backup_); }, 5000))
-      << "no backup picture at " << Utf8(backup_);
+  ASSERT_TRUE(e2e::WaitFor([&] { return FileExists(backup_); }, 5000)) << "no backup picture at " << Utf8(backup_);
   e2e::Settle(300);
 
   // The picture: white, the dots, blue lines along the new pattern only.

@@ -11,7 +11,6 @@ namespace {
 
 using namespace e2e;
 
-
 class IdleJourney : public JourneyTest {
  protected:
   ConfigRecord Record() const override {

@@ -37,8 +37,7 @@ TEST_F(LockJourney, WinALocksWithBlindsAWrongPatternIsWipedTheRightOneUnlocks) {
   const Region corner{20, ScreenHeight() - 220, 200, 200};
   const auto expectedCorner = ExpectedCover(corner);
   ASSERT_FALSE(expectedCorner.empty()) << "could not read the background picture from Padlume.exe";
-  EXPECT_LT(MeanDifference(Capture(corner), expectedCorner), 10.0)
-      << "the cover does not show the background picture";
+  EXPECT_LT(MeanDifference(Capture(corner), expectedCorner), 10.0) << "the cover does not show the background picture";
   const Region panel = PanelRegion(layout);
   EXPECT_GT(MeanDifference(Capture(panel), ExpectedCover(panel)), 8.0) << "no pattern panel on the lock screen";
   EXPECT_TRUE(e2e::SaveDisplayScreenshot(L"journey_lock_resting.png"));
@@ -80,8 +79,8 @@ TEST_F(LockJourney, WinALocksWithBlindsAWrongPatternIsWipedTheRightOneUnlocks) {
   EXPECT_TRUE(e2e::WaitFor([&] { return IsPatternRed(e2e::ScreenPixel(onRightLine.x, onRightLine.y)); }, 650, 5));
   const BandWatch closing = WatchBand(IsDesktopGreen, 10000);
   ASSERT_TRUE(closing.leftChanged && closing.rightChanged) << "the desktop did not come back";
-  EXPECT_TRUE(closing.sawHalf) << "no closing blinds: left at " << closing.leftMs << " ms, right at "
-                               << closing.rightMs << " ms";
+  EXPECT_TRUE(closing.sawHalf) << "no closing blinds: left at " << closing.leftMs << " ms, right at " << closing.rightMs
+                               << " ms";
   EXPECT_GE(closing.rightMs - closing.leftMs, 150) << "the band cleared at once, not as a blind";
   ASSERT_TRUE(WaitUnlocked(pid(), 10000)) << LockSummary(pid());
 

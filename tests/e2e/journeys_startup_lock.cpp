@@ -14,7 +14,6 @@ namespace {
 
 using namespace e2e;
 
-
 class StartupLockJourney : public JourneyTest {};
 
 TEST_F(StartupLockJourney, StartupLockChosenInTheSettingsLocksTheNextStartAtOnce) {

@@ -56,13 +56,18 @@ TEST_F(LockScreenE2E, LockDragEscWrongPatternAndUnlock) {
   FocusWindow focus;
   PressWinKey('A');
   // The opening blinds: the cover appears band by band.
-  if (WaitFor([&] { HWND c = CoverWindow(padlume.Pid()); return c && IsWindowVisible(c); }, 10000)) {
+  if (WaitFor(
+          [&] {
+            HWND c = CoverWindow(padlume.Pid());
+            return c && IsWindowVisible(c);
+          },
+          10000)) {
     Sleep(250);
     SaveScreenshot(L"e2e_lockscreen_blinds.png");
   }
   ASSERT_TRUE(WaitLocked(padlume.Pid(), 20000)) << LockSummary(padlume.Pid());
-  ASSERT_TRUE(WaitFor([&] { return IsRestingDot(ScreenPixel(grid.LockDots[5].CenterX, grid.LockDots[5].CenterY)); },
-                      10000))
+  ASSERT_TRUE(
+      WaitFor([&] { return IsRestingDot(ScreenPixel(grid.LockDots[5].CenterX, grid.LockDots[5].CenterY)); }, 10000))
       << "the panel's dots on the screen";
   EXPECT_TRUE(SaveScreenshot(L"e2e_lockscreen_resting.png"));
 

@@ -35,12 +35,14 @@ std::wstring ProgramFileVersion() {
       !VerQueryValueW(data.data(), L"\\", reinterpret_cast<void**>(&info), &len)) {
     return L"";
   }
-  return std::to_wstring(HIWORD(info->dwFileVersionMS)) + L"." + std::to_wstring(LOWORD(info->dwFileVersionMS)) +
-         L"." + std::to_wstring(LOWORD(info->dwFileVersionLS));
+  return std::to_wstring(HIWORD(info->dwFileVersionMS)) + L"." + std::to_wstring(LOWORD(info->dwFileVersionMS)) + L"." +
+         std::to_wstring(LOWORD(info->dwFileVersionLS));
 }
 
 // No message box of the process appears during the time given.
-bool NoMessageFor(DWORD pid, int ms) { return !WaitFor([&] { return static_cast<bool>(FindMessageBox(pid)); }, ms); }
+bool NoMessageFor(DWORD pid, int ms) {
+  return !WaitFor([&] { return static_cast<bool>(FindMessageBox(pid)); }, ms);
+}
 
 // Two points of the first blind band of the cover: its left edge and near its right edge.
 struct BandProbe {

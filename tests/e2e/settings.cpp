@@ -23,7 +23,9 @@ namespace {
 
 using namespace e2e;
 
-std::vector<uint8_t> FileBytes(const std::wstring& path) { return ReadFileBytes(path).value_or(std::vector<uint8_t>()); }
+std::vector<uint8_t> FileBytes(const std::wstring& path) {
+  return ReadFileBytes(path).value_or(std::vector<uint8_t>());
+}
 
 int32_t Le32(const std::vector<uint8_t>& b, std::size_t at) {
   return static_cast<int32_t>(b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24));
@@ -212,8 +214,8 @@ TEST_F(SettingsTest, MaintenanceToolStartedFromTheAdvancedPage) {
   for (const auto& c : cases) {
     SCOPED_TRACE(ToAnsi(c.button));
     ClickWindow(dialog.Button(c.button));
-    const MessageBoxInfo box =
-        ExpectMessage(L"Ovix PC Lock", L"文件丢失：'" + BinDir() + L"PadlumeTool.exe'。 请重新安装Ovix电脑锁来修复该文件");
+    const MessageBoxInfo box = ExpectMessage(
+        L"Ovix PC Lock", L"文件丢失：'" + BinDir() + L"PadlumeTool.exe'。 请重新安装Ovix电脑锁来修复该文件");
     if (c.button == cases[0].button) {
       EXPECT_TRUE(SaveScreenshot(L"settings_tool_missing.png"));
     }
@@ -222,7 +224,6 @@ TEST_F(SettingsTest, MaintenanceToolStartedFromTheAdvancedPage) {
   }
   EXPECT_TRUE(dialog.CloseWithOk());
 }
-
 
 TEST_F(SettingsTest, NewPatternDrawnBackedUpAndUsedToUnlock) {
   const std::wstring folder = TempFolder();

@@ -58,7 +58,9 @@ std::optional<RawValue> ReadRaw(HKEY root, const wchar_t* subKey, const wchar_t*
 
 void WriteRaw(HKEY root, const wchar_t* subKey, const wchar_t* name, const std::optional<RawValue>& value) {
   HKEY key = nullptr;
-  if (RegCreateKeyExW(root, subKey, 0, nullptr, 0, KEY_ALL_ACCESS | ViewOf(root), nullptr, &key, nullptr) != ERROR_SUCCESS) return;
+  if (RegCreateKeyExW(root, subKey, 0, nullptr, 0, KEY_ALL_ACCESS | ViewOf(root), nullptr, &key, nullptr) !=
+      ERROR_SUCCESS)
+    return;
   if (value) {
     RegSetValueExW(key, name, 0, value->type, value->data.data(), static_cast<DWORD>(value->data.size()));
   } else {
@@ -115,7 +117,8 @@ class ToolTest : public ::testing::Test {
     std::vector<std::wstring> names{kTool};
     if (withProgram) names.push_back(L"Padlume.exe");
     for (const std::wstring& file : names) {
-      EXPECT_TRUE(CopyFileW(e2e::ProgramFolderFile(file).c_str(), (folder + file).c_str(), FALSE)) << ToAnsi(folder + file);
+      EXPECT_TRUE(CopyFileW(e2e::ProgramFolderFile(file).c_str(), (folder + file).c_str(), FALSE))
+          << ToAnsi(folder + file);
       copies_.push_back(folder + file);
     }
     return folder + kTool;
@@ -205,7 +208,8 @@ TEST_F(ToolTest, EntryNamesTheProgramBesideTheToolNeverAppPath) {
   // A copy beside its own Padlume.exe names that one, quoted, blanks and all.
   const std::wstring blanks = CopyToolTo(L"padlume tool copy", true);
   ExpectMessage(RunSwitch(L"/Enable", blanks), kEnabledNow);
-  const std::wstring copyEntry = L",\"" + blanks.substr(0, blanks.size() - wcslen(kTool)) + L"Padlume.exe\" /StartupLock";
+  const std::wstring copyEntry =
+      L",\"" + blanks.substr(0, blanks.size() - wcslen(kTool)) + L"Padlume.exe\" /StartupLock";
   EXPECT_EQ(Userinit(), kDefaultUserinit + copyEntry);
   // The tool in the build folder leaves the copy's entry alone.
   ExpectMessage(RunSwitch(L"/Disable"), kAlreadyDisabled);
@@ -237,7 +241,7 @@ TEST_F(ToolTest, DisableRemovesEveryEntryAndEnableThenDisableRestoresExactly) {
 
   // Characters outside the code page and blanks at the ends come back as they were.
   for (const std::wstring& original : {std::wstring(L"C:\\Windows\\system32\\userinit.exe,C:\\\x0E01\x0E02\\x.exe"),
-                                      std::wstring(L"  C:\\Windows\\system32\\userinit.exe,  ")}) {
+                                       std::wstring(L"  C:\\Windows\\system32\\userinit.exe,  ")}) {
     SetUserinit(original);
     ExpectMessage(RunSwitch(L"/Enable"), kEnabledNow);
     EXPECT_EQ(Userinit(), original + Entry());
@@ -253,8 +257,7 @@ TEST_F(ToolTest, FixClearsThePolicyValues) {
   };
   const Policy policies[] = {
       {L"HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System", L"DisableTaskmgr"},
-      {L"HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System",
-       L"HideFastUserSwitching"},
+      {L"HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System", L"HideFastUserSwitching"},
       {L"HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer", L"NoClose"},
       {L"HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer", L"NoLogoff"},
   };
@@ -291,8 +294,8 @@ TEST_F(ToolTest, AnythingElseOpensTheWindow) {
 }
 
 TEST_F(ToolTest, WindowButtonsRunTheirActions) {
-  SetRegValue(L"HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System",
-              L"DisableTaskmgr", L"1", kRegDword);
+  SetRegValue(L"HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System", L"DisableTaskmgr",
+              L"1", kRegDword);
   e2e::Program tool = e2e::Program::Start(kTool);
   ASSERT_TRUE(tool.Started());
   HWND form = e2e::WaitTopWindow(tool.Pid(), nullptr, L"Ovix PC Lock Tools", 15000);

@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const int32_t expected = DotByPitch(lockX, lockY, 74, 34, n, x, y);
     if (hit != expected) {
       std::fprintf(stderr, "grid %d, corner %d %d, point %.17g %.17g: hit %d, expected %d\n", n, g.LockDots[1].Left,
-                       g.LockDots[1].Top, static_cast<double>(x), static_cast<double>(y), hit, expected);
+                   g.LockDots[1].Top, static_cast<double>(x), static_cast<double>(y), hit, expected);
     }
     FUZZ_CHECK(hit == expected);
     const float px = std::isfinite(x) ? std::fmod(x, 330.0f) : x, py = std::isfinite(y) ? std::fmod(y, 330.0f) : y;

@@ -20,10 +20,12 @@ namespace {
 // Every field but the one a list stores.
 bool SameExcept(const ConfigRecord& a, const ConfigRecord& b, OptionList list) {
   using L = OptionList;
-  return (list == L::Grid || a.GridSize == b.GridSize) && (list == L::AutoHide || a.AutoHideSeconds == b.AutoHideSeconds) &&
+  return (list == L::Grid || a.GridSize == b.GridSize) &&
+         (list == L::AutoHide || a.AutoHideSeconds == b.AutoHideSeconds) &&
          (list == L::AutoLock || a.AutoLockSeconds == b.AutoLockSeconds) &&
          (list == L::Monitor || a.MonitorOffSeconds == b.MonitorOffSeconds) &&
-         (list == L::Alert || a.AlertThreshold == b.AlertThreshold) && (list == L::AlertMode || a.AlertMode == b.AlertMode) &&
+         (list == L::Alert || a.AlertThreshold == b.AlertThreshold) &&
+         (list == L::AlertMode || a.AlertMode == b.AlertMode) &&
          (list == L::AutoStartLock || a.StartupLock == b.StartupLock) && a.Pattern == b.Pattern &&
          a.BackgroundImage == b.BackgroundImage && (list == L::LockKeyboard || a.LockKeyboard == b.LockKeyboard) &&
          a.AlertWord == b.AlertWord && (list == L::Effect || a.Effects == b.Effects) &&
@@ -72,7 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   FUZZ_CHECK(fromSeconds == 0 || ExchangeConfigData(fromSeconds, false) == seconds);
   if (index >= 0 && index < static_cast<int>(MinuteChoices.size())) {
     FUZZ_CHECK(ExchangeConfigData(ExchangeConfigData(index, false), true) == index ||
-               ExchangeConfigData(index, false) == ExchangeConfigData(ExchangeConfigData(ExchangeConfigData(index, false), true), false));
+               ExchangeConfigData(index, false) ==
+                   ExchangeConfigData(ExchangeConfigData(ExchangeConfigData(index, false), true), false));
   }
 
   // The warning text.

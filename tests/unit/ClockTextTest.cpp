@@ -31,10 +31,10 @@ TEST(ClockText, TimeLineKeepsTheTwentyFourHourClockAndTranslatesTheDesignator) {
       {15, 5, L"AM", L"PM", L"15:05  下午"},
       {12, 0, L"AM", L"PM", L"12:00  下午"},
       {11, 59, L"AM", L"PM", L"11:59  上午"},
-      {9, 7, L"", L"", L"9:07  "},                // empty designators: two blanks stay
-      {9, 7, L"上午", L"下午", L"9:07  上午"},   // a Chinese system's own designators
+      {9, 7, L"", L"", L"9:07  "},              // empty designators: two blanks stay
+      {9, 7, L"上午", L"下午", L"9:07  上午"},  // a Chinese system's own designators
       {21, 40, L"上午", L"下午", L"21:40  下午"},
-      {9, 7, L"am", L"pm", L"9:07  am"},          // the comparison is case-sensitive
+      {9, 7, L"am", L"pm", L"9:07  am"},  // the comparison is case-sensitive
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.expected);
@@ -49,11 +49,14 @@ TEST(ClockText, DateLineTranslatesEnglishWeekdaysAndKeepsOthersInLowerCase) {
   const struct {
     const wchar_t *weekday, *expected;
   } cases[] = {
-      {L"Monday", L"2024年, 5月 6日, 星期一"},    {L"tuesday", L"2024年, 5月 6日, 星期二"},
-      {L"WEDNESDAY", L"2024年, 5月 6日, 星期三"}, {L"Thursday", L"2024年, 5月 6日, 星期四"},
-      {L"Friday", L"2024年, 5月 6日, 星期五"},    {L"Saturday", L"2024年, 5月 6日, 星期六"},
+      {L"Monday", L"2024年, 5月 6日, 星期一"},
+      {L"tuesday", L"2024年, 5月 6日, 星期二"},
+      {L"WEDNESDAY", L"2024年, 5月 6日, 星期三"},
+      {L"Thursday", L"2024年, 5月 6日, 星期四"},
+      {L"Friday", L"2024年, 5月 6日, 星期五"},
+      {L"Saturday", L"2024年, 5月 6日, 星期六"},
       {L"Sunday", L"2024年, 5月 6日, 星期日"},
-      {L"星期一", L"2024年, 5月 6日, 星期一"},    // already Chinese: same text
+      {L"星期一", L"2024年, 5月 6日, 星期一"},  // already Chinese: same text
       {L"Montag", L"2024年, 5月 6日, montag"},
       {L"", L"2024年, 5月 6日, "},
   };

@@ -12,7 +12,10 @@ TEST(CrashDumpName, SortsByTimeAndIsRecognised) {
 }
 
 TEST(IsCrashDumpName, OnlyTheProgramsOwnDumps) {
-  const struct { const wchar_t* name; bool dump; } cases[] = {
+  const struct {
+    const wchar_t* name;
+    bool dump;
+  } cases[] = {
       {L"Padlume-20260307-090502-045-1.dmp", true},
       {L"Padlume-20260307-090502-045-.dmp", false},
       {L"Padlume-20260307-090502-045-12.txt", false},
@@ -28,10 +31,9 @@ TEST(IsCrashDumpName, OnlyTheProgramsOwnDumps) {
 
 TEST(DumpsToRemove, TheOldestGoSoThatTheNewestFiveStay) {
   const std::vector<std::wstring> names = {
-      L"Padlume-20260307-090502-045-1.dmp", L"Padlume-20250101-000000-000-9.dmp",
-      L"readme.txt",                        L"Padlume-20260401-120000-000-77.dmp",
-      L"Padlume-20260307-090502-046-2.dmp", L"Padlume-20260308-000000-000-3.dmp",
-      L"Padlume-20260309-000000-000-3.dmp", L"Padlume-20260310-000000-000-3.dmp",
+      L"Padlume-20260307-090502-045-1.dmp",  L"Padlume-20250101-000000-000-9.dmp", L"readme.txt",
+      L"Padlume-20260401-120000-000-77.dmp", L"Padlume-20260307-090502-046-2.dmp", L"Padlume-20260308-000000-000-3.dmp",
+      L"Padlume-20260309-000000-000-3.dmp",  L"Padlume-20260310-000000-000-3.dmp",
   };
   const std::vector<std::wstring> expected = {L"Padlume-20250101-000000-000-9.dmp",
                                               L"Padlume-20260307-090502-045-1.dmp"};

@@ -47,7 +47,10 @@ TEST(BlindGeometry, TheStripsSweepEveryBandCompletely) {
 
 TEST(FadeAlpha, ThirtyThreeStepsFromTransparentToOpaque) {
   const auto table = ComputeFadeAlphaTable();
-  const struct { int index; int32_t alpha; } cases[] = {
+  const struct {
+    int index;
+    int32_t alpha;
+  } cases[] = {
       {0, 0}, {1, 8}, {2, 16}, {3, 24}, {16, 128}, {31, 247}, {32, 255},
   };
   for (const auto& c : cases) EXPECT_EQ(table[c.index], c.alpha) << "index " << c.index;

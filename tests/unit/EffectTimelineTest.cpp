@@ -41,14 +41,14 @@ TEST(RunTimedEffect, DrawsEveryStepOnceAndLastsItsNominalTimeWhateverAFrameCosts
   };
   // 38 steps of 25 ms: a 1920-pixel screen's blinds (nominal 975 ms).
   const Case cases[] = {
-      {38, 25, 0, 39, 39},    // a fast screen: one frame per step
-      {38, 25, 24, 39, 39},   // just in time
-      {38, 25, 50, 19, 21},   // twice too slow: about every other step shown
-      {38, 25, 125, 6, 9},    // a 4K screen under a slow system
-      {38, 25, 400, 2, 3},    // slower still
-      {38, 25, 2000, 1, 2},   // one frame takes longer than the whole effect
-      {31, 30, 17, 32, 32},   // the fade-out
-      {0, 25, 10, 1, 1},      // a single step
+      {38, 25, 0, 39, 39},   // a fast screen: one frame per step
+      {38, 25, 24, 39, 39},  // just in time
+      {38, 25, 50, 19, 21},  // twice too slow: about every other step shown
+      {38, 25, 125, 6, 9},   // a 4K screen under a slow system
+      {38, 25, 400, 2, 3},   // slower still
+      {38, 25, 2000, 1, 2},  // one frame takes longer than the whole effect
+      {31, 30, 17, 32, 32},  // the fade-out
+      {0, 25, 10, 1, 1},     // a single step
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "steps " << c.lastStep << ", push " << c.pushMs << " ms");

@@ -191,7 +191,7 @@ TEST(PatternDraft, SequenceRule) {
 
   PatternDraft draft(9);
   EXPECT_TRUE(draft.Enter(1));
-  EXPECT_FALSE(draft.Enter(1));   // same as the last dot
+  EXPECT_FALSE(draft.Enter(1));  // same as the last dot
   EXPECT_TRUE(draft.Enter(2));
   EXPECT_FALSE(draft.Enter(1));   // taken already
   EXPECT_EQ(draft.LastDot(), 1);  // but remembered as the last dot entered
@@ -244,7 +244,14 @@ TEST(PatternAccepted, SameDotsSameOrderOrNothingStored) {
       {"one dot less", Stored({1, 2, 3}), {1, 2}, false},
       {"empty stored, one dot", Stored({}), {5}, true},
       {"empty stored, long", Stored({}), {1, 2, 3, 4, 5, 6, 7, 8, 9}, true},
-      {"stored only above the grid", [] { PatternArray p{}; p[12] = 3; return p; }(), {1}, true},
+      {"stored only above the grid",
+       [] {
+         PatternArray p{};
+         p[12] = 3;
+         return p;
+       }(),
+       {1},
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -354,8 +361,10 @@ TEST(StoredPatternUsable, OnlyAPatternSomeDrawingAndNoOtherMatches) {
     bool usable;
   } cases[] = {
       {"default 3 x 3", {7, 4, 1, 5, 9, 6, 3}, 9, true},
-      {"every dot of 5 x 5", {25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1},
-       25, true},
+      {"every dot of 5 x 5",
+       {25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1},
+       25,
+       true},
       {"one dot", {5}, 9, true},
       {"zeros between dots", {1, 0, 2}, 9, true},
       {"empty: any drawing would open", {}, 9, false},

@@ -31,9 +31,9 @@ TEST(OnProgramEnded, AnOrderlyEndNeverRelocksAndALockNeverStaysOpen) {
 TEST(RestartGuardOnGuardEnd, OnlyAnUnexpectedEndOfTheGuardBringsANewOne) {
   EXPECT_TRUE(RestartGuardOnGuardEnd({false, false, false}, false));
   EXPECT_TRUE(RestartGuardOnGuardEnd({false, true, false}, false));
-  EXPECT_FALSE(RestartGuardOnGuardEnd({true, false, false}, false));   // tray exit, uninstall
-  EXPECT_FALSE(RestartGuardOnGuardEnd({false, false, true}, false));   // end of the session
-  EXPECT_FALSE(RestartGuardOnGuardEnd({false, false, false}, true));   // the program itself is ending
+  EXPECT_FALSE(RestartGuardOnGuardEnd({true, false, false}, false));  // tray exit, uninstall
+  EXPECT_FALSE(RestartGuardOnGuardEnd({false, false, true}, false));  // end of the session
+  EXPECT_FALSE(RestartGuardOnGuardEnd({false, false, false}, true));  // the program itself is ending
 }
 
 TEST(ClearPoliciesAtStart, TheValuesOfAnEndedLockStayWhileTheGuardRelocks) {
@@ -43,9 +43,9 @@ TEST(ClearPoliciesAtStart, TheValuesOfAnEndedLockStayWhileTheGuardRelocks) {
 
 TEST(GuardCoverCanGo, OnlyTheLockOfTheProgramTheGuardStarted) {
   EXPECT_TRUE(GuardCoverCanGo(1234, 1234));
-  EXPECT_FALSE(GuardCoverCanGo(0, 1234));     // the new program has not locked yet
-  EXPECT_FALSE(GuardCoverCanGo(999, 1234));   // a report left by the ended program
-  EXPECT_FALSE(GuardCoverCanGo(0, 0));        // nothing was started
+  EXPECT_FALSE(GuardCoverCanGo(0, 1234));    // the new program has not locked yet
+  EXPECT_FALSE(GuardCoverCanGo(999, 1234));  // a report left by the ended program
+  EXPECT_FALSE(GuardCoverCanGo(0, 0));       // nothing was started
 }
 
 TEST(RelockDelayMs, FirstAtOnceThenDoublingUpToACap) {

@@ -24,11 +24,13 @@ std::array<uint8_t, kConfigFileSize> Bytes(const ConfigRecord& r) {
 }  // namespace
 
 TEST(MinuteChoices, CaptionsAndSeconds) {
-  const struct { const wchar_t* caption; int32_t seconds; } expected[] = {
-      {L"从不", 0},      {L"1分钟", 60},    {L"2分钟", 120},   {L"3分钟", 180},  {L"4分钟", 240},
-      {L"5分钟", 300},   {L"10分钟", 600},  {L"15分钟", 900},  {L"20分钟", 1200}, {L"25分钟", 1500},
-      {L"30分钟", 1800}, {L"45分钟", 2700}, {L"1小时", 3600},  {L"2小时", 7200}, {L"3小时", 10800},
-      {L"5小时", 18000},
+  const struct {
+    const wchar_t* caption;
+    int32_t seconds;
+  } expected[] = {
+      {L"从不", 0},     {L"1分钟", 60},   {L"2分钟", 120},   {L"3分钟", 180},   {L"4分钟", 240},   {L"5分钟", 300},
+      {L"10分钟", 600}, {L"15分钟", 900}, {L"20分钟", 1200}, {L"25分钟", 1500}, {L"30分钟", 1800}, {L"45分钟", 2700},
+      {L"1小时", 3600}, {L"2小时", 7200}, {L"3小时", 10800}, {L"5小时", 18000},
   };
   ASSERT_EQ(MinuteChoices.size(), std::size(expected));
   for (std::size_t i = 0; i < std::size(expected); ++i) {
@@ -57,7 +59,10 @@ TEST(ExchangeConfigData, UnknownValuesGiveZero) {
 }
 
 TEST(OptionItems, EveryListExactly) {
-  const struct { OptionList list; std::vector<std::wstring> items; } cases[] = {
+  const struct {
+    OptionList list;
+    std::vector<std::wstring> items;
+  } cases[] = {
       {OptionList::Grid, {L"3 * 3 (9 点阵)", L"4 * 4 (16 点阵) ", L"5 * 5 (25 点阵)"}},
       {OptionList::Alert, {L"1次", L"2次", L"3次", L"4次", L"5次", L"6次", L"7次"}},
       {OptionList::AlertMode, {L"鸣笛报警1分钟", L"鸣笛报警2分钟", L"鸣笛报警3分钟", L"锁定计算机", L"关闭计算机"}},
@@ -140,7 +145,8 @@ TEST(StoreOptionIndex, ChoiceToField) {
       {"10分钟", OptionList::Monitor, 6, [](const ConfigRecord& r) { return r.MonitorOffSeconds; }, 600},
       {"2小时", OptionList::AutoHide, 13, [](const ConfigRecord& r) { return r.AutoHideSeconds; }, 7200},
       {"启用 keyboard", OptionList::LockKeyboard, 1, [](const ConfigRecord& r) { return int32_t{r.LockKeyboard}; }, 1},
-      {"启用(Yes)", OptionList::Disconnection, 1, [](const ConfigRecord& r) { return int32_t{r.DisconnectNetwork}; }, 1},
+      {"启用(Yes)", OptionList::Disconnection, 1, [](const ConfigRecord& r) { return int32_t{r.DisconnectNetwork}; },
+       1},
       {"关闭特技效果", OptionList::Effect, 0, [](const ConfigRecord& r) { return int32_t{r.Effects}; }, 0},
       {"5 * 5", OptionList::Grid, 2, [](const ConfigRecord& r) { return int32_t{r.GridSize}; }, 2},
   };
@@ -155,15 +161,18 @@ TEST(StoreOptionIndex, ChoiceToField) {
 }
 
 TEST(StoreOptionIndex, IndexOutsideTheListChangesNothing) {
-  for (auto list : {OptionList::AutoLock, OptionList::Alert, OptionList::AlertMode, OptionList::Grid,
-                    OptionList::Effect, OptionList::LockKeyboard, OptionList::Disconnection,
-                    OptionList::AutoStartLock}) {
+  for (auto list :
+       {OptionList::AutoLock, OptionList::Alert, OptionList::AlertMode, OptionList::Grid, OptionList::Effect,
+        OptionList::LockKeyboard, OptionList::Disconnection, OptionList::AutoStartLock}) {
     for (int index : {-1, static_cast<int>(OptionItems(list).size())}) {
       SCOPED_TRACE(static_cast<int>(list) * 100 + index);
       ConfigRecord r = Defaults();
       r.StartupLock = -1;
       bool asked = false;
-      EXPECT_FALSE(StoreOptionIndex(r, list, index, [&](bool) { asked = true; return 1; }));
+      EXPECT_FALSE(StoreOptionIndex(r, list, index, [&](bool) {
+        asked = true;
+        return 1;
+      }));
       EXPECT_FALSE(asked);
       ConfigRecord unchanged = Defaults();
       unchanged.StartupLock = -1;
@@ -214,7 +223,9 @@ TEST(GridChoice, OnlyAnotherSizeIsAChange) {
 
 TEST(AlertWord, TrimmedCutAndPaddedWhileTheLockScreenGetsItUncut) {
   const std::wstring long200(200, L'x');
-  const struct { std::wstring typed, field, shown; } cases[] = {
+  const struct {
+    std::wstring typed, field, shown;
+  } cases[] = {
       {L"  别碰  ", FixedText(L"别碰", 128), L"别碰"},
       {L"", std::wstring(128, L' '), L""},
       {long200, std::wstring(128, L'x'), long200},

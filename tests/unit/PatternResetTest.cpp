@@ -16,13 +16,14 @@ uint32_t Le32(const std::vector<uint8_t>& b, std::size_t at) {
 }  // namespace
 
 TEST(NewPatternAccepted, TooShortKeysAreRefused) {
-  const struct { const char* name; int dotCount; std::vector<int32_t> dots; bool accepted; } cases[] = {
-      {"nothing", 9, {}, false},
-      {"dot 5 on 3x3", 9, {5}, false},
-      {"dot 9 on 5x5", 25, {9}, false},
-      {"dot 12 on 5x5", 25, {12}, true},
-      {"dot 10 on 4x4", 16, {10}, true},
-      {"1 2 3", 9, {1, 2, 3}, true},
+  const struct {
+    const char* name;
+    int dotCount;
+    std::vector<int32_t> dots;
+    bool accepted;
+  } cases[] = {
+      {"nothing", 9, {}, false},         {"dot 5 on 3x3", 9, {5}, false},   {"dot 9 on 5x5", 25, {9}, false},
+      {"dot 12 on 5x5", 25, {12}, true}, {"dot 10 on 4x4", 16, {10}, true}, {"1 2 3", 9, {1, 2, 3}, true},
       {"two dots", 9, {4, 1}, true},
   };
   for (const auto& c : cases) {
@@ -57,8 +58,7 @@ TEST(PatternLines, DotsOutsideTheGridAreSkippedAndTheLineJoinsTheirNeighbours) {
   // A damaged file: 12 and -3 lie outside a 3 x 3 grid.
   const int32_t stored[] = {0, 1, 12, 5, -3, 9};
   EXPECT_EQ(PatternDots(stored, std::size(stored), 9), (std::vector<int32_t>{1, 5, 9}));
-  EXPECT_EQ(PatternLines(stored, std::size(stored), 9),
-            (std::vector<std::pair<int32_t, int32_t>>{{1, 5}, {5, 9}}));
+  EXPECT_EQ(PatternLines(stored, std::size(stored), 9), (std::vector<std::pair<int32_t, int32_t>>{{1, 5}, {5, 9}}));
 }
 
 TEST(EncodeBmp24, HeaderAndBottomUpPaddedRows) {

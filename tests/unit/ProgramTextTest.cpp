@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 TEST(IsStartupLockArgument, OnlyTheExactSwitchAloneLocks) {
-  const struct { std::wstring arguments; bool locks; } cases[] = {
+  const struct {
+    std::wstring arguments;
+    bool locks;
+  } cases[] = {
       {L"/StartupLock", true},
       {L"  /StartupLock  ", true},
       {std::wstring(L"/StartupLock\0junk", 17), true},  // cut at the first NUL

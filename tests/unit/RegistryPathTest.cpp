@@ -49,15 +49,44 @@ TEST(DwordFromText, LeadingNumberRoundedHalfToEven) {
     const wchar_t* text;
     int32_t value;
   } cases[] = {
-      {L"1", 1}, {L"0", 0}, {L"1.5", 2}, {L"2.5", 2}, {L"3.5", 4}, {L"-2.5", -2}, {L"0.5", 0},
-      {L"abc", 0}, {L"", 0}, {L"-", 0}, {L".", 0}, {L"中", 0},
-      {L" 7", 7}, {L"+3", 3}, {L"-7", -7}, {L"12abc", 12}, {L"1.5.3", 2}, {L".5", 0}, {L".51", 1},
-      {L"1e3", 1000}, {L"1.5e1", 15}, {L"1e", 1}, {L"2E-1", 0}, {L"1 2", 1},
+      {L"1", 1},
+      {L"0", 0},
+      {L"1.5", 2},
+      {L"2.5", 2},
+      {L"3.5", 4},
+      {L"-2.5", -2},
+      {L"0.5", 0},
+      {L"abc", 0},
+      {L"", 0},
+      {L"-", 0},
+      {L".", 0},
+      {L"中", 0},
+      {L" 7", 7},
+      {L"+3", 3},
+      {L"-7", -7},
+      {L"12abc", 12},
+      {L"1.5.3", 2},
+      {L".5", 0},
+      {L".51", 1},
+      {L"1e3", 1000},
+      {L"1.5e1", 15},
+      {L"1e", 1},
+      {L"2E-1", 0},
+      {L"1 2", 1},
       // Not decimal numbers: only a leading decimal part counts.
-      {L"0x1A", 0}, {L"inf", 0}, {L"nan", 0}, {L"&H10", 0},
+      {L"0x1A", 0},
+      {L"inf", 0},
+      {L"nan", 0},
+      {L"&H10", 0},
       // Outside the signed 32-bit range: saturates at its ends.
-      {L"2147483647", kMax}, {L"2147483648", kMax}, {L"4294967295", kMax}, {L"-2147483648", kMin},
-      {L"-2147483649", kMin}, {L"1e999", kMax}, {L"-1e999", kMin}, {L"1e-999", 0},
+      {L"2147483647", kMax},
+      {L"2147483648", kMax},
+      {L"4294967295", kMax},
+      {L"-2147483648", kMin},
+      {L"-2147483649", kMin},
+      {L"1e999", kMax},
+      {L"-1e999", kMin},
+      {L"1e-999", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
@@ -73,16 +102,16 @@ TEST(DwordFromText, BeyondADoubleTheDigitsAndTheExponentTogetherTellHugeFromTiny
     std::wstring text;
     int32_t value;
   } cases[] = {
-      {L"1" + zeros + L"e-50", kMax},           // 1e350
+      {L"1" + zeros + L"e-50", kMax},  // 1e350
       {L"-1" + zeros + L"e-50", kMin},
       {L"1" + zeros, kMax},
-      {L"0." + zeros + L"1e50", 0},             // 1e-351
+      {L"0." + zeros + L"1e50", 0},  // 1e-351
       {L"0." + zeros + L"1e-50", 0},
-      {L"00000" + zeros + L"1e-50", 0},          // leading zeros do not count
-      {L"1e99999999999999999999999", kMax},     // exponent beyond any integer
+      {L"00000" + zeros + L"1e-50", 0},      // leading zeros do not count
+      {L"1e99999999999999999999999", kMax},  // exponent beyond any integer
       {L"1e-99999999999999999999999", 0},
       {L"0e99999999999999999999999", 0},
-      {L"1" + zeros + L"e-400", 1},             // back in range
+      {L"1" + zeros + L"e-400", 1},  // back in range
       {L"2.5" + std::wstring(400, L'0') + L"e0", 2},
   };
   for (const auto& c : cases) {

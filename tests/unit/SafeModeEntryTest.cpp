@@ -18,9 +18,9 @@ TEST(SafeModeEntry, NamesTheProgramBesideTheToolQuoted) {
 }
 
 TEST(SafeModeEntry, RefusesAPathThatCannotBeOneEntry) {
-  for (const std::wstring& path : {std::wstring(), std::wstring(L"C:\\a,b\\Padlume.exe"),
-                                  std::wstring(L"C:\\a\"b\\Padlume.exe"), std::wstring(L"C:\\a\0b", 6),
-                                  std::wstring(L"C:\\a\tb\\Padlume.exe")}) {
+  for (const std::wstring& path :
+       {std::wstring(), std::wstring(L"C:\\a,b\\Padlume.exe"), std::wstring(L"C:\\a\"b\\Padlume.exe"),
+        std::wstring(L"C:\\a\0b", 6), std::wstring(L"C:\\a\tb\\Padlume.exe")}) {
     SCOPED_TRACE(testing::Message() << path.size());
     EXPECT_FALSE(UsableEntryProgram(path));
     EXPECT_EQ(SafeModeEntry(path), L"");
@@ -53,12 +53,14 @@ TEST(SafeModeEntry, DisableRemovesBothFormsUntilNoneIsLeft) {
       {"unquoted, from an earlier version", kDefaultUserinit + kLegacy, kDefaultUserinit},
       {"both, and twice", kDefaultUserinit + kLegacy + L",b.exe" + kQuoted + kQuoted, kDefaultUserinit + L",b.exe"},
       // The text on both sides of a removed entry joins into a new one.
-      {"rejoined unquoted", kDefaultUserinit + L",C:\\Program Files (x86)\\Padlume\\" + kQuoted + L"Padlume.exe /StartupLock",
+      {"rejoined unquoted",
+       kDefaultUserinit + L",C:\\Program Files (x86)\\Padlume\\" + kQuoted + L"Padlume.exe /StartupLock",
        kDefaultUserinit},
-      {"rejoined quoted", kDefaultUserinit + L",\"C:\\Program Files (x86)\\Padlume\\Padlume.exe\"" + kLegacy +
-           L" /StartupLock", kDefaultUserinit},
-      {"rejoined twice over", L"a" + kLegacy.substr(0, 10) + kQuoted.substr(0, 7) + kLegacy + kQuoted.substr(7) +
-           kLegacy.substr(10), L"a"},
+      {"rejoined quoted",
+       kDefaultUserinit + L",\"C:\\Program Files (x86)\\Padlume\\Padlume.exe\"" + kLegacy + L" /StartupLock",
+       kDefaultUserinit},
+      {"rejoined twice over",
+       L"a" + kLegacy.substr(0, 10) + kQuoted.substr(0, 7) + kLegacy + kQuoted.substr(7) + kLegacy.substr(10), L"a"},
       {"other case stays", kDefaultUserinit + L",c:\\program files (x86)\\padlume\\padlume.exe /startuplock",
        kDefaultUserinit + L",c:\\program files (x86)\\padlume\\padlume.exe /startuplock"},
       {"another folder stays", kDefaultUserinit + L",\"D:\\Padlume.exe\" /StartupLock",

@@ -12,9 +12,14 @@ TEST(IdleSecondsFromTicks, RoundsHalvesToEvenAndSurvivesTheTickWrap) {
     uint32_t now, last;
     int32_t seconds;
   } cases[] = {
-      {1500, 0, 2},  {2500, 0, 2},          {3500, 0, 4},  {1499, 0, 1}, {0, 0, 0}, {10000, 9600, 0},
+      {1500, 0, 2},
+      {2500, 0, 2},
+      {3500, 0, 4},
+      {1499, 0, 1},
+      {0, 0, 0},
+      {10000, 9600, 0},
       {10000, 9400, 1},
-      {400, 0xFFFFFC18u, 1},      // 1000 ms before the counter wrapped, 400 after: 1.4 s
+      {400, 0xFFFFFC18u, 1},          // 1000 ms before the counter wrapped, 400 after: 1.4 s
       {0x000005DCu, 0xFFFFFFFFu, 2},  // 1501 ms across the wrap
   };
   for (const auto& c : cases) {
@@ -127,14 +132,14 @@ TEST(KeyboardLockRule, SingleEventsWithTheKeyboardOptionAndCodesThatPass) {
     uint32_t message, vk;
     bool swallow, clear;
   } cases[] = {
-      {0, kDown, 'A', true, true},        {0, kUp, 'A', true, true},
-      {0, kSysDown, kAlt, true, true},    {0, kSysUp, kTab, true, true},
-      {0, kDown, kLWin, true, true},      {0, kDown, kApps, true, true},
-      {0, kDown, kEsc, false, true},      {0, kUp, kEsc, false, true},
-      {0, kDown, 0, true, false},         // no key code: blocked, monitor state kept
-      {-1, kDown, 'A', false, false},     // negative code: straight on
-      {3, kDown, 'A', false, false},      // not HC_ACTION
-      {0, 0x102, 'A', false, false},      // WM_CHAR is not a key event of this hook
+      {0, kDown, 'A', true, true},     {0, kUp, 'A', true, true},
+      {0, kSysDown, kAlt, true, true}, {0, kSysUp, kTab, true, true},
+      {0, kDown, kLWin, true, true},   {0, kDown, kApps, true, true},
+      {0, kDown, kEsc, false, true},   {0, kUp, kEsc, false, true},
+      {0, kDown, 0, true, false},      // no key code: blocked, monitor state kept
+      {-1, kDown, 'A', false, false},  // negative code: straight on
+      {3, kDown, 'A', false, false},   // not HC_ACTION
+      {0, 0x102, 'A', false, false},   // WM_CHAR is not a key event of this hook
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.nCode << " " << c.message << " " << c.vk);
@@ -155,33 +160,57 @@ TEST(KeyboardLockRule, ShellShortcutsAreSwallowedWithAndWithoutTheKeyboardOption
   } cases[] = {
       {"a letter", {{kDown, 'A'}, {kUp, 'A'}}, B{false, false}, B{true, true}},
       {"Esc", {{kDown, kEsc}, {kUp, kEsc}}, B{false, false}, B{false, false}},
-      {"Shift+Esc", {{kDown, kShift}, {kDown, kEsc}, {kUp, kEsc}, {kUp, kShift}}, B{false, false, false, false},
+      {"Shift+Esc",
+       {{kDown, kShift}, {kDown, kEsc}, {kUp, kEsc}, {kUp, kShift}},
+       B{false, false, false, false},
        B{true, false, false, true}},
       {"Win alone", {{kDown, kLWin}, {kUp, kLWin}}, B{true, true}, B{true, true}},
       {"right Win", {{kDown, kRWin}, {kUp, kRWin}}, B{true, true}, B{true, true}},
-      {"Win+R", {{kDown, kLWin}, {kDown, 'R'}, {kUp, 'R'}, {kUp, kLWin}}, B{true, true, true, true},
+      {"Win+R",
+       {{kDown, kLWin}, {kDown, 'R'}, {kUp, 'R'}, {kUp, kLWin}},
+       B{true, true, true, true},
        B{true, true, true, true}},
-      {"Win+Tab", {{kDown, kLWin}, {kDown, kTab}, {kUp, kTab}, {kUp, kLWin}}, B{true, true, true, true},
+      {"Win+Tab",
+       {{kDown, kLWin}, {kDown, kTab}, {kUp, kTab}, {kUp, kLWin}},
+       B{true, true, true, true},
        B{true, true, true, true}},
-      {"Win+Esc", {{kDown, kLWin}, {kDown, kEsc}, {kUp, kEsc}, {kUp, kLWin}}, B{true, true, true, true},
+      {"Win+Esc",
+       {{kDown, kLWin}, {kDown, kEsc}, {kUp, kEsc}, {kUp, kLWin}},
+       B{true, true, true, true},
        B{true, true, true, true}},
       {"Menu key", {{kDown, kApps}, {kUp, kApps}}, B{true, true}, B{true, true}},
-      {"Alt+Tab", {{kSysDown, kAlt}, {kSysDown, kTab}, {kSysUp, kTab}, {kUp, kAlt}}, B{false, true, true, false},
+      {"Alt+Tab",
+       {{kSysDown, kAlt}, {kSysDown, kTab}, {kSysUp, kTab}, {kUp, kAlt}},
+       B{false, true, true, false},
        B{true, true, true, true}},
-      {"left Alt+Tab (the code the hook sees on Windows)", {{kSysDown, kLAlt}, {kSysDown, kTab}},
-       B{false, true}, B{true, true}},
-      {"Alt+Esc", {{kSysDown, kAlt}, {kSysDown, kEsc}, {kSysUp, kEsc}, {kUp, kAlt}}, B{false, true, true, false},
+      {"left Alt+Tab (the code the hook sees on Windows)",
+       {{kSysDown, kLAlt}, {kSysDown, kTab}},
+       B{false, true},
+       B{true, true}},
+      {"Alt+Esc",
+       {{kSysDown, kAlt}, {kSysDown, kEsc}, {kSysUp, kEsc}, {kUp, kAlt}},
+       B{false, true, true, false},
        B{true, true, true, true}},
-      {"Ctrl+Esc", {{kDown, kCtrl}, {kDown, kEsc}, {kUp, kEsc}, {kUp, kCtrl}}, B{false, true, true, false},
+      {"Ctrl+Esc",
+       {{kDown, kCtrl}, {kDown, kEsc}, {kUp, kEsc}, {kUp, kCtrl}},
+       B{false, true, true, false},
        B{true, true, true, true}},
-      {"left Ctrl+Shift+Esc", {{kDown, kLCtrl}, {kDown, kShift}, {kDown, kEsc}}, B{false, false, true},
+      {"left Ctrl+Shift+Esc",
+       {{kDown, kLCtrl}, {kDown, kShift}, {kDown, kEsc}},
+       B{false, false, true},
        B{true, true, true}},
-      {"Alt+F4 reaches the pattern window, which refuses it", {{kSysDown, kAlt}, {kSysDown, kF4}}, B{false, false},
+      {"Alt+F4 reaches the pattern window, which refuses it",
+       {{kSysDown, kAlt}, {kSysDown, kF4}},
+       B{false, false},
        B{true, true}},
       {"after Alt is released, Tab is an ordinary key again",
-       {{kSysDown, kAlt}, {kUp, kAlt}, {kDown, kTab}}, B{false, false, false}, B{true, true, true}},
+       {{kSysDown, kAlt}, {kUp, kAlt}, {kDown, kTab}},
+       B{false, false, false},
+       B{true, true, true}},
       {"after Win is released, a letter is an ordinary key again",
-       {{kDown, kLWin}, {kUp, kLWin}, {kDown, 'R'}}, B{true, true, false}, B{true, true, true}},
+       {{kDown, kLWin}, {kUp, kLWin}, {kDown, 'R'}},
+       B{true, true, false},
+       B{true, true, true}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);

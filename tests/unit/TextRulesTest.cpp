@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 TEST(RoundHalfEven, HalvesGoToTheEvenNeighbour) {
-  const struct { double in; int32_t out; } cases[] = {
-      {0.5, 0}, {1.5, 2}, {2.5, 2}, {3.5, 4}, {-0.5, 0}, {-1.5, -2}, {-2.5, -2},
+  const struct {
+    double in;
+    int32_t out;
+  } cases[] = {
+      {0.5, 0},     {1.5, 2},    {2.5, 2},   {3.5, 4},   {-0.5, 0},   {-1.5, -2},  {-2.5, -2},
       {565.5, 566}, {27.32, 27}, {25.5, 26}, {24.5, 24}, {2.4999, 2}, {2.5001, 3}, {-7.7, -8},
   };
   for (const auto& c : cases) {
@@ -14,7 +17,9 @@ TEST(RoundHalfEven, HalvesGoToTheEvenNeighbour) {
 }
 
 TEST(TrimNull, CutsAtFirstNulThenTrimsBlanks) {
-  const struct { std::wstring in, out; } cases[] = {
+  const struct {
+    std::wstring in, out;
+  } cases[] = {
       {L"  abc  ", L"abc"},
       {std::wstring(L"abc\0def", 7), L"abc"},
       {std::wstring(L" a b \0\0", 7), L"a b"},

@@ -224,7 +224,8 @@ TEST_F(ConfigFileTest, SaveThatCannotWriteTellsTheUserAndLeavesTheFile) {
   CreateDirectoryW(target.c_str(), nullptr);
   EXPECT_EQ(SaveConfig(target), 1);
   ExpectOneMessage(L"Saving configuration file failed! ");
-  EXPECT_EQ(GetFileAttributesW(target.c_str()) & FILE_ATTRIBUTE_DIRECTORY, static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
+  EXPECT_EQ(GetFileAttributesW(target.c_str()) & FILE_ATTRIBUTE_DIRECTORY,
+            static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
   EXPECT_FALSE(FileExists(target + L".tmp"));
 
   // A read-only file keeps its old record.

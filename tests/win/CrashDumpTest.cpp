@@ -95,9 +95,12 @@ TEST_F(CrashDumpTest, ADumpIsWrittenAndOnlyTheNewestFiveDumpsStay) {
 
   const std::wstring newName = written.substr(folder_.size());
   const std::vector<std::wstring> expected = {
-      CrashDumpName({2020, 1, 3, 12, 0, 0, 0}, 103), CrashDumpName({2020, 1, 4, 12, 0, 0, 0}, 104),
-      CrashDumpName({2020, 1, 5, 12, 0, 0, 0}, 105), CrashDumpName({2020, 1, 6, 12, 0, 0, 0}, 106),
-      L"notes.txt",                                   newName,
+      CrashDumpName({2020, 1, 3, 12, 0, 0, 0}, 103),
+      CrashDumpName({2020, 1, 4, 12, 0, 0, 0}, 104),
+      CrashDumpName({2020, 1, 5, 12, 0, 0, 0}, 105),
+      CrashDumpName({2020, 1, 6, 12, 0, 0, 0}, 106),
+      L"notes.txt",
+      newName,
   };
   std::vector<std::wstring> sortedExpected = expected;
   std::sort(sortedExpected.begin(), sortedExpected.end());

@@ -89,12 +89,14 @@ std::vector<uint32_t> GrabScreen(const RECT& r) {
 template <typename Grab>
 std::vector<uint32_t> SettledScreen(Grab grab) {
   std::vector<uint32_t> last = grab();
-  e2e::WaitFor([&] {
-    std::vector<uint32_t> now = grab();
-    const bool same = now == last;
-    last = std::move(now);
-    return same;
-  }, 3000, 50);
+  e2e::WaitFor(
+      [&] {
+        std::vector<uint32_t> now = grab();
+        const bool same = now == last;
+        last = std::move(now);
+        return same;
+      },
+      3000, 50);
   return last;
 }
 
@@ -118,8 +120,10 @@ TEST(ModDraw, PanelHasRoundedTransparentCornersATranslucentBodyAndPaleDots) {
   const struct { int x, y; } corners[] = {{0, 0}, {s - 1, 0}, {0, s - 1}, {s - 1, s - 1}, {3, 3}, {s - 4, s - 4}};
   for (const auto& c : corners) EXPECT_EQ(AlphaOf(ImagePixel(panel, c.x, c.y)), 0) << c.x << "," << c.y;
 
-  const struct { int x, y; } body[] = {{s / 2, 0}, {s / 2, s - 1}, {0, s / 2}, {s - 1, s / 2}, {s / 2, 10},
-                                       {10, s / 2}, {25, 1}, {1, 25}, {s - 26, s - 2}, {14, 14}, {s - 15, s - 15}};
+  const struct {
+    int x, y;
+  } body[] = {{s / 2, 0}, {s / 2, s - 1}, {0, s / 2},      {s - 1, s / 2}, {s / 2, 10},     {10, s / 2},
+              {25, 1},    {1, 25},        {s - 26, s - 2}, {14, 14},       {s - 15, s - 15}};
   for (const auto& b : body) EXPECT_EQ(ImagePixel(panel, b.x, b.y), 0xCC000000u) << b.x << "," << b.y;
 
   // A dot: white at 67 % over the body.
@@ -140,8 +144,10 @@ TEST(ModDraw, RingsHaveAWhiteDiscInsideAShadeAndAColouredOutline) {
     int size, outer, inner;
     uint32_t outline;
   } rings[] = {
-      {false, false, 53, 52, 34, kBlueOutline}, {false, true, 53, 52, 34, kRedOutline},
-      {true, false, 37, 36, 24, kBlueOutline},  {true, true, 37, 36, 24, kRedOutline},
+      {false, false, 53, 52, 34, kBlueOutline},
+      {false, true, 53, 52, 34, kRedOutline},
+      {true, false, 37, 36, 24, kBlueOutline},
+      {true, true, 37, 36, 24, kRedOutline},
   };
   for (const auto& r : rings) {
     SCOPED_TRACE(r.size * 10 + r.red);
@@ -154,8 +160,8 @@ TEST(ModDraw, RingsHaveAWhiteDiscInsideAShadeAndAColouredOutline) {
     ASSERT_NE(ring, nullptr);
     const int c = r.outer / 2, offset = (r.outer - r.inner) / 2;
     EXPECT_EQ(ImagePixel(ring, c, c), 0xFFFFFFFFu);
-    EXPECT_EQ(ImagePixel(ring, c, offset + 1), 0xFFFFFFFFu);          // just inside the disc's top
-    EXPECT_EQ(ImagePixel(ring, c, r.outer - offset - 2), 0xFFFFFFFFu);  // and its bottom
+    EXPECT_EQ(ImagePixel(ring, c, offset + 1), 0xFFFFFFFFu);             // just inside the disc's top
+    EXPECT_EQ(ImagePixel(ring, c, r.outer - offset - 2), 0xFFFFFFFFu);   // and its bottom
     EXPECT_NEAR(AlphaOf(ImagePixel(ring, c, offset / 2 + 1)), 0x77, 2);  // the shade between disc and outline
     EXPECT_EQ(AlphaOf(ImagePixel(ring, 0, 0)), 0);
     // The outline: the strongest colour along the top edge is the outline colour.
@@ -185,9 +191,17 @@ TEST_F(LockScreenTest, RestingPictureCentresThePanelAndLeavesTheRestAtAlphaOne) 
   EXPECT_EQ(Pattern().WindowAlpha(), 255);
 
   // Nothing drawn: black at alpha 1, so the window looks empty yet takes the mouse.
-  const struct { int x, y; } empty[] = {{0, 0}, {w - 1, h - 1}, {w - 1, 0}, {0, h - 1}, {panel.Left - 2, h / 2},
-                                        {panel.Left + s + 1, h / 2}, {w / 2, panel.Top + s + 5}, {panel.Left, panel.Top},
-                                        {panel.Left + s - 1, panel.Top + s - 1}};
+  const struct {
+    int x, y;
+  } empty[] = {{0, 0},
+               {w - 1, h - 1},
+               {w - 1, 0},
+               {0, h - 1},
+               {panel.Left - 2, h / 2},
+               {panel.Left + s + 1, h / 2},
+               {w / 2, panel.Top + s + 5},
+               {panel.Left, panel.Top},
+               {panel.Left + s - 1, panel.Top + s - 1}};
   for (const auto& e : empty) EXPECT_EQ(c.Pixel(e.x, e.y), kResting) << e.x << "," << e.y;
 
   // The panel body at 80 % over the resting pixel, and every dot paler on it.
@@ -197,7 +211,8 @@ TEST_F(LockScreenTest, RestingPictureCentresThePanelAndLeavesTheRestAtAlphaOne) 
   const uint32_t dot = Over(0xAAFFFFFF, body);
   for (int k = 1; k <= Grid.DotCount(); ++k) {
     const DotLayout& d = Grid.LockDots[k];
-    EXPECT_TRUE(NearPixel(c.Pixel(d.CenterX, d.CenterY), dot, 2)) << "dot " << k << std::hex << " " << c.Pixel(d.CenterX, d.CenterY);
+    EXPECT_TRUE(NearPixel(c.Pixel(d.CenterX, d.CenterY), dot, 2))
+        << "dot " << k << std::hex << " " << c.Pixel(d.CenterX, d.CenterY);
   }
 
   // Text: the clock above the panel, the warning below: some opaque white pixels in each band.
@@ -264,9 +279,10 @@ TEST_F(LockScreenTest, IncrementalPicturesEqualAFullRedrawPixelForPixel) {
     bool red;
   };
   const Step steps[] = {
-      {{1}, false},       {{1, 2}, false},          {{1, 2, 5}, false}, {{1, 2, 5, 9}, false},
-      {{1, 2, 5, 9, 7}, false}, {{1, 2, 5, 9, 7}, true}, {{}, false},    // released, checked, back to rest
-      {{9}, false},       {{9, 1}, false},          {{}, false},        // a long diagonal, then Esc
+      {{1}, false},          {{1, 2}, false},          {{1, 2, 5}, false},
+      {{1, 2, 5, 9}, false}, {{1, 2, 5, 9, 7}, false}, {{1, 2, 5, 9, 7}, true},
+      {{}, false},                                                   // released, checked, back to rest
+      {{9}, false},          {{9, 1}, false},          {{}, false},  // a long diagonal, then Esc
       {{3, 7}, false},
   };
   int n = 0;
@@ -315,8 +331,8 @@ TEST_F(LockScreenTest, TheScreenShowsTheSamePictureAfterIncrementalPushes) {
   // The screen catches up with the last push in its own time (the panel layer
   // is a window of its own): the pattern is there before the picture is taken.
   const DotLayout& centre5 = Grid.LockDots[5];
-  EXPECT_TRUE(e2e::WaitFor([&] { return (e2e::ScreenPixel(centre5.CenterX, centre5.CenterY) & 0xFFFFFF) == 0xFFFFFF; },
-                           3000));
+  EXPECT_TRUE(
+      e2e::WaitFor([&] { return (e2e::ScreenPixel(centre5.CenterX, centre5.CenterY) & 0xFFFFFF) == 0xFFFFFF; }, 3000));
   const auto incremental = SettledScreen(grab);
   form.ForgetReusedPicture();
   form.PatternAction(false);
@@ -466,7 +482,10 @@ TEST_F(LockScreenTest, StripCacheIsBuiltOncePerBackgroundPicture) {
 // ---- grid size change ---------------------------------------------------
 
 TEST_F(LockScreenTest, ResettingTheGridRebuildsThePanelSetsTheDefaultPatternAndTellsTheUser) {
-  struct Shown { std::wstring text, caption; UINT flags; };
+  struct Shown {
+    std::wstring text, caption;
+    UINT flags;
+  };
   std::vector<Shown> shown;
   MessageSink previous = SetMessageSink([&](HWND, const std::wstring& text, const std::wstring& caption, UINT flags) {
     shown.push_back({text, caption, flags});
@@ -490,7 +509,8 @@ TEST_F(LockScreenTest, ResettingTheGridRebuildsThePanelSetsTheDefaultPatternAndT
   const ShownPicture c{Pattern()};
   const uint32_t dot = Over(0xAAFFFFFF, Over(0xCC000000, kResting));
   EXPECT_TRUE(NearPixel(c.Pixel(Grid.LockDots[25].CenterX, Grid.LockDots[25].CenterY), dot, 2));
-  EXPECT_TRUE(NearPixel(c.Pixel(Grid.LockDots[0].Left + 389, Grid.LockDots[0].Top + 200), Over(0xCC000000, kResting), 1));
+  EXPECT_TRUE(
+      NearPixel(c.Pixel(Grid.LockDots[0].Left + 389, Grid.LockDots[0].Top + 200), Over(0xCC000000, kResting), 1));
 
   Config.GridSize = 0;
   ResetPatternGrid();

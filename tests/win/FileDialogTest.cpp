@@ -163,7 +163,9 @@ TEST(ShowFileDialog, SaveDialogShowsChineseTitleAndDefaultName) {
   const std::wstring target = dir + L"PadlumePattern.bmp";
   DeleteFileW(target.c_str());
   const std::wstring result = RunDialog(
-      [&] { return ShowFileDialog(nullptr, true, L"Ovix电脑锁 - 备份解锁模式", L"*.bmp|*.bmp", L"PadlumePattern.bmp"); },
+      [&] {
+        return ShowFileDialog(nullptr, true, L"Ovix电脑锁 - 备份解锁模式", L"*.bmp|*.bmp", L"PadlumePattern.bmp");
+      },
       target, seen);
   EXPECT_EQ(seen.title, L"Ovix电脑锁 - 备份解锁模式");
   EXPECT_EQ(seen.initialName, L"PadlumePattern.bmp");

@@ -127,18 +127,19 @@ class FrmConfigTest : public ::testing::Test {
     SetDefaultPattern(Config);
     ComputeGridLayout(Grid, Config.GridSize, 1366, 768);
 
-    previousSink_ = SetMessageSink([this](HWND owner, const std::wstring& text, const std::wstring& caption,
-                                          UINT flags) {
-      messages_.push_back({text, caption, flags, owner});
-      if (!answers_.empty()) {
-        const int answer = answers_.front();
-        answers_.pop_front();
-        return answer;
-      }
-      return (flags & MB_YESNO) == MB_YESNO ? IDNO : IDOK;
+    previousSink_ =
+        SetMessageSink([this](HWND owner, const std::wstring& text, const std::wstring& caption, UINT flags) {
+          messages_.push_back({text, caption, flags, owner});
+          if (!answers_.empty()) {
+            const int answer = answers_.front();
+            answers_.pop_front();
+            return answer;
+          }
+          return (flags & MB_YESNO) == MB_YESNO ? IDNO : IDOK;
+        });
+    previousRunner_ = FrmConfig::SetShellRunner([this](const std::wstring& file, const std::wstring& parameters) {
+      shellCalls_.push_back({file, parameters});
     });
-    previousRunner_ = FrmConfig::SetShellRunner(
-        [this](const std::wstring& file, const std::wstring& parameters) { shellCalls_.push_back({file, parameters}); });
   }
 
   void TearDown() override {
@@ -246,7 +247,10 @@ TEST_F(FrmConfigTest, LayoutCaptionsAndLists) {
   EXPECT_GE(RectInForm(f.CmdConfig(), f.hwnd()).top, page1.bottom);
 
   // Every text on every page, in order, per page: frames, labels, buttons.
-  const struct { int page; std::vector<std::wstring> texts; } pages[] = {
+  const struct {
+    int page;
+    std::vector<std::wstring> texts;
+  } pages[] = {
       {1, {L" 解锁模式: ", L"重设解锁模式", L"备份解锁模式"}},
       {2,
        {L" 选项: ", L"开机自动锁定： ", L"电脑闲置后自动锁定：", L"电脑闲置后自动关闭显示器：", L"自动隐藏解锁小窗口：",
@@ -276,16 +280,24 @@ TEST_F(FrmConfigTest, LayoutCaptionsAndLists) {
     EXPECT_EQ(texts, p.texts);
   }
 
-  const wchar_t* resetCaptions[] = {L"重设解锁模式", L"默认图片", L"指定图片", L"备份解锁模式",
-                                    L"启用在安全模式下开机自动锁定", L"禁用在安全模式下开机自动锁定",
-                                    L"修复程序非正常关闭故障", L"电源管理"};
+  const wchar_t* resetCaptions[] = {L"重设解锁模式",
+                                    L"默认图片",
+                                    L"指定图片",
+                                    L"备份解锁模式",
+                                    L"启用在安全模式下开机自动锁定",
+                                    L"禁用在安全模式下开机自动锁定",
+                                    L"修复程序非正常关闭故障",
+                                    L"电源管理"};
   for (int i = 0; i < 8; ++i) EXPECT_EQ(Text(f.CmdReset(i)), resetCaptions[i]) << i;
 
   // Drop-down lists with their items, on the right pages.
-  const struct { OptionList list; int page; } combos[] = {
-      {OptionList::Grid, 1},       {OptionList::AutoStartLock, 2}, {OptionList::AutoLock, 2},
-      {OptionList::Monitor, 2},    {OptionList::AutoHide, 2},      {OptionList::Disconnection, 2},
-      {OptionList::Alert, 2},      {OptionList::AlertMode, 2},     {OptionList::LockKeyboard, 2},
+  const struct {
+    OptionList list;
+    int page;
+  } combos[] = {
+      {OptionList::Grid, 1},    {OptionList::AutoStartLock, 2}, {OptionList::AutoLock, 2},
+      {OptionList::Monitor, 2}, {OptionList::AutoHide, 2},      {OptionList::Disconnection, 2},
+      {OptionList::Alert, 2},   {OptionList::AlertMode, 2},     {OptionList::LockKeyboard, 2},
       {OptionList::Effect, 3},
   };
   for (const auto& c : combos) {
@@ -335,10 +347,13 @@ TEST_F(FrmConfigTest, OpeningShowsConfigAndWritesItBackNormalised) {
   Config.AlertWord = FixedText(std::wstring(L"  小心摄像头 \0rest", 13), kAlertWordLength);
   FrmConfig& f = Open();
 
-  const struct { OptionList list; int selection; } shown[] = {
-      {OptionList::AutoLock, 0},  {OptionList::Monitor, 6},       {OptionList::AutoHide, 13},
-      {OptionList::Alert, -1},    {OptionList::AlertMode, 4},     {OptionList::LockKeyboard, 1},
-      {OptionList::Effect, 1},    {OptionList::Disconnection, -1}, {OptionList::Grid, 0},
+  const struct {
+    OptionList list;
+    int selection;
+  } shown[] = {
+      {OptionList::AutoLock, 0},      {OptionList::Monitor, 6},        {OptionList::AutoHide, 13},
+      {OptionList::Alert, -1},        {OptionList::AlertMode, 4},      {OptionList::LockKeyboard, 1},
+      {OptionList::Effect, 1},        {OptionList::Disconnection, -1}, {OptionList::Grid, 0},
       {OptionList::AutoStartLock, 0},
   };
   for (const auto& s : shown) EXPECT_EQ(Selection(f.Comb(s.list)), s.selection) << static_cast<int>(s.list);
@@ -456,7 +471,9 @@ TEST_F(FrmConfigTest, AnotherGridSizeSetsItsDefaultPatternAndSaysSo) {
 TEST_F(FrmConfigTest, WarningTextIsStoredOnEveryChange) {
   FrmConfig& f = Open();
   const std::wstring long200 = std::wstring(100, L'a') + std::wstring(100, L'b');
-  const struct { std::wstring typed, field, shown; } cases[] = {
+  const struct {
+    std::wstring typed, field, shown;
+  } cases[] = {
       {L"  别动  ", FixedText(L"别动", 128), L"别动"},
       {long200, long200.substr(0, 128), long200},
       {L"", std::wstring(128, L' '), L""},
@@ -478,7 +495,10 @@ TEST_F(FrmConfigTest, WarningTextIsStoredOnEveryChange) {
 TEST_F(FrmConfigTest, MaintenanceToolButtons) {
   FrmConfig& f = Open();
   const std::wstring tool = folder_ + L"PadlumeTool.exe";
-  const struct { int index; const wchar_t* argument; } cases[] = {{4, L"/Enable"}, {5, L"/Disable"}, {6, L"/Fix"}};
+  const struct {
+    int index;
+    const wchar_t* argument;
+  } cases[] = {{4, L"/Enable"}, {5, L"/Disable"}, {6, L"/Fix"}};
 
   // Missing tool: only the message.
   for (const auto& c : cases) {

@@ -27,8 +27,8 @@ class KeyTarget {
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.lpszClassName = L"PadlumeKeyTarget";
     RegisterClassW(&wc);
-    hwnd = CreateWindowExW(0, wc.lpszClassName, L"keys", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 300, 200,
-                           nullptr, nullptr, wc.hInstance, nullptr);
+    hwnd = CreateWindowExW(0, wc.lpszClassName, L"keys", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 300, 200, nullptr,
+                           nullptr, wc.hInstance, nullptr);
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     SetForegroundWindow(hwnd);
     SetFocus(hwnd);

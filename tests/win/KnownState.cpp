@@ -76,8 +76,8 @@ class KnownStart : public ::testing::Environment {
     }
     for (const auto& h : kHotkeys) {
       EXPECT_TRUE(HotkeyFree(h.key)) << h.label << " is taken by another program in this Wine session";
-      EXPECT_EQ(GlobalFindAtomW(h.atomName), 0) << "the atom of " << h.label
-                                                << " is left over from another program in this Wine session";
+      EXPECT_EQ(GlobalFindAtomW(h.atomName), 0)
+          << "the atom of " << h.label << " is left over from another program in this Wine session";
     }
   }
 };
@@ -94,8 +94,7 @@ class LeftBehind : public ::testing::EmptyTestEventListener {
       EXPECT_EQ(GlobalFindAtomW(h.atomName), 0) << "the atom of " << h.label << " is still there";
     }
     EXPECT_FALSE(KeyboardHookInstalled()) << "the keyboard hook thread still runs";
-    EXPECT_FALSE(Forms.Lock || Forms.Tray || Forms.Verify || Forms.Config || Forms.About)
-        << "a form is left in Forms";
+    EXPECT_FALSE(Forms.Lock || Forms.Tray || Forms.Verify || Forms.Config || Forms.About) << "a form is left in Forms";
     EXPECT_EQ(GetCapture(), nullptr) << "the mouse is still captured";
     const LockStateFlags rest{};
     EXPECT_TRUE(LockState.IsLocked == rest.IsLocked && LockState.LockTransition == rest.LockTransition &&

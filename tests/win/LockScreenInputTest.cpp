@@ -22,7 +22,9 @@ POINT Centre(int dot) { return POINT{Grid.LockDots[dot].CenterX, Grid.LockDots[d
 
 bool IsBlue(COLORREF c) { return GetBValue(c) > 200 && GetRValue(c) < 60 && GetGValue(c) < 110; }
 bool IsRed(COLORREF c) { return GetRValue(c) > 200 && GetGValue(c) < 60 && GetBValue(c) < 60; }
-bool IsWhite(COLORREF c) { return GetRValue(c) > 240 && GetGValue(c) < 256 && GetGValue(c) > 240 && GetBValue(c) > 240; }
+bool IsWhite(COLORREF c) {
+  return GetRValue(c) > 240 && GetGValue(c) < 256 && GetGValue(c) > 240 && GetBValue(c) > 240;
+}
 
 // Moves the pointer in small steps, letting the window handle each move.
 void MoveThrough(POINT from, POINT to) {
@@ -55,11 +57,13 @@ class LockScreenInput : public LockScreenTest {
     Pattern().ShowTopmostFocused();
     Pattern().PatternNormal();
     // The panel's dots are on the screen.
-    ASSERT_TRUE(e2e::WaitFor([] {
-      const COLORREF c = e2e::ScreenPixel(Centre(5).x, Centre(5).y);
-      return GetRValue(c) > 140 && GetRValue(c) < 230 && std::abs(GetRValue(c) - GetGValue(c)) < 12 &&
-             std::abs(GetGValue(c) - GetBValue(c)) < 12;
-    }, 5000));
+    ASSERT_TRUE(e2e::WaitFor(
+        [] {
+          const COLORREF c = e2e::ScreenPixel(Centre(5).x, Centre(5).y);
+          return GetRValue(c) > 140 && GetRValue(c) < 230 && std::abs(GetRValue(c) - GetGValue(c)) < 12 &&
+                 std::abs(GetGValue(c) - GetBValue(c)) < 12;
+        },
+        5000));
   }
 };
 
@@ -216,7 +220,8 @@ TEST_F(LockScreenInput, LosingTheMouseMidDragEndsTheDragLikeEsc) {
     const char* label;
     void (*takeAway)(HWND pattern, HWND other);
   } cases[] = {
-      {"another window captures the mouse", [](HWND, HWND w) {
+      {"another window captures the mouse",
+       [](HWND, HWND w) {
          SetCapture(w);
          ReleaseCapture();
        }},

@@ -74,12 +74,14 @@ std::unique_ptr<Gdiplus::Bitmap> MakeTestPicture(int width, int height, uint32_t
   auto picture = std::make_unique<Gdiplus::Bitmap>(width, height, PixelFormat32bppARGB);
   Gdiplus::Graphics g(static_cast<Gdiplus::Image*>(picture.get()));
   Gdiplus::LinearGradientBrush sky(Gdiplus::Point(0, 0), Gdiplus::Point(width, height),
-                                   Gdiplus::Color(255, 20, 60 + seed * 40 % 120, 120), Gdiplus::Color(255, 230, 140, 40));
+                                   Gdiplus::Color(255, 20, 60 + seed * 40 % 120, 120),
+                                   Gdiplus::Color(255, 230, 140, 40));
   g.FillRectangle(&sky, 0, 0, width, height);
   std::srand(seed);
   for (int i = 0; i < 24; ++i) {
-    Gdiplus::SolidBrush brush(Gdiplus::Color(static_cast<BYTE>(90 + std::rand() % 120), static_cast<BYTE>(std::rand() % 256),
-                                             static_cast<BYTE>(std::rand() % 256), static_cast<BYTE>(std::rand() % 256)));
+    Gdiplus::SolidBrush brush(Gdiplus::Color(static_cast<BYTE>(90 + std::rand() % 120),
+                                             static_cast<BYTE>(std::rand() % 256), static_cast<BYTE>(std::rand() % 256),
+                                             static_cast<BYTE>(std::rand() % 256)));
     const int r = 20 + std::rand() % (height / 4);
     g.FillEllipse(&brush, std::rand() % width - r, std::rand() % height - r, 2 * r, 2 * r);
   }

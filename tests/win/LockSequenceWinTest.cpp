@@ -367,8 +367,7 @@ TEST_F(LockSequenceWin, AMessageShownWhileLockedIsAboveTheLockAndRaisesNoSecondA
     seen.aboveLock = IsAbove(box.hwnd, pattern) && IsAbove(box.hwnd, cover);
     seen.inFront = e2e::WaitFor([&] { return GetForegroundWindow() == box.hwnd; }, 2000);
     // Several keep-on-top checks pass: the box keeps its place.
-    seen.stayed = !e2e::WaitFor(
-        [&] { return GetForegroundWindow() != box.hwnd || !IsAbove(box.hwnd, pattern); }, 500);
+    seen.stayed = !e2e::WaitFor([&] { return GetForegroundWindow() != box.hwnd || !IsAbove(box.hwnd, pattern); }, 500);
     e2e::SaveScreenAsSeen(L"lock_message_above.png");
     // A wrong pattern drawn on the pattern window while the box is up.
     PostMessageW(pattern, WM_LBUTTONDOWN, MK_LBUTTON, DotPoint(3));

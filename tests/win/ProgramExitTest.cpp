@@ -76,9 +76,7 @@ class ProgramExit : public ::testing::Test {
   }
 
   // What the tray menu's exit item does: its command reaches the tray window.
-  void ChooseExitFromTheTray() {
-    SendMessageW(tray_, WM_COMMAND, FrmTray::kFirstItemId + FrmTray::kExit, 0);
-  }
+  void ChooseExitFromTheTray() { SendMessageW(tray_, WM_COMMAND, FrmTray::kFirstItemId + FrmTray::kExit, 0); }
 
   // The loops end, then the rest of the exit; nothing is left of the forms.
   void FinishAndExpectNothingLeft() {

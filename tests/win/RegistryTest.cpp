@@ -133,8 +133,16 @@ TEST_F(RegistryTest, DwordWritesTheRoundedLeadingNumber) {
     const wchar_t* text;
     int32_t stored;
   } cases[] = {
-      {L"1", 1}, {L"0", 0}, {L"1.5", 2}, {L"2.5", 2}, {L"abc", 0}, {L"", 0},
-      {L"-7", -7}, {L"12abc", 12}, {L"4294967295", 2147483647}, {L"-99999999999", -2147483647 - 1},
+      {L"1", 1},
+      {L"0", 0},
+      {L"1.5", 2},
+      {L"2.5", 2},
+      {L"abc", 0},
+      {L"", 0},
+      {L"-7", -7},
+      {L"12abc", 12},
+      {L"4294967295", 2147483647},
+      {L"-99999999999", -2147483647 - 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "text " << ToAnsi(c.text));
@@ -186,8 +194,8 @@ TEST_F(RegistryTest, RootNamesIgnoreCaseAndAbbreviationsAreUnknown) {
   EXPECT_EQ(GetRegValue(L"Hkey_Current_User\\Software\\PadlumeTests\\Registry", L"Mixed").Trimmed(),
             L"from lower case");
 
-  for (const wchar_t* path : {L"HKCU\\Software\\PadlumeTests\\Registry", L"HKEY_CURRENT\\Software\\PadlumeTests\\Registry",
-                              L"Software\\PadlumeTests\\Registry"}) {
+  for (const wchar_t* path : {L"HKCU\\Software\\PadlumeTests\\Registry",
+                              L"HKEY_CURRENT\\Software\\PadlumeTests\\Registry", L"Software\\PadlumeTests\\Registry"}) {
     SCOPED_TRACE(ToAnsi(path));
     EXPECT_TRUE(GetRegValue(path, L"Mixed").IsEmpty());
     EXPECT_EQ(SetRegValue(path, L"Unknown", L"1", kRegSz), 0);

@@ -261,8 +261,8 @@ TEST(Resources, IconGroupsHoldEverySizeWindowsAsksFor) {
     EXPECT_EQ(IconGroupSizes(MAKEINTRESOURCEW(group.id)), group.sizes);
     // Each size loads as an icon of exactly that size.
     for (int size : group.sizes) {
-      HICON icon = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(group.id), IMAGE_ICON,
-                                                 size, size, LR_DEFAULTCOLOR));
+      HICON icon = static_cast<HICON>(
+          LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(group.id), IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
       ASSERT_NE(icon, nullptr) << size;
       ICONINFO info{};
       ASSERT_TRUE(GetIconInfo(icon, &info)) << size;

@@ -28,7 +28,8 @@ const PolicyValue kPolicies[] = {
 RegValue Read(const PolicyValue& p) { return GetRegValue(p.key, p.name); }
 
 TEST(ShellControl, PolicyKeysAreTheWindowsPolicyKeys) {
-  EXPECT_STREQ(kPolicySystemUserKey, L"HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System");
+  EXPECT_STREQ(kPolicySystemUserKey,
+               L"HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System");
   EXPECT_STREQ(kPolicySystemMachineKey,
                L"HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System");
   EXPECT_STREQ(kPolicyExplorerUserKey,
@@ -75,9 +76,12 @@ struct TestWindow {
     hwnd = CreateWindowExW(activate ? 0 : WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW, className, L"",
                            parent ? WS_CHILD | WS_VISIBLE : WS_POPUP | (activate ? WS_VISIBLE : 0), 0, 0, 10, 10,
                            parent, nullptr, GetModuleHandleW(nullptr), nullptr);
-    if (hwnd && !activate) SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    if (hwnd && !activate)
+      SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
   }
-  ~TestWindow() { if (hwnd) DestroyWindow(hwnd); }
+  ~TestWindow() {
+    if (hwnd) DestroyWindow(hwnd);
+  }
 };
 
 TEST(ShellControl, ShellWindowsAreHiddenAndShownAgain) {
@@ -94,7 +98,8 @@ TEST(ShellControl, ShellWindowsAreHiddenAndShownAgain) {
   if (!FindWindowW(L"Shell_TrayWnd", nullptr)) tray = std::make_unique<TestWindow>(L"Shell_TrayWnd");
   if (!FindWindowW(L"Button", nullptr)) start = std::make_unique<TestWindow>(L"Button");
   // The taskbars of two other monitors (never activated, as a taskbar is not).
-  TestWindow secondTray(L"Shell_SecondaryTrayWnd", nullptr, false), thirdTray(L"Shell_SecondaryTrayWnd", nullptr, false);
+  TestWindow secondTray(L"Shell_SecondaryTrayWnd", nullptr, false),
+      thirdTray(L"Shell_SecondaryTrayWnd", nullptr, false);
   ASSERT_TRUE(secondTray.hwnd && thirdTray.hwnd);
 
   HWND icons = FindWindowExW(FindWindowW(L"Progman", nullptr), nullptr, L"ShellDll_DefView", nullptr);

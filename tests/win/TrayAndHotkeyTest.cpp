@@ -121,10 +121,10 @@ class HotkeyHookTest : public ::testing::Test {
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.lpszClassName = L"HotkeyHookTestCover";
     RegisterClassW(&wc);
-    cover_ = CreateWindowExW(0, wc.lpszClassName, L"cover", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance,
-                             nullptr);
-    other_ = CreateWindowExW(0, wc.lpszClassName, L"other", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance,
-                             nullptr);
+    cover_ =
+        CreateWindowExW(0, wc.lpszClassName, L"cover", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance, nullptr);
+    other_ =
+        CreateWindowExW(0, wc.lpszClassName, L"other", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance, nullptr);
     ASSERT_TRUE(cover_ && other_);
     InstallHotkeys(cover_);
   }

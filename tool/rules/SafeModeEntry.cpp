@@ -49,8 +49,7 @@ std::wstring LegacySafeModeEntry(const std::wstring& programPath) {
 bool HasSafeModeEntry(const std::wstring& current, const std::wstring& programPath) {
   if (!UsableEntryProgram(programPath)) return false;
   std::size_t length = 0;
-  return FindEntry(current, SafeModeEntry(programPath), LegacySafeModeEntry(programPath), length) !=
-         std::wstring::npos;
+  return FindEntry(current, SafeModeEntry(programPath), LegacySafeModeEntry(programPath), length) != std::wstring::npos;
 }
 
 bool HasOnlyQuotedSafeModeEntry(const std::wstring& current, const std::wstring& programPath) {

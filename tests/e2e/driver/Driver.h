@@ -122,7 +122,7 @@ bool SaveScreenAsSeen(const std::wstring& name);
 
 // ---- files ----------------------------------------------------------------
 std::wstring ProgramFolderFile(const std::wstring& name);  // BinDir() + name
-std::wstring TempFile(const std::wstring& name);          // %TEMP%\name
+std::wstring TempFile(const std::wstring& name);           // %TEMP%\name
 bool FileExists(const std::wstring& path);
 // The whole file; nullopt when it cannot be opened.
 std::optional<std::vector<uint8_t>> ReadFileBytes(const std::wstring& path);

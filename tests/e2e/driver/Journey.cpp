@@ -22,7 +22,6 @@ namespace e2e {
 
 // ---- the machine -------------------------------------------------------------
 
-
 // ---- the desktop --------------------------------------------------------------
 
 namespace {
@@ -86,8 +85,8 @@ void Desktop::Run() {
     button_ = ownButton.get();
   }
   const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
-  ownWork.reset(CreateWindowExW(0, L"JourneyWork", L"Journey work", WS_POPUP | WS_VISIBLE, 0, kWorkTop, w,
-                                h - kWorkTop, nullptr, nullptr, instance, nullptr));
+  ownWork.reset(CreateWindowExW(0, L"JourneyWork", L"Journey work", WS_POPUP | WS_VISIBLE, 0, kWorkTop, w, h - kWorkTop,
+                                nullptr, nullptr, instance, nullptr));
   work_ = ownWork.get();
   SetForegroundWindow(work_);
   UpdateWindow(work_);
@@ -138,7 +137,6 @@ void PressLockHotkey(Desktop& desktop) {
   KeyChord({VK_LWIN, 'A'});
 }
 
-
 void JourneyTest::SetUp() {
   ASSERT_TRUE(PrepareMachine(Record()));
   desktop_ = std::make_unique<Desktop>();
@@ -165,7 +163,9 @@ void JourneyTest::TearDown() {
 
 // ---- the lock screen ------------------------------------------------------------------
 
-bool IsPatternBlue(COLORREF c) { return GetRValue(c) < 50 && GetGValue(c) > 30 && GetGValue(c) < 110 && GetBValue(c) > 200; }
+bool IsPatternBlue(COLORREF c) {
+  return GetRValue(c) < 50 && GetGValue(c) > 30 && GetGValue(c) < 110 && GetBValue(c) > 200;
+}
 bool IsPatternRed(COLORREF c) { return GetRValue(c) > 200 && GetGValue(c) < 50 && GetBValue(c) < 50; }
 
 std::string Describe(COLORREF c) {

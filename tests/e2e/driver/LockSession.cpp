@@ -278,7 +278,8 @@ Intruder Intruder::Start(const RECT& where) {
   std::wstring name(self);
   name = name.substr(name.rfind(L'\\') + 1);
   const std::wstring args = L"--intruder " + std::to_wstring(where.left) + L" " + std::to_wstring(where.top) + L" " +
-                            std::to_wstring(where.right - where.left) + L" " + std::to_wstring(where.bottom - where.top);
+                            std::to_wstring(where.right - where.left) + L" " +
+                            std::to_wstring(where.bottom - where.top);
   in.program_ = Program::Start(name, args);
   WaitFor([&] { return (in.window_ = FindWindowW(kIntruderClass, nullptr)) != nullptr; }, 10000);
   return in;
@@ -292,7 +293,9 @@ Intruder::~Intruder() {
   program_.WaitExit(3000);
 }
 
-void Intruder::TakeForeground() const { SendMessageTimeoutW(window_, kTakeForeground, 0, 0, SMTO_NORMAL, 3000, nullptr); }
+void Intruder::TakeForeground() const {
+  SendMessageTimeoutW(window_, kTakeForeground, 0, 0, SMTO_NORMAL, 3000, nullptr);
+}
 void Intruder::MakeTopmost() const { SendMessageTimeoutW(window_, kMakeTopmost, 0, 0, SMTO_NORMAL, 3000, nullptr); }
 void Intruder::ResetKeys() const { SendMessageTimeoutW(window_, kResetKeys, 0, 0, SMTO_NORMAL, 3000, nullptr); }
 

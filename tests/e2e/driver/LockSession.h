@@ -37,8 +37,8 @@ int32_t ConfigAlertMode();  // from the file; -1 when unreadable
 // Padlume.exe started for one test (ended by the destructor).
 class Padlume {
  public:
-  // Prepares the machine with the settings (PrepareMachine) and starts the program; with `locked` it starts with /StartupLock
-  // and waits (up to 15 s) until it is locked (e2e::WaitLocked).
+  // Prepares the machine with the settings (PrepareMachine) and starts the program; with `locked` it starts with
+  // /StartupLock and waits (up to 15 s) until it is locked (e2e::WaitLocked).
   static Padlume Start(const LockSettings& settings, bool locked = true);
   // Ends the program and undoes what a lock left behind (policy values,
   // hidden shell windows), as the program's own exit would.
@@ -94,13 +94,13 @@ class Intruder {
   Intruder(Intruder&& other) noexcept;
   Intruder& operator=(Intruder&&) = delete;
   HWND Window() const { return window_; }
-  void TakeForeground() const;     // SetForegroundWindow on itself
-  void MakeTopmost() const;        // topmost, without taking the foreground
-  int KeysReceived() const;        // key-down messages so far
+  void TakeForeground() const;  // SetForegroundWindow on itself
+  void MakeTopmost() const;     // topmost, without taking the foreground
+  int KeysReceived() const;     // key-down messages so far
   // Key codes whose key-down its own low-level keyboard hook saw so far; the
   // hook goes in when the program starts, so it sees only what later hooks pass on.
   std::vector<DWORD> HookKeys() const;
-  void ResetKeys() const;          // both counts
+  void ResetKeys() const;                   // both counts
   bool IsAboveLock(HWND lockWindow) const;  // above it in the z-order
 
  private:

@@ -272,7 +272,9 @@ bool WaitLocked(DWORD pid, int timeoutMs) {
       timeoutMs);
 }
 
-bool WaitUnlocked(DWORD pid, int timeoutMs) { return WaitFor([&] { return IsUnlocked(pid); }, timeoutMs); }
+bool WaitUnlocked(DWORD pid, int timeoutMs) {
+  return WaitFor([&] { return IsUnlocked(pid); }, timeoutMs);
+}
 
 bool WaitReady(DWORD pid, int timeoutMs) {
   return WaitFor(
@@ -288,8 +290,8 @@ std::string LockSummary(DWORD pid) {
   HWND tray = TrayForm(pid);
   HWND foreground = GetForegroundWindow();
   return "cover window (PadlumeCover) " + state(CoverWindow(pid)) + ", pattern window (PadlumePattern) " +
-         state(PatternWindow(pid)) + ", tray form (PadlumeFrmTray) " + (tray ? "loaded" : "missing") +
-         ", tray icon " + (tray && TrayIconShown(tray) ? "shown" : "not shown") + ", foreground " +
+         state(PatternWindow(pid)) + ", tray form (PadlumeFrmTray) " + (tray ? "loaded" : "missing") + ", tray icon " +
+         (tray && TrayIconShown(tray) ? "shown" : "not shown") + ", foreground " +
          (foreground ? Utf8(ClassName(foreground)) : std::string("none")) + ", " + PolicySummary();
 }
 
@@ -448,8 +450,8 @@ FocusWindow::FocusWindow() {
   wc.hbrBackground = GetSysColorBrush(COLOR_WINDOW);
   wc.lpszClassName = L"PadlumeTestFocus";
   RegisterClassW(&wc);
-  window_.reset(CreateWindowExW(0, L"PadlumeTestFocus", L"test focus", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 900, 500,
-                                200, 120, nullptr, nullptr, wc.hInstance, nullptr));
+  window_.reset(CreateWindowExW(0, L"PadlumeTestFocus", L"test focus", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 900, 500, 200,
+                                120, nullptr, nullptr, wc.hInstance, nullptr));
   Activate();
 }
 

@@ -122,9 +122,9 @@ Program StartPadlumeCommandLine(const std::wstring& commandLine, Await await = A
 Program StartTool(const std::wstring& args = L"");
 
 // ---- Padlume's windows and its lock ----------------------------------------------
-HWND TrayForm(DWORD pid);      // the hidden "Ovix PC Lock" window that owns the icon
-HWND CoverWindow(DWORD pid);   // the cover, visible or not
-HWND PatternWindow(DWORD pid); // the pattern window, visible or not
+HWND TrayForm(DWORD pid);       // the hidden "Ovix PC Lock" window that owns the icon
+HWND CoverWindow(DWORD pid);    // the cover, visible or not
+HWND PatternWindow(DWORD pid);  // the pattern window, visible or not
 
 // Locked: the cover and the pattern window are both shown. (The pattern
 // window may be faded out; it is still shown.)
