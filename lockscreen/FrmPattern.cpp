@@ -256,7 +256,6 @@ void FrmPattern::DeleteGraphic() {
   }
   if (PatternGraphics == surface_->Canvas.Graphics()) PatternGraphics = nullptr;
   surface_->Canvas.Destroy();
-  surface_->Panel.reset();
 }
 
 void FrmPattern::CreatePen() {
@@ -323,6 +322,9 @@ void FrmPattern::FitScreen() {
   HitDot = -1;
   LastDot = -1;
   DrawnPattern.Reset(Grid.DotCount());
+  // The panel layer goes until the next picture places it on the new layout.
+  surface_->PanelInPicture = false;
+  surface_->Panel->Show(false);
   Refit(PrimaryScreenRect());
   DeleteGraphic();
   CreateGraphic();

@@ -13,6 +13,7 @@
 #include "core/rules/LockState.h"
 #include "session/AccessibilityShortcuts.h"
 #include "session/ShellControl.h"
+#include "tests/win/KnownState.h"
 #include "tests/win/LockScreenWorld.h"
 
 namespace {
@@ -41,6 +42,9 @@ bool AnyShortcutOn(const ShortcutFlags& f) {
 
 class AccessibilityShortcutsWin : public LockScreenTest {
  protected:
+  // The lock hides the shell windows and the unlock shows them: put back as they were.
+  ShellWindowsKept shellWindows_;
+
   void SetUp() override {
     LockScreenTest::SetUp();
     savedConfig_ = Config;
@@ -53,7 +57,6 @@ class AccessibilityShortcutsWin : public LockScreenTest {
   void TearDown() override {
     if (LockState.IsLocked) LockScreen(false, false);
     ClearLockPolicies();
-    HideShellWindows(false);
     SetShortcutSystem(previous_);
     DeleteRegValue(kAppRegistryKey, kShortcutRecordValue);
     Config = savedConfig_;
