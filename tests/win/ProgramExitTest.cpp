@@ -25,6 +25,7 @@
 #include "core/rules/ConfigRecord.h"
 #include "lockscreen/rules/GridModel.h"
 #include "settings/FrmConfig.h"
+#include "tests/win/KnownState.h"
 
 namespace {
 
@@ -45,6 +46,9 @@ bool RunUntilQuit(DWORD timeoutMs) {
 
 class ProgramExit : public ::testing::Test {
  protected:
+  // The exit shows the shell windows, as the program's exit does: put back as they were.
+  ShellWindowsKept shellWindows_;
+
   void SetUp() override {
     wchar_t temp[MAX_PATH] = {};
     GetTempPathW(MAX_PATH, temp);
