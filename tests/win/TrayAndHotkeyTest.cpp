@@ -77,7 +77,7 @@ TEST_F(TrayFormTest, HiddenFormWithTheMenuInItsOrder) {
 
 TEST_F(TrayFormTest, TrayIconsHaveTheSmallIconSizeOfTheSystem) {
   const int expected = GetSystemMetrics(SM_CXSMICON);
-  // tests/dpi/tray-dpi-test.sh names the size the DPI it set calls for.
+  // tests/dpi/dpi-test.sh names the size the DPI it set calls for.
   if (const char* size = std::getenv("PADLUME_EXPECT_SMALL_ICON")) {
     ASSERT_EQ(expected, std::atoi(size)) << "the DPI set for the test did not take";
   }
