@@ -129,8 +129,7 @@ void LockController::FitDisplayIfChanged() {
     others_.Raise();
   }
   ReloadBackground(kSlotBackground);
-  ReleaseImageSlot(kSlotPanel);
-  CreatePanelBitmap(Grid.PanelSize, Grid.PanelSize, kSlotPanel, false);
+  LoadLockScreenPictures();  // panel, rings and alarm pictures for the new size and DPI
   if (Config.Effects != 0) ::BuildBlindStrips();
   if (!locked) return;
   cover_->IniBackground();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/ConfigFile.h"
+#include "core/Dpi.h"
 #include "core/Win32Util.h"
 #include "core/rules/ConfigRecord.h"
 #include "core/rules/TextRules.h"
@@ -79,8 +80,10 @@ void InitScreenMetrics() {
   AlertText = TrimNull(Config.AlertWord);
 
   FadeAlpha = ComputeFadeAlphaTable();
-  ComputeAlarmPicturePlace(Grid, ScreenWidthPx, ScreenHeightPx);
-  ComputeGridLayout(Grid, Config.GridSize, ScreenWidthPx, ScreenHeightPx);
+  // The lock window is laid out at the primary monitor's DPI (the screen's size is in real pixels).
+  const uint32_t dpi = PrimaryMonitorDpi();
+  ComputeAlarmPicturePlace(Grid, ScreenWidthPx, ScreenHeightPx, dpi);
+  ComputeGridLayout(Grid, Config.GridSize, ScreenWidthPx, ScreenHeightPx, dpi);
 }
 
 std::unique_ptr<Gdiplus::Bitmap> LoadResourcePicture(const wchar_t* resourceName) {
@@ -143,18 +146,24 @@ void PrepareImage(int width, int height, Gdiplus::Image* source, int slot, bool 
 
 void LoadImages() {
   ReloadBackground(kSlotBackground);
+  LoadLockScreenPictures();
+  CreateBlueRingBitmap(37, 37, kSlotSmallBlueRing, true, true);
+  CreateRedRingBitmap(37, 37, kSlotSmallRedRing, true, true);
+}
 
+void LoadLockScreenPictures() {
+  // The panel and the rings are drawn at their size (sharp at every DPI); the
+  // alarm pictures are scaled from their resources with the bicubic filter
+  // (at 96 DPI they are drawn at their own size).
   CreatePanelBitmap(Grid.PanelSize, Grid.PanelSize, kSlotPanel, false);
-  CreateBlueRingBitmap(53, 53, kSlotBlueRing, false, false);
-  CreateRedRingBitmap(53, 53, kSlotRedRing, false, false);
+  const int ring = LockRingPictureSize(Grid.Dpi);
+  CreateBlueRingBitmap(ring, ring, kSlotBlueRing, false, false);
+  CreateRedRingBitmap(ring, ring, kSlotRedRing, false, false);
 
   for (int slot : {kSlotAlarmRed, kSlotAlarmBlue}) {
     auto picture = LoadResourcePicture(ResourceNames[slot]);
-    if (picture) PrepareImage(kAlarmPictureWidth, kAlarmPictureHeight, picture.get(), slot, false);
+    if (picture) PrepareImage(AlarmPictureWidth(Grid.Dpi), AlarmPictureHeight(Grid.Dpi), picture.get(), slot, false);
   }
-
-  CreateBlueRingBitmap(37, 37, kSlotSmallBlueRing, true, true);
-  CreateRedRingBitmap(37, 37, kSlotSmallRedRing, true, true);
 }
 
 void ReloadBackground(int slot) {

@@ -54,6 +54,10 @@ extern ImageCacheTable ImageCache;
 extern Gdiplus::Graphics* PatternGraphics;
 
 void LoadImages();                // slots 0..7
+// Slots 1..5, the pictures sized by the lock window's DPI (Grid.Dpi): the
+// panel, the rings and the alarm pictures. After InitScreenMetrics found a new
+// screen size or DPI, this makes them again for the new layout.
+void LoadLockScreenPictures();
 void ReloadBackground(int slot);  // rebuild the background into plane 0 of the slot
 void ReleaseImageSlot(int slot);  // both planes of one slot
 void ReleaseImages();             // every slot

@@ -103,7 +103,8 @@ void CreateRingBitmap(Gdiplus::ARGB outline, int width, int height, int slot, bo
     if (small) {
       DrawDotRing(block, outline, 36, 24);
     } else {
-      DrawDotRing(block, outline, 52, 34);
+      // The lock window's ring, at the size of its dots.
+      DrawDotRing(block, outline, LockRingSize(Grid.Dpi), LockDotSize(Grid.Dpi));
     }
   });
 }
@@ -115,23 +116,27 @@ void CreatePanelBitmap(int Width, int Height, int Slot, bool AsImage) {
 }
 
 void DrawPatternPanel(PixelBlock& target, int X, int Y, int Width, int Height) {
-  // The body: three rectangles and four quarter discs of 51 pixels (centres
-  // 25.5 pixels in from the corners' outer edges) for the rounded corners.
-  // Each pixel is covered once, so the seams between them stay even.
-  const float inner = 24.5f, outerX = static_cast<float>(Width) - 25.5f, outerY = static_cast<float>(Height) - 25.5f;
+  // The body: three rectangles and four quarter discs of 2 * corner + 1
+  // pixels (centres corner + 0.5 pixels in from the corners' outer edges; at
+  // 96 DPI 51 and 25.5) for the rounded corners. Each pixel is covered once,
+  // so the seams between them stay even.
+  const int corner = LockPanelCorner(Grid.Dpi);
+  const float radius = static_cast<float>(corner) + 0.5f, inner = radius - 1.0f;
+  const float outerX = static_cast<float>(Width) - radius, outerY = static_cast<float>(Height) - radius;
   for (int y = std::max(0, Y); y < std::min(target.Height, Y + Height); ++y) {
     for (int x = std::max(0, X); x < std::min(target.Width, X + Width); ++x) {
       const int u = x - X, v = y - Y;
-      const bool left = u < 25, right = u >= Width - 25, top = v < 25, bottom = v >= Height - 25;
+      const bool left = u < corner, right = u >= Width - corner, top = v < corner, bottom = v >= Height - corner;
       float coverage = 1.0f;
       if ((left || right) && (top || bottom))
-        coverage = DiscCoverage(u, v, left ? inner : outerX, top ? inner : outerY, 25.5f);
+        coverage = DiscCoverage(u, v, left ? inner : outerX, top ? inner : outerY, radius);
       Blend(target.At(x, y), kPanelBody, coverage);
     }
   }
   for (int k = 1; k <= Grid.DotCount(); ++k) {
     const DotLayout& d = Grid.LockDots[k];
-    FillDisc(target, static_cast<float>(X + d.PanelX), static_cast<float>(Y + d.PanelY), 34.0f, kPanelDot);
+    FillDisc(target, static_cast<float>(X + d.PanelX), static_cast<float>(Y + d.PanelY), static_cast<float>(d.Size),
+             kPanelDot);
   }
 }
 
@@ -151,7 +156,7 @@ void CreateBlueRingBitmap(int Width, int Height, int Slot, bool Small, bool AsIm
 }
 
 void ResetPatternGrid(HWND owner) {
-  ComputeGridLayout(Grid, Config.GridSize, ScreenWidthPx, ScreenHeightPx);
+  ComputeGridLayout(Grid, Config.GridSize, ScreenWidthPx, ScreenHeightPx, Grid.Dpi);
   SetDefaultPattern(Config);
   ReleaseImageSlot(kSlotPanel);
   CreatePanelBitmap(Grid.PanelSize, Grid.PanelSize, kSlotPanel, false);

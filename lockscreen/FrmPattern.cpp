@@ -6,6 +6,7 @@
 #include "core/ImageCache.h"
 #include "core/rules/TextRules.h"
 #include "lockscreen/rules/ClockText.h"
+#include "lockscreen/rules/LockScreenLayout.h"
 #include "core/rules/LockState.h"
 
 namespace {
@@ -259,8 +260,9 @@ void FrmPattern::DeleteGraphic() {
 }
 
 void FrmPattern::CreatePen() {
-  surface_->RedPen = std::make_unique<Gdiplus::Pen>(Gdiplus::Color(0xFFFF0000), 19.0f);
-  surface_->BluePen = std::make_unique<Gdiplus::Pen>(Gdiplus::Color(0xFF003FFF), 19.0f);
+  const auto width = static_cast<Gdiplus::REAL>(LockPenWidth(Grid.Dpi));
+  surface_->RedPen = std::make_unique<Gdiplus::Pen>(Gdiplus::Color(0xFFFF0000), width);
+  surface_->BluePen = std::make_unique<Gdiplus::Pen>(Gdiplus::Color(0xFF003FFF), width);
 }
 
 void FrmPattern::DeletePen() {
@@ -375,10 +377,13 @@ void FrmPattern::DrawTextLine(std::wstring& text, double y, uint8_t size, int32_
   if (font.GetLastStatus() != Gdiplus::Ok) return;
   text = TrimBlanks(text);
   const auto top = static_cast<Gdiplus::REAL>(y);
-  Gdiplus::RectF rect(0.0f, top, static_cast<Gdiplus::REAL>(ScreenWidthPx), 128.0f);
+  const LockScreenText lines = ComputeLockScreenText(ScreenHeightPx, Grid.PanelSize, Grid.Dpi);
+  Gdiplus::RectF rect(0.0f, top, static_cast<Gdiplus::REAL>(ScreenWidthPx),
+                      static_cast<Gdiplus::REAL>(lines.BoxHeight));
   if (border > 0) {
-    // A one-pixel outline whatever the border value: four dark copies around the text.
-    const Gdiplus::PointF around[] = {{-1.0f, -1.0f}, {1.0f, -1.0f}, {-1.0f, 1.0f}, {1.0f, 1.0f}};
+    // An outline of one pixel at 96 DPI whatever the border value: four dark copies around the text.
+    const auto o = static_cast<Gdiplus::REAL>(lines.Outline);
+    const Gdiplus::PointF around[] = {{-o, -o}, {o, -o}, {-o, o}, {o, o}};
     for (const auto& d : around) {
       rect.X = d.X;
       rect.Y = top + d.Y;
@@ -400,13 +405,11 @@ bool FrmPattern::PlacePanel() {
 
 void FrmPattern::DrawStaticLayer() {
   Surface& s = *surface_;
-  const int32_t h = ScreenHeightPx;
-  const int32_t size = Grid.PanelSize;
+  const LockScreenText lines = ComputeLockScreenText(ScreenHeightPx, Grid.PanelSize, Grid.Dpi);
   s.Canvas.Fill(kRestingPixel);
   std::wstring time = TimeText, date = DateText, alert = AlertText;
-  DrawTextLine(time, h / 2.0 - size / 2.0 - 67, 21, Gdiplus::FontStyleBold, 1);
-  DrawTextLine(date, h / 2.0 - size / 2.0 - 37, 16, Gdiplus::FontStyleBold, 1);
-  DrawTextLine(alert, h / 2.0 + size / 2.0 + 20, 18, Gdiplus::FontStyleBold, 1);
+  for (auto [text, line] : {std::pair{&time, lines.Time}, {&date, lines.Date}, {&alert, lines.Alert}})
+    DrawTextLine(*text, line.Top, static_cast<uint8_t>(line.FontPx), Gdiplus::FontStyleBold, 1);
   s.StaticPixels.assign(s.Canvas.Memory(), s.Canvas.Memory() + s.Canvas.ByteSize() / 4);
 
   // The panel on its own layer, over transparent pixels: seen over the

@@ -9,6 +9,7 @@
 #include "lockscreen/FrmPattern.h"
 #include "lockscreen/rules/AlarmRules.h"
 #include "lockscreen/rules/GridModel.h"
+#include "lockscreen/rules/LockScreenLayout.h"
 
 bool FrmPattern::CheckSecretPattern() {
   if (!events_) return false;
@@ -23,13 +24,13 @@ void FrmPattern::ProcessAlertMode(int32_t inMode) {
 
 void FrmPattern::PatternAlert(int32_t LeftTime) {
   const IntrusionFrame frame = NextIntrusionFrame(AlarmToggle, LeftTime);
-  const double h = ScreenHeightPx;
+  const LockScreenText lines = ComputeLockScreenText(ScreenHeightPx, Grid.PanelSize, Grid.Dpi);
   RestoreGDIPlus();
-  DrawText(frame.Title, 0, h / 2 - 180, 21, 1, 1);
+  DrawText(frame.Title, 0, lines.AlarmTitle.Top, static_cast<uint8_t>(lines.AlarmTitle.FontPx), 1, 1);
   const DotLayout& corner = Grid.LockDots[kAlarmPictureEntry];
   DrawImageSlot(PatternGraphics, frame.Red ? kSlotAlarmRed : kSlotAlarmBlue, 1, corner.Left, corner.Top,
-                kAlarmPictureWidth, kAlarmPictureHeight);
-  DrawText(frame.Countdown, 0, h / 2 + 150, 18, 1, 1);
+                AlarmPictureWidth(Grid.Dpi), AlarmPictureHeight(Grid.Dpi));
+  DrawText(frame.Countdown, 0, lines.AlarmCountdown.Top, static_cast<uint8_t>(lines.AlarmCountdown.FontPx), 1, 1);
   ExUpdateGDIPlus(255);
 }
 

@@ -6,12 +6,15 @@
 
 GridLayout Grid;
 
-void ComputeGridLayout(GridLayout& layout, int gridSize, int32_t screenWidth, int32_t screenHeight) {
+void ComputeGridLayout(GridLayout& layout, int gridSize, int32_t screenWidth, int32_t screenHeight, uint32_t dpi) {
+  if (dpi == 0) dpi = kDesignDpi;
   // The tables hold at most 5 x 5 dots; any other size lays out the 3 x 3 grid.
   if (gridSize < 0 || gridSize > 2) gridSize = 0;
   const int32_t n = gridSize + 3;
+  layout.Dpi = dpi;
   layout.GridDim = n;
-  layout.PanelSize = 34 * n + 40 * (n - 1) + 60;
+  layout.PanelSize = ScaleForDpi(34 * n + 40 * (n - 1) + 60, dpi);
+  const int32_t dotRadius = LockDotSize(dpi) / 2, ringRadius = LockRingSize(dpi) / 2;
   DotLayout& panel = layout.LockDots[0];
   // In double: the difference of two 32-bit numbers need not fit in one.
   // Half of it does, and so does every dot position derived from it.
@@ -25,19 +28,21 @@ void ComputeGridLayout(GridLayout& layout, int gridSize, int32_t screenWidth, in
   for (int32_t k = 1; k <= n * n; ++k) {
     const int32_t r = (k - 1) / n;
     const int32_t c = (k - 1) % n;
-    const int32_t x = panel.Left + 74 * c + 30;
-    const int32_t y = panel.Top + 74 * r + 30;
+    const int32_t panelX = ScaleForDpi(74 * c + 30, dpi);
+    const int32_t panelY = ScaleForDpi(74 * r + 30, dpi);
+    const int32_t x = panel.Left + panelX;
+    const int32_t y = panel.Top + panelY;
     DotLayout& d = layout.LockDots[k];
     d.Left = x;
     d.Top = y;
-    d.Size = 34;
-    d.RingLeft = x - 9;
-    d.RingTop = y - 9;
-    d.RingSize = 52;
-    d.CenterX = x + 17;
-    d.CenterY = y + 17;
-    d.PanelX = 74 * c + 30;
-    d.PanelY = 74 * r + 30;
+    d.Size = 2 * dotRadius;
+    d.CenterX = x + dotRadius;
+    d.CenterY = y + dotRadius;
+    d.RingLeft = d.CenterX - ringRadius;
+    d.RingTop = d.CenterY - ringRadius;
+    d.RingSize = 2 * ringRadius;
+    d.PanelX = panelX;
+    d.PanelY = panelY;
 
     DotLayout& g = layout.DialogDots[k];
     g.Left = offset + pitch * c;
@@ -48,11 +53,11 @@ void ComputeGridLayout(GridLayout& layout, int gridSize, int32_t screenWidth, in
   }
 }
 
-void ComputeAlarmPicturePlace(GridLayout& layout, int32_t screenWidth, int32_t screenHeight) {
+void ComputeAlarmPicturePlace(GridLayout& layout, int32_t screenWidth, int32_t screenHeight, uint32_t dpi) {
   layout.LockDots[kAlarmPictureEntry].Left =
-      RoundHalfEven((static_cast<double>(screenWidth) - kAlarmPictureWidth) / 2.0);
+      RoundHalfEven((static_cast<double>(screenWidth) - AlarmPictureWidth(dpi)) / 2.0);
   layout.LockDots[kAlarmPictureEntry].Top =
-      RoundHalfEven((static_cast<double>(screenHeight) - kAlarmPictureHeight) / 2.0);
+      RoundHalfEven((static_cast<double>(screenHeight) - AlarmPictureHeight(dpi)) / 2.0);
 }
 
 int32_t HitTestDot(const DotLayout* dots, int dotCount, float x, float y) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/rules/ConfigRecord.h"
+#include "core/rules/DpiScale.h"
 
 struct DotLayout {
   int32_t Left = 0;
@@ -31,7 +32,19 @@ constexpr int kAlarmPictureWidth = 235;
 constexpr int kAlarmPictureHeight = 256;
 constexpr int kDialogPanelSize = 320;
 
+// The lock window's sizes at a DPI, from their 96-DPI design. A dot and a ring
+// have even diameters (twice the scaled radius), so their centres lie on a
+// whole pixel and a ring stays centred over its dot at every DPI.
+constexpr int32_t LockDotSize(uint32_t dpi) { return 2 * ScaleForDpi(17, dpi); }       // 34 at 96 DPI
+constexpr int32_t LockRingSize(uint32_t dpi) { return 2 * ScaleForDpi(26, dpi); }      // 52: the ring's outer disc
+constexpr int32_t LockRingPictureSize(uint32_t dpi) { return LockRingSize(dpi) + 1; }  // 53: its picture
+constexpr int32_t LockPenWidth(uint32_t dpi) { return ScaleForDpi(19, dpi); }          // the drawn pattern's lines
+constexpr int32_t LockPanelCorner(uint32_t dpi) { return ScaleForDpi(25, dpi); }       // the panel's rounded corners
+constexpr int32_t AlarmPictureWidth(uint32_t dpi) { return ScaleForDpi(kAlarmPictureWidth, dpi); }
+constexpr int32_t AlarmPictureHeight(uint32_t dpi) { return ScaleForDpi(kAlarmPictureHeight, dpi); }
+
 struct GridLayout {
+  uint32_t Dpi = kDesignDpi;               // the DPI the lock window's entries are laid out at
   int32_t GridDim = 3;                     // dots per side
   int32_t PanelSize = 0;                   // side of the lock window's panel
   std::array<DotLayout, 38> LockDots{};    // 0: panel corner; 1..GridDim^2: dots; 37: alarm picture corner
@@ -42,13 +55,15 @@ struct GridLayout {
 // The layout tables of the running program.
 extern GridLayout Grid;
 
-// Fills GridDim, PanelSize, LockDots 0..GridDim^2 and DialogDots 1..GridDim^2.
+// Fills Dpi, GridDim, PanelSize, LockDots 0..GridDim^2 and DialogDots 1..GridDim^2.
 // Entries above GridDim^2 and entry 37 are left as they are. A gridSize
-// outside 0..2 lays out the 3 x 3 grid.
-void ComputeGridLayout(GridLayout& layout, int gridSize, int32_t screenWidth, int32_t screenHeight);
+// outside 0..2 lays out the 3 x 3 grid. The lock window's panel and dots are
+// scaled to `dpi` (the screen's size is in real pixels) and centred as at 96 DPI.
+void ComputeGridLayout(GridLayout& layout, int gridSize, int32_t screenWidth, int32_t screenHeight,
+                       uint32_t dpi = kDesignDpi);
 
-// Entry 37: the alarm picture centred on the screen.
-void ComputeAlarmPicturePlace(GridLayout& layout, int32_t screenWidth, int32_t screenHeight);
+// Entry 37: the alarm picture, at its size for `dpi`, centred on the screen.
+void ComputeAlarmPicturePlace(GridLayout& layout, int32_t screenWidth, int32_t screenHeight, uint32_t dpi = kDesignDpi);
 
 // The dot under (x, y) among dots 1..dotCount of the table, or -1.
 // Left edge belongs to a dot, top edge does not.
