@@ -3,7 +3,8 @@
 # (HKCU\Control Panel\Desktop LogPixels) to 96, 120, 144 and 192 in turn and
 # runs at each the Windows tests written for every DPI (test suites named
 # Dpi*, which read the DPI set from PADLUME_TEST_DPI), the tray icon's size and
-# the icon groups. Screenshots go to WINDOWS_BUILD_DIR/screenshots/<dpi>dpi/
+# the icon groups, then the lock screen end to end (the right pattern drawn
+# with real input unlocks). Screenshots go to WINDOWS_BUILD_DIR/screenshots/<dpi>dpi/
 # (PADLUME_SCREENSHOT_DIR). The DPI the prefix had is put back afterwards.
 #
 #   dpi-test.sh WINDOWS_BUILD_DIR
@@ -34,6 +35,12 @@ for dpi in 96 120 144 192; do
       PADLUME_EXPECT_SMALL_ICON=$((16 * dpi / 96)) "$root/scripts/wine-run.sh" "$winbuild/bin/win_tests.exe" \
       --gtest_filter='Dpi*.*:TrayFormTest.TrayIconsHaveTheSmallIconSizeOfTheSystem:Resources.IconGroupsHoldEverySizeWindowsAsksFor'; then
     echo "FAIL at $dpi DPI" >&2
+    failures=$((failures + 1))
+  fi
+  # The real program at this DPI: Win+A, a drag, a wrong pattern, the right one unlocks (real input).
+  if ! PADLUME_SCREENSHOT_DIR=$(winepath -w "$shots" 2>/dev/null) "$root/scripts/wine-run.sh" \
+      "$winbuild/bin/e2e_lockscreen.exe" --gtest_filter='LockScreenE2E.LockDragEscWrongPatternAndUnlock'; then
+    echo "FAIL: the lock screen end to end at $dpi DPI" >&2
     failures=$((failures + 1))
   fi
 done

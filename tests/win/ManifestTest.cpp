@@ -82,3 +82,27 @@ TEST(Manifests, BothProgramsDeclareWindows7To11AndKeepTheirControlsAndRights) {
     EXPECT_TRUE(Contains(security, "uiAccess=\"false\""));
   }
 }
+
+// Per-monitor DPI awareness, version 2 where the system knows it, version 1
+// on Windows 8.1 and early Windows 10 (an older system reads only the entry it knows).
+TEST(Manifests, BothProgramsArePerMonitorDpiAwareWithTheOlderFormsAsFallbacks) {
+  for (const wchar_t* exe : {L"Padlume.exe", L"PadlumeTool.exe"}) {
+    SCOPED_TRACE(testing::Message() << std::string(exe, exe + wcslen(exe)));
+    const std::string manifest = ProgramManifest(exe);
+    ASSERT_FALSE(manifest.empty()) << "no manifest resource";
+    const std::string settings = Element(manifest, "windowsSettings");
+    ASSERT_FALSE(settings.empty()) << manifest;
+    // Inside <application xmlns="urn:schemas-microsoft-com:asm.v3">.
+    const size_t opening = manifest.rfind("<application", manifest.find("<windowsSettings"));
+    ASSERT_NE(opening, std::string::npos);
+    EXPECT_TRUE(Contains(manifest.substr(opening, manifest.find('>', opening) - opening),
+                         "xmlns=\"urn:schemas-microsoft-com:asm.v3\""));
+
+    const std::string aware = Element(settings, "dpiAware");
+    EXPECT_TRUE(Contains(aware, "xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\"")) << aware;
+    EXPECT_TRUE(Contains(aware, ">true/pm")) << aware;
+    const std::string awareness = Element(settings, "dpiAwareness");
+    EXPECT_TRUE(Contains(awareness, "xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\"")) << awareness;
+    EXPECT_TRUE(Contains(awareness, ">PerMonitorV2, PerMonitor")) << awareness;
+  }
+}

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "core/Dpi.h"
 #include "core/Win32Util.h"
 #include "lockscreen/rules/GridModel.h"
 #include "session/ShellControl.h"
@@ -473,8 +474,9 @@ int ScreenHeight() { return GetSystemMetrics(SM_CYSCREEN); }
 
 GridLayout Layout(int gridSize) {
   GridLayout layout;
-  ComputeGridLayout(layout, gridSize, ScreenWidth(), ScreenHeight());
-  ComputeAlarmPicturePlace(layout, ScreenWidth(), ScreenHeight());
+  // As the program lays out its lock window: at the primary monitor's DPI.
+  ComputeGridLayout(layout, gridSize, ScreenWidth(), ScreenHeight(), PrimaryMonitorDpi());
+  ComputeAlarmPicturePlace(layout, ScreenWidth(), ScreenHeight(), PrimaryMonitorDpi());
   return layout;
 }
 
