@@ -49,13 +49,13 @@ bool IsWhite(uint32_t p) { return Red(p) > 240 && Green(p) > 240 && Blue(p) > 24
 bool IsPanelDot(uint32_t p) { return Red(p) > 85; }  // the pale dot over the dark panel (premultiplied)
 
 // First and last pixel of the run of `inside` pixels through (x, y) along a row or a column.
-struct Run {
+struct Span {
   int first = 0, last = 0;
   int Length() const { return last - first + 1; }
   double Middle() const { return (first + last) / 2.0; }
 };
-Run RunThrough(const std::function<bool(int, int)>& inside, int x, int y, bool alongRow) {
-  Run run{alongRow ? x : y, alongRow ? x : y};
+Span SpanThrough(const std::function<bool(int, int)>& inside, int x, int y, bool alongRow) {
+  Span run{alongRow ? x : y, alongRow ? x : y};
   const auto at = [&](int i) { return alongRow ? inside(i, y) : inside(x, i); };
   while (at(run.first - 1)) --run.first;
   while (at(run.last + 1)) ++run.last;
@@ -127,17 +127,17 @@ TEST_F(DpiLockScreen, PanelAndDotAreScaledAndCentred) {
   // bottom, the resting picture just outside (checked between the dots'
   // rows and columns: the edges' middles are body, not dot).
   const auto body = [&](int x, int y) { return AlphaOf(Shown(x, y)) >= 190; };
-  const Run across = RunThrough(body, left + S(12), midY - S(37), true);
+  const Span across = SpanThrough(body, left + S(12), midY - S(37), true);
   EXPECT_EQ(across.first, left);
   EXPECT_EQ(across.Length(), size);
-  const Run down = RunThrough(body, midX - S(37), top + S(12), false);
+  const Span down = SpanThrough(body, midX - S(37), top + S(12), false);
   EXPECT_EQ(down.first, top);
   EXPECT_EQ(down.Length(), size);
 
   // Dot 5 in the middle: where the design puts it, of the design's size, scaled.
   const auto dot = [&](int x, int y) { return IsPanelDot(Shown(x, y)); };
   const int cx = left + S(kDotCentre96), cy = top + S(kDotCentre96);
-  const Run dotRow = RunThrough(dot, cx, cy, true), dotColumn = RunThrough(dot, cx, cy, false);
+  const Span dotRow = SpanThrough(dot, cx, cy, true), dotColumn = SpanThrough(dot, cx, cy, false);
   EXPECT_NEAR(dotRow.Middle(), cx, 1.0);
   EXPECT_NEAR(dotColumn.Middle(), cy, 1.0);
   EXPECT_NEAR(dotRow.Length(), S(kDot96), 2);
@@ -149,7 +149,7 @@ TEST_F(DpiLockScreen, RingsSitOverTheirDotsAndLinesHaveTheScaledPen) {
   for (int dot : {1, 2, 5, 9}) form.DrawnPattern.Enter(dot);
   form.PatternAction(false);
   const DotLayout &one = Grid.LockDots[1], &two = Grid.LockDots[2], &five = Grid.LockDots[5];
-  ASSERT_TRUE(OnScreen(five.CenterX, five.RingTop + 1, [](COLORREF c) {
+  ASSERT_TRUE(OnScreen(five.CenterX, five.RingTop, [](COLORREF c) {
     return GetBValue(c) > 200 && GetRValue(c) < 60;
   })) << "the drag's picture on the screen";
   Screenshot(L"lockscreen_drag.png");
@@ -158,8 +158,8 @@ TEST_F(DpiLockScreen, RingsSitOverTheirDotsAndLinesHaveTheScaledPen) {
   // it centred on the dot, of the design's diameter scaled.
   EXPECT_TRUE(IsWhite(Shown(five.CenterX, five.CenterY)));
   const auto notBlue = [&](int x, int y) { return !IsBlue(Shown(x, y)); };
-  const Run inner = RunThrough(notBlue, five.CenterX, five.CenterY, true);
-  const Run innerColumn = RunThrough(notBlue, five.CenterX, five.CenterY, false);
+  const Span inner = SpanThrough(notBlue, five.CenterX, five.CenterY, true);
+  const Span innerColumn = SpanThrough(notBlue, five.CenterX, five.CenterY, false);
   EXPECT_NEAR(inner.Middle(), five.CenterX, 1.0);
   EXPECT_NEAR(innerColumn.Middle(), five.CenterY, 1.0);
   // The outline's inner edge lies half a pixel inside the outer diameter.
@@ -167,13 +167,13 @@ TEST_F(DpiLockScreen, RingsSitOverTheirDotsAndLinesHaveTheScaledPen) {
   EXPECT_NEAR(innerColumn.Length(), S(kRing96), 3);
   // The dot below: the ring's white disc covers the dot exactly.
   const auto white = [&](int x, int y) { return IsWhite(Shown(x, y)); };
-  EXPECT_NEAR(RunThrough(white, five.CenterX, five.CenterY, true).Length(), S(kDot96), 3);
+  EXPECT_NEAR(SpanThrough(white, five.CenterX, five.CenterY, true).Length(), S(kDot96), 3);
 
   // The line from dot 1 to dot 2: blue across the pen's width.
   const int between = (one.CenterX + two.CenterX) / 2;
   ASSERT_TRUE(IsBlue(Shown(between, one.CenterY)));
   const auto blue = [&](int x, int y) { return IsBlue(Shown(x, y)); };
-  const Run pen = RunThrough(blue, between, one.CenterY, false);
+  const Span pen = SpanThrough(blue, between, one.CenterY, false);
   EXPECT_NEAR(pen.Middle(), one.CenterY, 1.0);
   EXPECT_NEAR(pen.Length(), S(kPen96), 2);
 }
@@ -223,7 +223,7 @@ TEST_F(DpiLockScreen, TheSirenPictureIsScaledAndCentred) {
            AlphaOf(Shown(x, y)) > 200;
   };
   ASSERT_TRUE(opaque(cx, cy));
-  const Run row = RunThrough(opaque, cx, cy, true), column = RunThrough(opaque, cx, cy, false);
+  const Span row = SpanThrough(opaque, cx, cy, true), column = SpanThrough(opaque, cx, cy, false);
   EXPECT_NEAR(row.first, corner.Left + S(kAlarmColumns96[0]), 2);
   EXPECT_NEAR(row.last + 1, corner.Left + S(kAlarmColumns96[1]), 2);
   EXPECT_NEAR(column.first, corner.Top + S(kAlarmRows96[0]), 2);

@@ -246,7 +246,8 @@ Region PanelRegion(const GridLayout& layout) {
 AlarmPicture AlarmPictureShown(const GridLayout& layout) {
   // The lamp's dome lies around (117, 110) of the 235 x 256 picture.
   const DotLayout& corner = layout.LockDots[kAlarmPictureEntry];
-  const auto pixels = Capture(Region{corner.Left + 107, corner.Top + 95, 21, 21});
+  const auto s = [&](int length96) { return ScaleForDpi(length96, layout.Dpi); };
+  const auto pixels = Capture(Region{corner.Left + s(107), corner.Top + s(95), s(21), s(21)});
   double r = 0, g = 0, b = 0;
   for (uint32_t p : pixels) {
     r += (p >> 16) & 0xFF;
