@@ -43,5 +43,9 @@ for dpi in 96 120 144 192; do
     echo "FAIL: the lock screen end to end at $dpi DPI" >&2
     failures=$((failures + 1))
   fi
+  # The program the driver ended leaves its hotkey atoms in the Wine session: the next tests get a new one.
+  wineserver -k >/dev/null 2>&1 || true
+  wineserver -w >/dev/null 2>&1 || true
+  wineserver -p </dev/null >/dev/null 2>&1
 done
 [ "$failures" -eq 0 ]
