@@ -73,8 +73,9 @@ class DpiLockScreen : public LockScreenTest {
     Config.AlertThreshold = 0;
     Config.AlertMode = 0;
     Pattern().Timer2_Timer();
-    Cover().IniBackground();
+    // Shown before its picture is pushed: Wine drops a push to a hidden layered window.
     Cover().ShowTopmost();
+    Cover().IniBackground();
     Pattern().ShowTopmostFocused();
     Pattern().PatternNormal();
   }
