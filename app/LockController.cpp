@@ -110,38 +110,63 @@ void LockController::LockScreen(bool Lock, bool NoEffect) {
   ReportLockToGuard(LockState.IsLocked || LockState.LockTransition, LockState.IsLocked && !LockState.LockTransition);
 }
 
+#include <cstdio>
+static void TRACEFIT(const char* what) {  // TEMPORARY
+  static FILE* f = [] {
+    char p[MAX_PATH];
+    return GetEnvironmentVariableA("PADLUME_FIT_TRACE", p, MAX_PATH) ? std::fopen(p, "a") : nullptr;
+  }();
+  if (!f) return;
+  LARGE_INTEGER t, fr;
+  QueryPerformanceCounter(&t);
+  QueryPerformanceFrequency(&fr);
+  std::fprintf(f, "%.1f %s\n", t.QuadPart * 1000.0 / fr.QuadPart, what);
+  std::fflush(f);
+}
+
 void LockController::FitDisplayIfChanged() {
   const DisplayLayout now = CurrentDisplayLayout();
   if (!NeedsRefit(fitted_, now)) return;
+  TRACEFIT("fit-begin");
   fitted_ = now;
   const bool locked = LockState.IsLocked;
   InitScreenMetrics();  // screen values, grid, alarm picture place
   // The windows first, so the new screen is covered at once (black), then
   // the pictures that depend on its size: the background and the panel.
   cover_->FitScreen();
+  TRACEFIT("cover-fitscreen");
   pattern_->FitScreen();
+  TRACEFIT("pattern-fitscreen");
   if (locked) {
     cover_->ShowBlack();
+    TRACEFIT("showblack");
     others_.Hide();
     others_.Show();
     cover_->MakeTopmost();
     pattern_->MakeTopmost();
     others_.Raise();
+    TRACEFIT("raised");
   }
   ReloadBackground(kSlotBackground);
+  TRACEFIT("reloadbackground");
   ReleaseImageSlot(kSlotPanel);
   CreatePanelBitmap(Grid.PanelSize, Grid.PanelSize, kSlotPanel, false);
   if (Config.Effects != 0) ::BuildBlindStrips();
+  TRACEFIT("panel");
   if (!locked) return;
   cover_->IniBackground();
+  TRACEFIT("inibackground");
   if (!pattern_->AlarmActive) pattern_->PatternNormal();
+  TRACEFIT("patternnormal");
   pattern_->Focus();
+  TRACEFIT("focus");
 }
 
 void LockController::KeepOnTopTick() {
   // Only a locked screen is kept on top (a tick that arrives during or after
   // the unlock would bring the hidden pattern window the keyboard).
   if (!LockState.IsLocked) return;
+  TRACEFIT("tick");
   FitDisplayIfChanged();
   // A message shown while locked is above the lock until it is closed.
   if (MessagesShowing() > 0) return;
@@ -149,6 +174,7 @@ void LockController::KeepOnTopTick() {
     // The keyboard hook's thread must still run, and the lock windows must
     // still be shown: another program may have hidden or minimised them.
     EnsureKeyboardHook();
+    pattern_->HoldPanelLayer();
     HWND cover = cover_->hwnd(), pattern = pattern_->hwnd();
     bool hidden = !IsWindowVisible(cover) || IsIconic(cover) || !IsWindowVisible(pattern) || IsIconic(pattern);
     for (HWND other : others_.Windows()) hidden = hidden || !IsWindowVisible(other) || IsIconic(other);

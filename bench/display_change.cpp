@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -48,7 +49,7 @@ int main() {
     return 1;
   }
   const int sizes[][2] = {{800, 600}, {1280, 1024}, {480, 640}, {1024, 768}, {1152, 864}};
-  std::vector<double> seen, covered;
+  std::vector<double> seen, covered, coverFits, patternFits, holds;
   int failures = 0;
   for (int round = 0; round < 24; ++round) {
     const int w = sizes[round % 5][0], h = sizes[round % 5][1];
@@ -58,14 +59,26 @@ int main() {
       continue;
     }
     const double seenAt = Now();
+    if (getenv("PADLUME_FIT_TRACE")) std::printf("round %d: xrandr at %.1f, seen at %.1f\n", round, start, seenAt);
     const DWORD pid = padlume.Pid();
+    // Each condition's first time apart, to show where the time goes.
+    double coverAt = 0, patternAt = 0, holdsAt = 0;
     if (e2e::WaitFor(
             [&] {
-              return Fits(e2e::CoverWindow(pid), w, h) && Fits(e2e::PatternWindow(pid), w, h) && padlume.LockHolds();
+              const double t = Now();
+              const bool cover = Fits(e2e::CoverWindow(pid), w, h), pattern = Fits(e2e::PatternWindow(pid), w, h);
+              const bool held = padlume.LockHolds();
+              if (cover && coverAt == 0) coverAt = t;
+              if (pattern && patternAt == 0) patternAt = t;
+              if (held && holdsAt == 0) holdsAt = t;
+              return cover && pattern && held;
             },
             5000, 1)) {
       seen.push_back(seenAt - start);
       covered.push_back(Now() - seenAt);
+      coverFits.push_back(coverAt - seenAt);
+      patternFits.push_back(patternAt - seenAt);
+      holds.push_back(holdsAt - seenAt);
     } else {
       ++failures;
     }
@@ -77,6 +90,16 @@ int main() {
                 *std::max_element(seen.begin(), seen.end()));
     std::printf("  size seen -> lock fits, all covered     median %7.1f ms   worst %7.1f ms\n", bench::Median(covered),
                 *std::max_element(covered.begin(), covered.end()));
+    const struct {
+      const char* what;
+      const std::vector<double>& times;
+    } parts[] = {{"size seen -> cover fits (first seen)", coverFits},
+                 {"size seen -> pattern window fits", patternFits},
+                 {"size seen -> every sample point locked", holds}};
+    for (const auto& p : parts) {
+      std::printf("    %-36s  median %7.1f ms   worst %7.1f ms\n", p.what, bench::Median(p.times),
+                  *std::max_element(p.times.begin(), p.times.end()));
+    }
   }
   if (failures) std::printf("  %d change(s) not followed by a fitted lock\n", failures);
   return 0;
