@@ -84,6 +84,7 @@ class LockController::Drivers : public LockDriver, public AlarmDriver, public Id
 LockController::LockController() : drivers_(std::make_unique<Drivers>(*this)) {}
 
 LockController::~LockController() {
+  displayChangeCover_.Stop();
   // The hotkeys taken on the cover go with it: their global atoms would
   // otherwise outlive the program.
   if (cover_ && HotkeyWindow && HotkeyWindow == cover_->hwnd()) RemoveHotkeys();
@@ -107,66 +108,53 @@ void LockController::LockScreen(bool Lock, bool NoEffect) {
   if (Lock && !LockState.IsLocked && !LockState.LockTransition) FitDisplayIfChanged();
   if (Lock) ReportLockToGuard(true, false);
   RunLockSequence(Lock, NoEffect, LockOptionsOf(Config), LockState, *drivers_);
+  if (LockState.IsLocked) {
+    displayChangeCover_.Start(cover_->hwnd(), fitted_);
+  } else {
+    displayChangeCover_.Stop();
+  }
   ReportLockToGuard(LockState.IsLocked || LockState.LockTransition, LockState.IsLocked && !LockState.LockTransition);
-}
-
-#include <cstdio>
-static void TRACEFIT(const char* what) {  // TEMPORARY
-  static FILE* f = [] {
-    char p[MAX_PATH];
-    return GetEnvironmentVariableA("PADLUME_FIT_TRACE", p, MAX_PATH) ? std::fopen(p, "a") : nullptr;
-  }();
-  if (!f) return;
-  LARGE_INTEGER t, fr;
-  QueryPerformanceCounter(&t);
-  QueryPerformanceFrequency(&fr);
-  std::fprintf(f, "%.1f %s\n", t.QuadPart * 1000.0 / fr.QuadPart, what);
-  std::fflush(f);
 }
 
 void LockController::FitDisplayIfChanged() {
   const DisplayLayout now = CurrentDisplayLayout();
   if (!NeedsRefit(fitted_, now)) return;
-  TRACEFIT("fit-begin");
+  const bool remakeEveryPicture = DpiChanged(fitted_, now);
   fitted_ = now;
   const bool locked = LockState.IsLocked;
   InitScreenMetrics();  // screen values, grid, alarm picture place
   // The windows first, so the new screen is covered at once (black), then
   // the pictures that depend on its size: the background and the panel.
   cover_->FitScreen();
-  TRACEFIT("cover-fitscreen");
   pattern_->FitScreen();
-  TRACEFIT("pattern-fitscreen");
   if (locked) {
     cover_->ShowBlack();
-    TRACEFIT("showblack");
     others_.Hide();
     others_.Show();
     cover_->MakeTopmost();
     pattern_->MakeTopmost();
     others_.Raise();
-    TRACEFIT("raised");
   }
-  ReloadBackground(kSlotBackground);
-  TRACEFIT("reloadbackground");
-  ReleaseImageSlot(kSlotPanel);
-  CreatePanelBitmap(Grid.PanelSize, Grid.PanelSize, kSlotPanel, false);
+  if (remakeEveryPicture) {
+    LoadImages();  // at the new DPI: the background, the panel, the rings and the alarm pictures
+  } else {
+    ReloadBackground(kSlotBackground);
+    ReleaseImageSlot(kSlotPanel);
+    CreatePanelBitmap(Grid.PanelSize, Grid.PanelSize, kSlotPanel, false);
+  }
   if (Config.Effects != 0) ::BuildBlindStrips();
-  TRACEFIT("panel");
-  if (!locked) return;
-  cover_->IniBackground();
-  TRACEFIT("inibackground");
-  if (!pattern_->AlarmActive) pattern_->PatternNormal();
-  TRACEFIT("patternnormal");
-  pattern_->Focus();
-  TRACEFIT("focus");
+  if (locked) {
+    cover_->IniBackground();
+    if (!pattern_->AlarmActive) pattern_->PatternNormal();
+    pattern_->Focus();
+  }
+  displayChangeCover_.Fitted(fitted_);
 }
 
 void LockController::KeepOnTopTick() {
   // Only a locked screen is kept on top (a tick that arrives during or after
   // the unlock would bring the hidden pattern window the keyboard).
   if (!LockState.IsLocked) return;
-  TRACEFIT("tick");
   FitDisplayIfChanged();
   // A message shown while locked is above the lock until it is closed.
   if (MessagesShowing() > 0) return;
@@ -217,6 +205,12 @@ void LockController::UserActivity(bool clicked) {
   pattern_->PatternNormal();
   pattern_->MakeTopmost();
   pattern_->Focus();
+}
+
+void LockController::DisplayChanged(bool dpiChanged) {
+  // Pictures made at another DPI are made again at the next fit (at once while locked, else at the next lock).
+  if (dpiChanged) fitted_.dpi = 0;
+  if (LockState.IsLocked) FitDisplayIfChanged();
 }
 
 void LockController::CoverFocused() {

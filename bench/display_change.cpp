@@ -1,12 +1,12 @@
 // Display changes while locked: the time from a screen size change (xrandr on
-// a nested Xephyr, see scripts/with-resizable-screen.sh) until the cover and
-// the pattern window fit the new screen and every sample point shows the
-// lock. Target under Wine: 100 ms. Prints figures; run through scripts/bench.sh.
+// a nested Xephyr, see scripts/with-resizable-screen.sh) until every point of
+// the new screen shows a window of the lock again (target under Wine: 100 ms),
+// and until the cover and the pattern window fit the new screen and the lock
+// holds. Prints figures; run through scripts/bench.sh.
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -31,6 +31,22 @@ bool ChangeScreenSize(int w, int h) {
                       1);
 }
 
+// A grid of points over the whole virtual screen, its edges included, each on a window of the program.
+bool EveryPointCovered(DWORD pid) {
+  const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+  const int width = GetSystemMetrics(SM_CXVIRTUALSCREEN), height = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+  constexpr int kSteps = 12;
+  for (int i = 0; i <= kSteps; ++i) {
+    for (int j = 0; j <= kSteps; ++j) {
+      const POINT p{left + (width - 1) * i / kSteps, top + (height - 1) * j / kSteps};
+      DWORD owner = 0;
+      GetWindowThreadProcessId(WindowFromPoint(p), &owner);
+      if (owner != pid) return false;
+    }
+  }
+  return true;
+}
+
 bool Fits(HWND window, int w, int h) {
   RECT r{};
   return window && GetWindowRect(window, &r) && r.left == 0 && r.top == 0 && r.right == w && r.bottom == h;
@@ -49,7 +65,7 @@ int main() {
     return 1;
   }
   const int sizes[][2] = {{800, 600}, {1280, 1024}, {480, 640}, {1024, 768}, {1152, 864}};
-  std::vector<double> seen, covered, coverFits, patternFits, holds;
+  std::vector<double> seen, covered, fitted;
   int failures = 0;
   for (int round = 0; round < 24; ++round) {
     const int w = sizes[round % 5][0], h = sizes[round % 5][1];
@@ -59,26 +75,18 @@ int main() {
       continue;
     }
     const double seenAt = Now();
-    if (getenv("PADLUME_FIT_TRACE")) std::printf("round %d: xrandr at %.1f, seen at %.1f\n", round, start, seenAt);
     const DWORD pid = padlume.Pid();
-    // Each condition's first time apart, to show where the time goes.
-    double coverAt = 0, patternAt = 0, holdsAt = 0;
+    double coveredAt = 0;
     if (e2e::WaitFor(
             [&] {
-              const double t = Now();
-              const bool cover = Fits(e2e::CoverWindow(pid), w, h), pattern = Fits(e2e::PatternWindow(pid), w, h);
-              const bool held = padlume.LockHolds();
-              if (cover && coverAt == 0) coverAt = t;
-              if (pattern && patternAt == 0) patternAt = t;
-              if (held && holdsAt == 0) holdsAt = t;
-              return cover && pattern && held;
+              if (coveredAt == 0 && EveryPointCovered(pid)) coveredAt = Now();
+              return coveredAt != 0 && Fits(e2e::CoverWindow(pid), w, h) && Fits(e2e::PatternWindow(pid), w, h) &&
+                     padlume.LockHolds();
             },
             5000, 1)) {
       seen.push_back(seenAt - start);
-      covered.push_back(Now() - seenAt);
-      coverFits.push_back(coverAt - seenAt);
-      patternFits.push_back(patternAt - seenAt);
-      holds.push_back(holdsAt - seenAt);
+      fitted.push_back(Now() - seenAt);
+      covered.push_back(coveredAt - seenAt);
     } else {
       ++failures;
     }
@@ -88,18 +96,10 @@ int main() {
   if (!covered.empty()) {
     std::printf("  xrandr -> size seen by Wine            median %7.1f ms   worst %7.1f ms\n", bench::Median(seen),
                 *std::max_element(seen.begin(), seen.end()));
-    std::printf("  size seen -> lock fits, all covered     median %7.1f ms   worst %7.1f ms\n", bench::Median(covered),
+    std::printf("  size seen -> every point covered        median %7.1f ms   worst %7.1f ms\n", bench::Median(covered),
                 *std::max_element(covered.begin(), covered.end()));
-    const struct {
-      const char* what;
-      const std::vector<double>& times;
-    } parts[] = {{"size seen -> cover fits (first seen)", coverFits},
-                 {"size seen -> pattern window fits", patternFits},
-                 {"size seen -> every sample point locked", holds}};
-    for (const auto& p : parts) {
-      std::printf("    %-36s  median %7.1f ms   worst %7.1f ms\n", p.what, bench::Median(p.times),
-                  *std::max_element(p.times.begin(), p.times.end()));
-    }
+    std::printf("  size seen -> lock fits the new screen   median %7.1f ms   worst %7.1f ms\n", bench::Median(fitted),
+                *std::max_element(fitted.begin(), fitted.end()));
   }
   if (failures) std::printf("  %d change(s) not followed by a fitted lock\n", failures);
   return 0;

@@ -141,9 +141,10 @@ class PanelLayer : public BaseWindow {
     if (!shown_ || !LockState.IsLocked) return;
     RECT now{};
     GetWindowRect(hwnd_, &now);
+    COLORREF key = 0;
     BYTE alpha = 255;
     DWORD attributes = 0;
-    const bool attributesSet = GetLayeredWindowAttributes(hwnd_, nullptr, &alpha, &attributes) != FALSE;
+    const bool attributesSet = GetLayeredWindowAttributes(hwnd_, &key, &alpha, &attributes) != FALSE;
     constexpr DWORD kSeeThrough = WS_EX_LAYERED | WS_EX_TRANSPARENT;
     const DWORD exStyle = static_cast<DWORD>(GetWindowLongW(hwnd_, GWL_EXSTYLE));
     const bool restyled = (exStyle & kSeeThrough) != kSeeThrough;

@@ -77,9 +77,10 @@ TEST_F(PanelLayerHolds, AnotherProgramCannotHideMoveOrClearThePanelLayerWhileLoc
     EXPECT_TRUE(EqualRect(&now, &area)) << now.left << "," << now.top << " " << now.right - now.left << "x"
                                         << now.bottom - now.top;
     EXPECT_TRUE(GetWindowLongW(panel, GWL_EXSTYLE) & WS_EX_LAYERED);
+    COLORREF key = 0;
     BYTE alpha = 0;
     DWORD flags = 0;
-    EXPECT_FALSE(GetLayeredWindowAttributes(panel, nullptr, &alpha, &flags))
+    EXPECT_FALSE(GetLayeredWindowAttributes(panel, &key, &alpha, &flags))
         << "constant alpha " << static_cast<int>(alpha) << " set by someone else";
   };
   // Also what the keep-on-top check reads as "untouched", or it would push the layer again at every tick.
