@@ -89,7 +89,10 @@ TEST_F(PanelLayerHolds, AnotherProgramCannotHideMoveOrClearThePanelLayerWhileLoc
   const struct {
     const char* label;
     std::function<void(HWND)> call;
-    bool putRightOnTheTick;  // no message reaches the window: the next keep-on-top check mends it
+    // No message lets the window refuse it (under Wine, refusing a style change in
+    // WM_STYLECHANGING did not keep the layered style):
+    // the next keep-on-top check mends it.
+    bool putRightOnTheTick;
   } calls[] = {
       {"ShowWindow(SW_HIDE)", [](HWND h) { ShowWindow(h, SW_HIDE); }, false},
       {"SetWindowPos(SWP_HIDEWINDOW)",
@@ -99,7 +102,7 @@ TEST_F(PanelLayerHolds, AnotherProgramCannotHideMoveOrClearThePanelLayerWhileLoc
       {"shrunk to a pixel",
        [](HWND h) { SetWindowPos(h, nullptr, 0, 0, 1, 1, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE); }, false},
       {"layered style taken away",
-       [](HWND h) { SetWindowLongW(h, GWL_EXSTYLE, GetWindowLongW(h, GWL_EXSTYLE) & ~WS_EX_LAYERED); }, false},
+       [](HWND h) { SetWindowLongW(h, GWL_EXSTYLE, GetWindowLongW(h, GWL_EXSTYLE) & ~WS_EX_LAYERED); }, true},
       {"made transparent", [](HWND h) { SetLayeredWindowAttributes(h, 0, 0, LWA_ALPHA); }, true},
       {"ShowWindow(SW_MINIMIZE)", [](HWND h) { ShowWindow(h, SW_MINIMIZE); }, true},
   };
