@@ -84,6 +84,7 @@ class LockController::Drivers : public LockDriver, public AlarmDriver, public Id
 LockController::LockController() : drivers_(std::make_unique<Drivers>(*this)) {}
 
 LockController::~LockController() {
+  displayChangeCover_.Stop();
   // The hotkeys taken on the cover go with it: their global atoms would
   // otherwise outlive the program.
   if (cover_ && HotkeyWindow && HotkeyWindow == cover_->hwnd()) RemoveHotkeys();
@@ -107,12 +108,18 @@ void LockController::LockScreen(bool Lock, bool NoEffect) {
   if (Lock && !LockState.IsLocked && !LockState.LockTransition) FitDisplayIfChanged();
   if (Lock) ReportLockToGuard(true, false);
   RunLockSequence(Lock, NoEffect, LockOptionsOf(Config), LockState, *drivers_);
+  if (LockState.IsLocked) {
+    displayChangeCover_.Start(cover_->hwnd(), fitted_);
+  } else {
+    displayChangeCover_.Stop();
+  }
   ReportLockToGuard(LockState.IsLocked || LockState.LockTransition, LockState.IsLocked && !LockState.LockTransition);
 }
 
 void LockController::FitDisplayIfChanged() {
   const DisplayLayout now = CurrentDisplayLayout();
   if (!NeedsRefit(fitted_, now)) return;
+  const bool remakeEveryPicture = DpiChanged(fitted_, now);
   fitted_ = now;
   const bool locked = LockState.IsLocked;
   InitScreenMetrics();  // screen values, grid, alarm picture place
@@ -128,13 +135,19 @@ void LockController::FitDisplayIfChanged() {
     pattern_->MakeTopmost();
     others_.Raise();
   }
-  ReloadBackground(kSlotBackground);
-  LoadLockScreenPictures();  // panel, rings and alarm pictures for the new size and DPI
+  if (remakeEveryPicture) {
+    LoadImages();  // at the new DPI: the background, the panel, the rings and the alarm pictures
+  } else {
+    ReloadBackground(kSlotBackground);
+    LoadLockScreenPictures();  // panel, rings and alarm pictures for the new size
+  }
   if (Config.Effects != 0) ::BuildBlindStrips();
-  if (!locked) return;
-  cover_->IniBackground();
-  if (!pattern_->AlarmActive) pattern_->PatternNormal();
-  pattern_->Focus();
+  if (locked) {
+    cover_->IniBackground();
+    if (!pattern_->AlarmActive) pattern_->PatternNormal();
+    pattern_->Focus();
+  }
+  displayChangeCover_.Fitted(fitted_);
 }
 
 void LockController::KeepOnTopTick() {
@@ -148,6 +161,7 @@ void LockController::KeepOnTopTick() {
     // The keyboard hook's thread must still run, and the lock windows must
     // still be shown: another program may have hidden or minimised them.
     EnsureKeyboardHook();
+    pattern_->HoldPanelLayer();
     HWND cover = cover_->hwnd(), pattern = pattern_->hwnd();
     bool hidden = !IsWindowVisible(cover) || IsIconic(cover) || !IsWindowVisible(pattern) || IsIconic(pattern);
     for (HWND other : others_.Windows()) hidden = hidden || !IsWindowVisible(other) || IsIconic(other);
@@ -190,6 +204,12 @@ void LockController::UserActivity(bool clicked) {
   pattern_->PatternNormal();
   pattern_->MakeTopmost();
   pattern_->Focus();
+}
+
+void LockController::DisplayChanged(bool dpiChanged) {
+  // Pictures made at another DPI are made again at the next fit (at once while locked, else at the next lock).
+  if (dpiChanged) fitted_.dpi = 0;
+  if (LockState.IsLocked) FitDisplayIfChanged();
 }
 
 void LockController::CoverFocused() {

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "lockscreen/FrmPattern.h"
+#include "session/DisplayChangeCover.h"
 #include "session/FrmBackground.h"
 #include "session/SecondaryCovers.h"
 #include "session/rules/DisplayLayout.h"
@@ -26,14 +27,16 @@ class LockController : public CoverEvents, public PatternEvents {
   // NoEffect suppresses the opening blinds; it is not read when unlocking.
   void LockScreen(bool Lock, bool NoEffect);
   // Fits the lock to the screens when they changed since it was last fitted:
-  // screen values, the background scaled anew, the cover and the pattern
-  // window, the other monitors' covers; while locked, drawn again on top.
+  // screen values, the background scaled anew (every picture, when the DPI
+  // changed), the cover and the pattern window, the other monitors' covers;
+  // while locked, drawn again on top.
   void FitDisplayIfChanged();
 
   // What the cover and the covers of the other monitors report.
   void KeepOnTopTick() override;
   void UserActivity(bool clicked) override;
   void CoverFocused() override;
+  void DisplayChanged(bool dpiChanged) override;
   // What the pattern window reports and asks.
   void UserActivity() override { UserActivity(false); }
   void PatternAccepted() override;
@@ -49,6 +52,7 @@ class LockController : public CoverEvents, public PatternEvents {
   std::unique_ptr<FrmPattern> pattern_;
   SecondaryCovers others_{this};
   DisplayLayout fitted_;
+  DisplayChangeCover displayChangeCover_;  // while locked: black over a changed screen until the lock fits it
 };
 
 // LockScreen on the program's lock; nothing while it is not loaded.

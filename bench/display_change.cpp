@@ -1,7 +1,8 @@
 // Display changes while locked: the time from a screen size change (xrandr on
-// a nested Xephyr, see scripts/with-resizable-screen.sh) until the cover and
-// the pattern window fit the new screen and every sample point shows the
-// lock. Target under Wine: 100 ms. Prints figures; run through scripts/bench.sh.
+// a nested Xephyr, see scripts/with-resizable-screen.sh) until every point of
+// the new screen shows a window of the lock again (target under Wine: 100 ms),
+// and until the cover and the pattern window fit the new screen and the lock
+// holds. Prints figures; run through scripts/bench.sh.
 #include <windows.h>
 
 #include <algorithm>
@@ -30,6 +31,22 @@ bool ChangeScreenSize(int w, int h) {
                       1);
 }
 
+// A grid of points over the whole virtual screen, its edges included, each on a window of the program.
+bool EveryPointCovered(DWORD pid) {
+  const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+  const int width = GetSystemMetrics(SM_CXVIRTUALSCREEN), height = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+  constexpr int kSteps = 12;
+  for (int i = 0; i <= kSteps; ++i) {
+    for (int j = 0; j <= kSteps; ++j) {
+      const POINT p{left + (width - 1) * i / kSteps, top + (height - 1) * j / kSteps};
+      DWORD owner = 0;
+      GetWindowThreadProcessId(WindowFromPoint(p), &owner);
+      if (owner != pid) return false;
+    }
+  }
+  return true;
+}
+
 bool Fits(HWND window, int w, int h) {
   RECT r{};
   return window && GetWindowRect(window, &r) && r.left == 0 && r.top == 0 && r.right == w && r.bottom == h;
@@ -48,7 +65,7 @@ int main() {
     return 1;
   }
   const int sizes[][2] = {{800, 600}, {1280, 1024}, {480, 640}, {1024, 768}, {1152, 864}};
-  std::vector<double> seen, covered;
+  std::vector<double> seen, covered, fitted;
   int failures = 0;
   for (int round = 0; round < 24; ++round) {
     const int w = sizes[round % 5][0], h = sizes[round % 5][1];
@@ -59,13 +76,17 @@ int main() {
     }
     const double seenAt = Now();
     const DWORD pid = padlume.Pid();
+    double coveredAt = 0;
     if (e2e::WaitFor(
             [&] {
-              return Fits(e2e::CoverWindow(pid), w, h) && Fits(e2e::PatternWindow(pid), w, h) && padlume.LockHolds();
+              if (coveredAt == 0 && EveryPointCovered(pid)) coveredAt = Now();
+              return coveredAt != 0 && Fits(e2e::CoverWindow(pid), w, h) && Fits(e2e::PatternWindow(pid), w, h) &&
+                     padlume.LockHolds();
             },
             5000, 1)) {
       seen.push_back(seenAt - start);
-      covered.push_back(Now() - seenAt);
+      fitted.push_back(Now() - seenAt);
+      covered.push_back(coveredAt - seenAt);
     } else {
       ++failures;
     }
@@ -75,8 +96,10 @@ int main() {
   if (!covered.empty()) {
     std::printf("  xrandr -> size seen by Wine            median %7.1f ms   worst %7.1f ms\n", bench::Median(seen),
                 *std::max_element(seen.begin(), seen.end()));
-    std::printf("  size seen -> lock fits, all covered     median %7.1f ms   worst %7.1f ms\n", bench::Median(covered),
+    std::printf("  size seen -> every point covered        median %7.1f ms   worst %7.1f ms\n", bench::Median(covered),
                 *std::max_element(covered.begin(), covered.end()));
+    std::printf("  size seen -> lock fits the new screen   median %7.1f ms   worst %7.1f ms\n", bench::Median(fitted),
+                *std::max_element(fitted.begin(), fitted.end()));
   }
   if (failures) std::printf("  %d change(s) not followed by a fitted lock\n", failures);
   return 0;

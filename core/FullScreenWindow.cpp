@@ -1,6 +1,7 @@
 #include "core/FullScreenWindow.h"
 
 #include "core/ImageCache.h"
+#include "core/rules/LockGuard.h"
 #include "core/rules/LockState.h"
 
 bool FullScreenWindow::CreateFullScreen(const wchar_t* className, const RECT& area, bool layered) {
@@ -43,8 +44,11 @@ LRESULT FullScreenWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) 
     case WM_WINDOWPOSCHANGING:
       // While locked, a hide that the program did not ask for (another
       // program's ShowWindow or SetWindowPos) leaves the window shown.
-      if (LockState.IsLocked && !hiding_ && lParam) {
-        reinterpret_cast<WINDOWPOS*>(lParam)->flags &= ~static_cast<UINT>(SWP_HIDEWINDOW);
+      if (!hiding_ && lParam) {
+        auto* pos = reinterpret_cast<WINDOWPOS*>(lParam);
+        WindowPlaceChange change{pos->x, pos->y, pos->cx, pos->cy, pos->flags};
+        RefuseForeignPlaceChange(LockState, change);
+        pos->flags = change.flags;
       }
       break;
     default:

@@ -6,8 +6,9 @@
 #include "core/ImageCache.h"
 #include "core/rules/TextRules.h"
 #include "lockscreen/rules/ClockText.h"
-#include "lockscreen/rules/LockScreenLayout.h"
+#include "core/rules/LockGuard.h"
 #include "core/rules/LockState.h"
+#include "lockscreen/rules/LockScreenLayout.h"
 
 namespace {
 
@@ -76,14 +77,14 @@ int KeyShiftState() {
 // move and release. A mouse message that reaches the layer anyway goes on to
 // the pattern window. Not an owned window: under Wine an owned pop-up drags
 // its owner's place in the z-order about, and the cover came between the two.
+// While locked and shown it refuses to be hidden, moved, resized or restyled
+// by anyone but itself, as the full-screen windows refuse to be hidden.
 class PanelLayer : public BaseWindow {
  public:
   static std::unique_ptr<PanelLayer> Create(HWND pattern) {  // `pattern` receives its mouse messages
     std::unique_ptr<PanelLayer> layer(new PanelLayer());
     layer->pattern_ = pattern;
-    if (!layer->CreateWindowOf(L"PadlumePatternPanel",
-                               WS_EX_LAYERED | WS_EX_TRANSPARENT | WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE,
-                               WS_POPUP, L"", 0, 0, 1, 1, nullptr)) {
+    if (!layer->CreateWindowOf(L"PadlumePatternPanel", kExStyle, WS_POPUP, L"", 0, 0, 1, 1, nullptr)) {
       return nullptr;
     }
     return layer;
@@ -101,8 +102,9 @@ class PanelLayer : public BaseWindow {
         g->SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
     }
     if (!EqualRect(&area, &area_)) {
-      SetWindowPos(hwnd_, nullptr, area.left, area.top, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
       area_ = area;
+      OwnChange own(*this);
+      SetWindowPos(hwnd_, nullptr, area.left, area.top, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
     }
     return true;
   }
@@ -117,6 +119,7 @@ class PanelLayer : public BaseWindow {
   void Show(bool on) {
     if (on == shown_) return;
     shown_ = on;
+    OwnChange own(*this);
     if (on) {
       SetWindowPos(hwnd_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
       // Wine drops what was pushed while the window was hidden: push it again now it shows.
@@ -131,6 +134,32 @@ class PanelLayer : public BaseWindow {
     HWND above = GetWindow(pattern_, GW_HWNDPREV);
     if (above == hwnd_) return;
     SetWindowPos(hwnd_, above ? above : HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
+  // While locked, puts a shown layer back as the program left it where
+  // another program changed it past the messages: minimised, or made
+  // see-through with SetLayeredWindowAttributes (no message reports that).
+  void Hold() {
+    if (!shown_ || !LockState.IsLocked) return;
+    RECT now{};
+    GetWindowRect(hwnd_, &now);
+    COLORREF key = 0;
+    BYTE alpha = 255;
+    DWORD attributes = 0;
+    const bool attributesSet = GetLayeredWindowAttributes(hwnd_, &key, &alpha, &attributes) != FALSE;
+    constexpr DWORD kSeeThrough = WS_EX_LAYERED | WS_EX_TRANSPARENT;
+    const DWORD exStyle = static_cast<DWORD>(GetWindowLongW(hwnd_, GWL_EXSTYLE));
+    const bool restyled = (exStyle & kSeeThrough) != kSeeThrough;
+    if (IsWindowVisible(hwnd_) && !IsIconic(hwnd_) && EqualRect(&now, &area_) && !attributesSet && !restyled) return;
+    OwnChange own(*this);
+    if (IsIconic(hwnd_)) ShowWindow(hwnd_, SW_SHOWNOACTIVATE);
+    if (attributesSet || restyled) {
+      // Off and on again: the layered style drops the attributes, and the surface is pushed anew below.
+      SetWindowLongW(hwnd_, GWL_EXSTYLE, static_cast<LONG>(exStyle & ~static_cast<DWORD>(WS_EX_LAYERED)));
+      SetWindowLongW(hwnd_, GWL_EXSTYLE, static_cast<LONG>(exStyle | kSeeThrough));
+    }
+    SetWindowPos(hwnd_, HWND_TOPMOST, area_.left, area_.top, area_.right - area_.left, area_.bottom - area_.top,
+                 SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    if (surface_.Valid()) surface_.Push(hwnd_, alpha_);
   }
 
  protected:
@@ -153,6 +182,24 @@ class PanelLayer : public BaseWindow {
       }
       case WM_CLOSE:
         return 0;
+      case WM_WINDOWPOSCHANGING:
+        if (shown_ && !ownChange_ && lParam) {
+          auto* pos = reinterpret_cast<WINDOWPOS*>(lParam);
+          WindowPlaceChange change{pos->x, pos->y, pos->cx, pos->cy, pos->flags};
+          const WindowPlaceChange pinned{area_.left, area_.top, area_.right - area_.left, area_.bottom - area_.top, 0};
+          RefuseForeignPlaceChange(LockState, change, &pinned);
+          pos->x = change.x;
+          pos->y = change.y;
+          pos->cx = change.cx;
+          pos->cy = change.cy;
+          pos->flags = change.flags;
+        }
+        break;
+      case WM_STYLECHANGING:
+        // Taking away the layered style would show an opaque square over the panel.
+        if (shown_ && !ownChange_ && LockState.IsLocked && lParam)
+          reinterpret_cast<STYLESTRUCT*>(lParam)->styleNew = reinterpret_cast<STYLESTRUCT*>(lParam)->styleOld;
+        break;
       default:
         break;
     }
@@ -160,11 +207,27 @@ class PanelLayer : public BaseWindow {
   }
 
  private:
+  static constexpr DWORD kExStyle =
+      WS_EX_LAYERED | WS_EX_TRANSPARENT | WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE;
+  // The layer's own changes of place, visibility and style, which it never refuses.
+  class OwnChange {
+   public:
+    explicit OwnChange(PanelLayer& layer) : layer_(layer), was_(layer.ownChange_) { layer_.ownChange_ = true; }
+    ~OwnChange() { layer_.ownChange_ = was_; }
+    OwnChange(const OwnChange&) = delete;
+    OwnChange& operator=(const OwnChange&) = delete;
+
+   private:
+    PanelLayer& layer_;
+    bool was_;
+  };
+
   PanelLayer() = default;
   HWND pattern_ = nullptr;
   LayeredSurface surface_;
   RECT area_{0, 0, 0, 0};
   bool shown_ = false;
+  bool ownChange_ = false;
   uint8_t alpha_ = 255;
 };
 
@@ -522,6 +585,8 @@ void FrmPattern::Hide() {
   surface_->Panel->Show(false);
   FullScreenWindow::Hide();
 }
+
+void FrmPattern::HoldPanelLayer() { surface_->Panel->Hold(); }
 
 void FrmPattern::ShowTopmostFocused() {
   Show();

@@ -103,6 +103,9 @@ class FrmPattern : public FullScreenWindow {
   RECT PanelArea() const;
   bool PanelShown() const;
   HWND PanelWindow() const;
+  // While locked, puts the panel layer back where another program hid,
+  // minimised, moved or made it see-through (the keep-on-top check).
+  void HoldPanelLayer();
   uint8_t WindowAlpha() const;
   // What the two layers show together at (x, y) (premultiplied): the panel
   // layer over the full-screen surface where it is shown.

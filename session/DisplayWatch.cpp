@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "core/Dpi.h"
+
 DisplayLayout CurrentDisplayLayout() {
   DisplayLayout layout;
   layout.primaryWidth = GetSystemMetrics(SM_CXSCREEN);
@@ -11,5 +13,6 @@ DisplayLayout CurrentDisplayLayout() {
   layout.virtualWidth = GetSystemMetrics(SM_CXVIRTUALSCREEN);
   layout.virtualHeight = GetSystemMetrics(SM_CYVIRTUALSCREEN);
   layout.monitors = GetSystemMetrics(SM_CMONITORS);
+  layout.dpi = static_cast<int32_t>(PrimaryMonitorDpi());
   return layout;
 }

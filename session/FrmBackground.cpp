@@ -187,9 +187,20 @@ LRESULT FrmBackground::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_DISPLAYCHANGE:
     case WM_SETTINGCHANGE:
-      // A new screen size or work area: the tick checks the layout at once.
-      if (timer1On_ && (msg == WM_DISPLAYCHANGE || wParam == SPI_SETWORKAREA))
-        PostMessageW(hwnd_, WM_TIMER, kTimer1, 0);
+      // A new screen size or work area: the layout is checked at once, not at the next tick.
+      if (events_ && (msg == WM_DISPLAYCHANGE || wParam == SPI_SETWORKAREA)) events_->DisplayChanged(false);
+      break;
+    case WM_DPICHANGED:
+      // The lock fits itself to the screen, whatever rectangle the system suggests.
+      if (events_) events_->DisplayChanged(true);
+      return 0;
+    case WM_WINDOWPOSCHANGED:
+      // Moved or sized by the system (a screen that shrank clips its windows):
+      // the screens may have changed before any message says so.
+      if (events_ && lParam && timer1On_ &&
+          (~reinterpret_cast<const WINDOWPOS*>(lParam)->flags & (SWP_NOMOVE | SWP_NOSIZE))) {
+        events_->DisplayChanged(false);
+      }
       break;
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:

@@ -19,6 +19,9 @@ class CoverEvents {
   virtual void KeepOnTopTick() = 0;             // Timer1: the lock is to be checked on top
   virtual void UserActivity(bool clicked) = 0;  // a click or a real move on a locked screen
   virtual void CoverFocused() = 0;              // the cover got the keyboard focus
+  // The system reported a change of the screens (size, work area, a monitor
+  // moved or the cover's own place), or of the DPI (`dpiChanged`).
+  virtual void DisplayChanged(bool dpiChanged) = 0;
 };
 
 class FrmBackground : public FullScreenWindow {

@@ -22,3 +22,18 @@ bool RefusedWhileLocked(const LockStateFlags& state, uint32_t message, uintptr_t
       return false;
   }
 }
+
+void RefuseForeignPlaceChange(const LockStateFlags& state, WindowPlaceChange& change, const WindowPlaceChange* pinned) {
+  constexpr uint32_t kNoSize = 0x0001, kNoMove = 0x0002, kHideWindow = 0x0080;
+  if (!state.IsLocked) return;
+  change.flags &= ~kHideWindow;
+  if (!pinned) return;
+  if (!(change.flags & kNoMove)) {
+    change.x = pinned->x;
+    change.y = pinned->y;
+  }
+  if (!(change.flags & kNoSize)) {
+    change.cx = pinned->cx;
+    change.cy = pinned->cy;
+  }
+}

@@ -13,3 +13,17 @@ inline bool CommandsRefused(const LockStateFlags& state) { return state.IsLocked
 // or a system command that no window of the program obeys while commands are
 // refused. The monitor's power and the screen saver are left to the system.
 bool RefusedWhileLocked(const LockStateFlags& state, uint32_t message, uintptr_t wParam);
+
+// A change of a window's place, as the system asks it (x, y, width, height and
+// the SetWindowPos flags of the change).
+struct WindowPlaceChange {
+  int32_t x = 0, y = 0, cx = 0, cy = 0;
+  uint32_t flags = 0;
+};
+
+// While locked, what a window of the lock keeps of a change that the program
+// did not ask for (another program's ShowWindow, SetWindowPos or MoveWindow):
+// it stays shown; with `pinned`, it also stays at that place and size. The
+// z-order is left to the keep-on-top check.
+void RefuseForeignPlaceChange(const LockStateFlags& state, WindowPlaceChange& change,
+                              const WindowPlaceChange* pinned = nullptr);

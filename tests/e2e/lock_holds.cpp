@@ -306,6 +306,40 @@ TEST(LockHolds, MessagesFromAnotherProgramNeitherEndNorHideNorBypassTheLock) {
     ExpectLockUntouched(padlume, c.label);
   }
 
+  // The panel layer (the panel and the drawn pattern, a window of its own
+  // above the pattern window) is neither hidden nor moved nor made see-through
+  // for long: the pattern is never drawn unseen.
+  HWND panel = e2e::FindTopWindow(padlume.Pid(), L"PadlumePatternPanel", nullptr);
+  ASSERT_TRUE(panel);
+  RECT placed{};
+  GetWindowRect(panel, &placed);
+  const struct {
+    const char* label;
+    std::function<void(HWND)> run;
+  } panelCalls[] = {
+      {"ShowWindow(SW_HIDE)", [](HWND h) { ShowWindow(h, SW_HIDE); }},
+      {"SetWindowPos(SWP_HIDEWINDOW)",
+       [](HWND h) { SetWindowPos(h, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_HIDEWINDOW); }},
+      {"moved off screen", [](HWND h) { MoveWindow(h, -4000, -4000, 320, 320, TRUE); }},
+      {"made transparent", [](HWND h) { SetLayeredWindowAttributes(h, 0, 0, LWA_ALPHA); }},
+      {"ShowWindow(SW_MINIMIZE)", [](HWND h) { ShowWindow(h, SW_MINIMIZE); }},
+  };
+  for (const auto& c : panelCalls) {
+    SCOPED_TRACE(std::string("panel layer: ") + c.label);
+    c.run(panel);
+    EXPECT_TRUE(e2e::WaitFor(
+        [&] {
+          RECT now{};
+          COLORREF key = 0;
+          BYTE alpha = 0;
+          DWORD flags = 0;
+          return IsWindowVisible(panel) && !IsIconic(panel) && GetWindowRect(panel, &now) && EqualRect(&now, &placed) &&
+                 !GetLayeredWindowAttributes(panel, &key, &alpha, &flags);
+        },
+        3000));
+    ExpectLockUntouched(padlume, c.label);
+  }
+
   for (DWORD thread : ThreadsOf(padlume.Pid())) PostThreadMessageW(thread, WM_QUIT, 0, 0);
   ExpectLockUntouched(padlume, "WM_QUIT posted to every thread");
   e2e::SaveScreenAsSeen(L"lock_holds_after_messages.png");

@@ -23,3 +23,26 @@ TEST(NeedsRefit, EveryChangeOfTheScreensButAReadingOfNone) {
   for (const auto& c : cases) EXPECT_EQ(NeedsRefit(fitted, c.now), c.refit) << c.change;
   EXPECT_TRUE(NeedsRefit({}, fitted)) << "never fitted";
 }
+
+// A new DPI on the same screens makes the pictures again; a DPI that could
+// not be read leaves them, and a DPI forgotten (a WM_DPICHANGED) is read anew.
+TEST(NeedsRefit, ADpiChangeRefitsAndRemakesThePictures) {
+  const DisplayLayout fitted{1366, 768, 0, 0, 1366, 768, 1, 96};
+  const struct {
+    const char* change;
+    DisplayLayout fitted, now;
+    bool refit, dpiChanged;
+  } cases[] = {
+      {"same DPI", fitted, {1366, 768, 0, 0, 1366, 768, 1, 96}, false, false},
+      {"larger DPI", fitted, {1366, 768, 0, 0, 1366, 768, 1, 144}, true, true},
+      {"smaller DPI and size", fitted, {1024, 768, 0, 0, 1024, 768, 1, 120}, true, true},
+      {"size only", fitted, {1024, 768, 0, 0, 1024, 768, 1, 96}, true, false},
+      {"DPI not read", fitted, {1366, 768, 0, 0, 1366, 768, 1, 0}, false, false},
+      {"size changed, DPI not read", fitted, {800, 600, 0, 0, 800, 600, 1, 0}, true, false},
+      {"DPI forgotten", {1366, 768, 0, 0, 1366, 768, 1, 0}, {1366, 768, 0, 0, 1366, 768, 1, 96}, true, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(NeedsRefit(c.fitted, c.now), c.refit) << c.change;
+    EXPECT_EQ(DpiChanged(c.fitted, c.now), c.dpiChanged) << c.change;
+  }
+}

@@ -52,3 +52,53 @@ TEST(LockGuard, CommandsAreRefusedWhileLockedAndDuringTheSequence) {
     }
   }
 }
+
+// While locked, a change of place that the program did not ask for never
+// hides a window of the lock, and a pinned window (the panel layer) keeps its
+// place and size; the z-order and showing are left alone. Unlocked, or during
+// the lock sequence's own steps before the lock is in, the change goes through.
+TEST(LockGuard, AForeignChangeOfPlaceNeitherHidesNorMovesAPinnedWindowWhileLocked) {
+  constexpr uint32_t kNoSize = 0x1, kNoMove = 0x2, kNoZOrder = 0x4, kShow = 0x40, kHide = 0x80;
+  const WindowPlaceChange pin{400, 300, 320, 320, 0};
+  const struct {
+    const char* label;
+    WindowPlaceChange asked;
+    bool locked;
+    bool pinned;
+    WindowPlaceChange kept;
+  } cases[] = {
+      {"hide",
+       {0, 0, 0, 0, kNoMove | kNoSize | kNoZOrder | kHide},
+       true,
+       false,
+       {0, 0, 0, 0, kNoMove | kNoSize | kNoZOrder}},
+      {"hide, pinned", {0, 0, 0, 0, kNoMove | kNoSize | kHide}, true, true, {0, 0, 0, 0, kNoMove | kNoSize}},
+      {"moved off screen",
+       {-5000, -5000, 0, 0, kNoSize | kNoZOrder},
+       true,
+       true,
+       {400, 300, 0, 0, kNoSize | kNoZOrder}},
+      {"moved off screen, not pinned", {-5000, -5000, 0, 0, kNoSize}, true, false, {-5000, -5000, 0, 0, kNoSize}},
+      {"shrunk to nothing", {0, 0, 0, 0, kNoMove}, true, true, {0, 0, 320, 320, kNoMove}},
+      {"moved, shrunk and hidden at once", {9, 9, 1, 1, kHide}, true, true, {400, 300, 320, 320, 0}},
+      {"shown and raised",
+       {0, 0, 0, 0, kNoMove | kNoSize | kShow},
+       true,
+       true,
+       {0, 0, 0, 0, kNoMove | kNoSize | kShow}},
+      {"hide, unlocked", {0, 0, 0, 0, kNoMove | kNoSize | kHide}, false, true, {0, 0, 0, 0, kNoMove | kNoSize | kHide}},
+      {"moved, unlocked", {7, 8, 9, 10, 0}, false, true, {7, 8, 9, 10, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    LockStateFlags state;
+    state.IsLocked = c.locked;
+    WindowPlaceChange change = c.asked;
+    RefuseForeignPlaceChange(state, change, c.pinned ? &pin : nullptr);
+    EXPECT_EQ(change.x, c.kept.x);
+    EXPECT_EQ(change.y, c.kept.y);
+    EXPECT_EQ(change.cx, c.kept.cx);
+    EXPECT_EQ(change.cy, c.kept.cy);
+    EXPECT_EQ(change.flags, c.kept.flags);
+  }
+}

@@ -560,7 +560,7 @@ void DrawPattern(const PatternPath& path, Pace pace) {
 
 bool IsLockWindowClass(const std::wstring& cls) {
   return cls == L"PadlumeCover" || cls == L"PadlumePattern" || cls == L"PadlumePatternPanel" ||
-         cls == L"PadlumeSecondaryCover";
+         cls == L"PadlumeSecondaryCover" || cls == L"PadlumeDisplayChangeCover";
 }
 
 std::wstring StrayWindow(DWORD pid) {

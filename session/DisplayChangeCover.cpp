@@ -1,0 +1,89 @@
+#include "session/DisplayChangeCover.h"
+
+#include "session/DisplayWatch.h"
+
+namespace {
+
+constexpr wchar_t kClassName[] = L"PadlumeDisplayChangeCover";
+constexpr DWORD kPollMs = 10;
+
+LRESULT CALLBACK BlackCoverProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_CLOSE:
+      return 0;  // goes with its thread only
+    case WM_MOUSEACTIVATE:
+      return MA_NOACTIVATE;  // the keyboard stays with the pattern window
+    default:
+      return DefWindowProcW(hwnd, msg, wParam, lParam);
+  }
+}
+
+void RegisterBlackCover() {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof(wc);
+  wc.lpfnWndProc = BlackCoverProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+  wc.lpszClassName = kClassName;
+  RegisterClassExW(&wc);  // fails harmlessly when registered by an earlier watch
+}
+
+}  // namespace
+
+void DisplayChangeCover::Start(HWND notify, const DisplayLayout& fitted) {
+  Fitted(fitted);
+  if (thread_.joinable()) return;
+  notify_ = notify;
+  stop_.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  if (!stop_) return;
+  thread_ = std::thread([this] { Watch(); });
+}
+
+void DisplayChangeCover::Fitted(const DisplayLayout& fitted) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  fitted_ = fitted;
+}
+
+void DisplayChangeCover::Stop() {
+  if (!thread_.joinable()) return;
+  SetEvent(stop_.get());
+  thread_.join();
+  stop_.reset();
+}
+
+void DisplayChangeCover::Watch() {
+  RegisterBlackCover();
+  UniqueWindow window(CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kClassName, L"", WS_POPUP, 0,
+                                      0, 1, 1, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr));
+  if (!window) return;
+  window_ = window.get();
+  const HANDLE stop = stop_.get();
+  bool shown = false;
+  DisplayLayout coveredFor;
+  for (;;) {
+    if (MsgWaitForMultipleObjects(1, &stop, FALSE, kPollMs, QS_ALLINPUT) == WAIT_OBJECT_0) break;
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    const DisplayLayout now = CurrentDisplayLayout();
+    DisplayLayout fitted;
+    {
+      std::lock_guard<std::mutex> hold(mutex_);
+      fitted = fitted_;
+    }
+    if (NeedsRefit(fitted, now)) {
+      if (shown && now == coveredFor) continue;
+      // Over every monitor, above the lock, without taking the activation.
+      SetWindowPos(window.get(), HWND_TOPMOST, now.virtualLeft, now.virtualTop, now.virtualWidth, now.virtualHeight,
+                   SWP_NOACTIVATE | SWP_SHOWWINDOW);
+      shown = true;
+      coveredFor = now;
+      PostMessageW(notify_, WM_DISPLAYCHANGE, 32, MAKELPARAM(now.primaryWidth, now.primaryHeight));
+    } else if (shown) {
+      SetWindowPos(window.get(), nullptr, 0, 0, 0, 0,
+                   SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE);
+      shown = false;
+    }
+  }
+  window_ = nullptr;
+}
