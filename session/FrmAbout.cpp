@@ -47,14 +47,15 @@ std::unique_ptr<FrmAbout> FrmAbout::Create(Closed closed) {
   form->closed_ = std::move(closed);
   const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
   const DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
-  form->layout_.SetDpi(DpiWhereDialogsOpen());
-  const SIZE frame = form->layout_.WindowSize(kClientWidth, kClientHeight, style, exStyle);
+  form->layout_.SetDpi(DpiForNewDialog(kClientWidth, kClientHeight, style, exStyle));
+  const SIZE frame = form->layout_.WindowSize(kClientWidth, kClientHeight, style, exStyle, DpiWhereDialogsOpen());
   const int width = frame.cx, height = frame.cy;
   const int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2, y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
   if (!form->CreateWindowOf(L"PadlumeFrmAbout", exStyle, style, L"关于Ovix电脑锁", x, y, width, height, nullptr,
                             nullptr, SharedAppIcon(32), GetSysColorBrush(COLOR_BTNFACE))) {
     return nullptr;
   }
+  form->layout_.SizeClient(form->hwnd(), kClientWidth, kClientHeight);
   HWND h = form->hwnd();
   HINSTANCE instance = GetModuleHandleW(nullptr);
   SendMessageW(h, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(SharedAppIcon(16)));
@@ -99,8 +100,8 @@ void FrmAbout::MakePicturesAndFonts() {
 }
 
 void FrmAbout::Layout() {
-  layout_.Place(labAbout_, kLabAbout.left, kLabAbout.top, kLabAbout.right - kLabAbout.left,
-                kLabAbout.bottom - kLabAbout.top);
+  layout_.PlaceWrappedLabel(labAbout_, kLabAbout.left, kLabAbout.top, kLabAbout.right - kLabAbout.left,
+                            kLabAbout.bottom - kLabAbout.top);
   for (int i = 0; i < 2; ++i) {
     // As wide and tall as the underlined caption, plus a pixel on each side.
     wchar_t caption[256] = {};

@@ -40,16 +40,17 @@ void Place(const DialogLayout& layout, HWND child, const RECT& r) {
 std::unique_ptr<FrmVerify> FrmVerify::Create(Closed closed) {
   std::unique_ptr<FrmVerify> form(new FrmVerify());
   form->closed_ = std::move(closed);
-  form->layout_.SetDpi(DpiWhereDialogsOpen());
   const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
   const DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
-  const SIZE frame = form->layout_.WindowSize(kClientWidth, kClientHeight, style, exStyle);
+  form->layout_.SetDpi(DpiForNewDialog(kClientWidth, kClientHeight, style, exStyle));
+  const SIZE frame = form->layout_.WindowSize(kClientWidth, kClientHeight, style, exStyle, DpiWhereDialogsOpen());
   const int width = frame.cx, height = frame.cy;
   const int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2, y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
   if (!form->CreateWindowOf(L"PadlumeFrmVerify", exStyle, style, L"Ovix电脑锁 - 验证用户", x, y, width, height, nullptr,
                             nullptr, SharedAppIcon(32), GetSysColorBrush(COLOR_BTNFACE))) {
     return nullptr;
   }
+  form->layout_.SizeClient(form->hwnd(), kClientWidth, kClientHeight);
   HWND h = form->hwnd();
   SendMessageW(h, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(SharedAppIcon(16)));
   form->label1_ = MakeChild(h, L"STATIC", L"在进入设置前请先输入你的解锁模式", SS_LEFT, 1);
@@ -83,7 +84,7 @@ FrmVerify::~FrmVerify() {
 }
 
 void FrmVerify::Layout() {
-  Place(layout_, label1_, kLabel1);
+  layout_.PlaceLabel(label1_, kLabel1.left, kLabel1.top, kLabel1.right - kLabel1.left, kLabel1.bottom - kLabel1.top);
   Place(layout_, cmdCancel_, kCmdCancel);
   picVerify_->Place(layout_.Scale(kPicVerify.x), layout_.Scale(kPicVerify.y), layout_.Scale(kPanel),
                     layout_.Scale(kPanel));

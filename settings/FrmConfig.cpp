@@ -164,12 +164,13 @@ std::unique_ptr<FrmConfig> FrmConfig::Create() {
   std::unique_ptr<FrmConfig> form(new FrmConfig());
   const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
   const DWORD exStyle = WS_EX_CONTROLPARENT;
-  form->layout_.SetDpi(DpiWhereDialogsOpen());
+  form->layout_.SetDpi(DpiForNewDialog(kClientWidth, kClientHeight, style, exStyle));
   const RECT r = CentredDialogRect(form->layout_, kClientWidth, kClientHeight, style, exStyle);
   if (!form->CreateWindowOf(L"PadlumeFrmConfig", exStyle, style, kCaption, r.left, r.top, r.right - r.left,
                             r.bottom - r.top, nullptr, nullptr, nullptr, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1))) {
     return nullptr;
   }
+  form->layout_.SizeClient(form->hwnd(), kClientWidth, kClientHeight);
   SendMessageW(form->hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(SharedAppIcon(32)));
   SendMessageW(form->hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(SharedAppIcon(16)));
   if (!form->BuildControls()) return nullptr;
@@ -294,11 +295,11 @@ void FrmConfig::Layout() {
     const int labelX = 22, comboX = 256, comboW = frameW - comboX - 6;
     int y = 32;
     for (std::size_t i = 0; i < std::size(kOptionRows); ++i) {
-      l.Place(optionLabels_[i], labelX, y + 4, comboX - labelX - 4, 18);
+      l.PlaceLabel(optionLabels_[i], labelX, y + 4, comboX - labelX - 4, 18);
       combo(kOptionRows[i].List, comboX, y, comboW);
       y += 36;
     }
-    l.Place(optionLabels_[std::size(kOptionRows)], labelX, y + 6, 200, 18);
+    l.PlaceLabel(optionLabels_[std::size(kOptionRows)], labelX, y + 6, 200, 18);
     l.Place(txtAlertWord_, labelX, y + 28, comboX + comboW - labelX, 24);
   }
 

@@ -21,13 +21,14 @@ constexpr int kClientHeight = 2 * kMargin + 3 * kButtonHeight + 2 * kButtonGap;
 std::unique_ptr<FrmMain> FrmMain::Create(int showCommand) {
   std::unique_ptr<FrmMain> form(new FrmMain());
   const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-  form->layout_.SetDpi(DpiWhereDialogsOpen());
+  form->layout_.SetDpi(DpiForNewDialog(kClientWidth, kClientHeight, style, 0));
   const RECT frame = CentredDialogRect(form->layout_, kClientWidth, kClientHeight, style, 0);
   if (!form->CreateWindowOf(kClassName, 0, style, kCaption, frame.left, frame.top, frame.right - frame.left,
                             frame.bottom - frame.top, nullptr, nullptr, nullptr,
                             reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1))) {
     return nullptr;
   }
+  form->layout_.SizeClient(form->hwnd(), kClientWidth, kClientHeight);
   form->Form_Load();
   ShowWindow(form->hwnd(), showCommand);
   UpdateWindow(form->hwnd());

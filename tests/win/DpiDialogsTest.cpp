@@ -246,8 +246,28 @@ void MoveToMonitorOfDpi(HWND dialog, uint32_t dpi) {
   SendMessageW(dialog, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
 }
 
-// Another DPI to move to from the one under test.
-uint32_t OtherDpi(uint32_t dpi) { return dpi == 144 ? 96 : 144; }
+// Another DPI to move to from the one under test (where the settings dialog
+// still fits the test screen of 1366 x 768).
+uint32_t OtherDpi(uint32_t dpi) { return dpi == 120 ? 96 : 120; }
+
+// A dialog opens at the DPI of its monitor, or, where it would not fit the
+// work area at that DPI, at a lower one at which it fits.
+void ExpectOpenedAtDpiThatFits(HWND dialog, uint32_t laidOut, uint32_t monitor, int width96, int height96) {
+  RECT work{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  RECT outer{}, client{};
+  GetWindowRect(dialog, &outer);
+  GetClientRect(dialog, &client);
+  const int frameW = (outer.right - outer.left) - client.right, frameH = (outer.bottom - outer.top) - client.bottom;
+  if (laidOut == monitor) return;
+  EXPECT_LT(laidOut, monitor);
+  EXPECT_TRUE(ScaleForDpi(width96, monitor) + frameW > work.right - work.left ||
+              ScaleForDpi(height96, monitor) + frameH > work.bottom - work.top)
+      << "laid out at " << laidOut << " DPI though it fits at the monitor's " << monitor;
+  EXPECT_TRUE(outer.left >= work.left && outer.top >= work.top && outer.right <= work.right &&
+              outer.bottom <= work.bottom)
+      << "the window " << Describe(outer) << " does not fit the work area " << Describe(work);
+}
 
 class DpiDialogs : public LockScreenTest {
  protected:
@@ -269,6 +289,8 @@ class DpiDialogs : public LockScreenTest {
     Config = ConfigRecord();
     ApplyDefaultValues(Config);
     SetDefaultPattern(Config);
+    // No idle lock, screen off or hiding while the dialogs are looked at.
+    Config.AutoLockSeconds = Config.MonitorOffSeconds = Config.AutoHideSeconds = 0;
     ComputeGridLayout(Grid, Config.GridSize, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
     previousSink_ = SetMessageSink([](HWND, const std::wstring&, const std::wstring&, UINT flags) {
       return (flags & MB_YESNO) == MB_YESNO ? IDNO : IDOK;
@@ -311,10 +333,11 @@ void SelectPage(FrmConfig& form, int page) {
 TEST_F(DpiDialogs, SettingsPagesAreLaidOutAtTheMonitorsDpi) {
   std::unique_ptr<FrmConfig> form = FrmConfig::Create();
   ASSERT_TRUE(form);
-  EXPECT_EQ(form->Dpi(), dpi_);
+  ExpectOpenedAtDpiThatFits(form->hwnd(), form->Dpi(), dpi_, 440, 512);
   const wchar_t* const pages[] = {L"settings_1_pattern", L"settings_2_options", L"settings_3_background",
                                   L"settings_4_advanced"};
-  for (uint32_t dpi : {dpi_, OtherDpi(dpi_)}) {
+  const uint32_t opened = form->Dpi();
+  for (uint32_t dpi : {opened, OtherDpi(dpi_)}) {
     SCOPED_TRACE(testing::Message() << "at " << dpi << " DPI");
     if (dpi != form->Dpi()) MoveToMonitorOfDpi(form->hwnd(), dpi);
     EXPECT_EQ(form->Dpi(), dpi);
@@ -323,7 +346,7 @@ TEST_F(DpiDialogs, SettingsPagesAreLaidOutAtTheMonitorsDpi) {
       SCOPED_TRACE(testing::Message() << "page " << page);
       SelectPage(*form, page);
       ExpectTidyLayout(form->hwnd(), dpi);
-      if (dpi == dpi_) SaveDialogPicture(form->hwnd(), Shot(pages[page - 1]));
+      if (dpi == opened) SaveDialogPicture(form->hwnd(), Shot(pages[page - 1]));
     }
     // The pictures are the design sizes scaled.
     EXPECT_EQ(form->PicReset()->Width(), ScaleForDpi(FrmConfig::kPatternSize, dpi));
@@ -351,13 +374,15 @@ TEST_F(DpiDialogs, VerificationAboutAndToolAreLaidOutAtTheMonitorsDpi) {
     SCOPED_TRACE(e2e::Utf8(c.name));
     std::unique_ptr<BaseWindow> form = c.open();
     ASSERT_TRUE(form);
-    for (uint32_t dpi : {dpi_, OtherDpi(dpi_)}) {
+    ExpectOpenedAtDpiThatFits(form->hwnd(), c.dpi(*form), dpi_, c.width96, c.height96);
+    const uint32_t opened = c.dpi(*form);
+    for (uint32_t dpi : {opened, OtherDpi(dpi_)}) {
       SCOPED_TRACE(testing::Message() << "at " << dpi << " DPI");
       if (dpi != c.dpi(*form)) MoveToMonitorOfDpi(form->hwnd(), dpi);
       EXPECT_EQ(c.dpi(*form), dpi);
       ExpectClientSize(form->hwnd(), c.width96, c.height96, dpi);
       ExpectTidyLayout(form->hwnd(), dpi);
-      if (dpi == dpi_) SaveDialogPicture(form->hwnd(), Shot(c.name));
+      if (dpi == opened) SaveDialogPicture(form->hwnd(), Shot(c.name));
     }
     form.reset();
   }
