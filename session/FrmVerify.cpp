@@ -4,6 +4,7 @@
 
 #include "core/ImageCache.h"
 #include "core/DialogLayout.h"
+#include "core/DialogPicture.h"
 #include "core/rules/ConfigRecord.h"
 
 namespace {
@@ -129,7 +130,7 @@ void FrmVerify::ReleaseGDI() {
 void FrmVerify::DrawRings(int slot, const std::vector<int32_t>& dots) {
   for (int32_t k : dots) {
     const DotLayout& d = Grid.DialogDots[k];
-    DrawImageSlot(VerifyGraphics.get(), slot, -1, d.Left, d.Top, kRing, kRing);
+    DrawSlotAtDpi(VerifyGraphics.get(), slot, d.Left, d.Top, kRing, kRing, layout_.Dpi());
   }
 }
 

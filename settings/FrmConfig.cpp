@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include "core/DialogLayout.h"
+#include "core/DialogPicture.h"
 #include "core/ProgramQuit.h"
 #include "core/ConfigFile.h"
 #include "core/ImageCache.h"
@@ -595,7 +596,7 @@ void FrmConfig::ReleaseGDI() {
 void FrmConfig::DrawPreview() {
   if (!ConfigPreviewGraphics) return;
   ClearGraphics(ConfigPreviewGraphics.get(), kWhite);
-  DrawImageSlot(ConfigPreviewGraphics.get(), kSlotBackground, -1, 0, 0, kPreviewWidth, kPreviewHeight);
+  DrawSlotAtDpi(ConfigPreviewGraphics.get(), kSlotBackground, 0, 0, kPreviewWidth, kPreviewHeight, layout_.Dpi());
   ConfigPreviewGraphics->Flush(Gdiplus::FlushIntentionSync);
   picBakImage_->Refresh();
 }
@@ -608,7 +609,7 @@ void FrmConfig::DrawGrid(const int32_t* pattern, std::size_t length, bool withPa
 
   ClearGraphics(g, kWhite);
   for (int k = 1; k <= dotCount; ++k) {
-    DrawImageSlot(g, kSlotSmallBlueRing, -1, dots[k].Left, dots[k].Top, kRingImageSize, kRingImageSize);
+    DrawSlotAtDpi(g, kSlotSmallBlueRing, dots[k].Left, dots[k].Top, kRingImageSize, kRingImageSize, layout_.Dpi());
   }
   if (withPattern && pattern) {
     if (ConfigPatternPen) {
@@ -617,7 +618,7 @@ void FrmConfig::DrawGrid(const int32_t* pattern, std::size_t length, bool withPa
       }
     }
     for (int32_t dot : PatternDots(pattern, length, dotCount)) {
-      DrawImageSlot(g, kSlotSmallRedRing, -1, dots[dot].Left, dots[dot].Top, kRingImageSize, kRingImageSize);
+      DrawSlotAtDpi(g, kSlotSmallRedRing, dots[dot].Left, dots[dot].Top, kRingImageSize, kRingImageSize, layout_.Dpi());
     }
   }
   g->Flush(Gdiplus::FlushIntentionSync);
