@@ -238,9 +238,17 @@ bool FrmConfig::BuildControls() {
 
   // Page 4: advanced.
   frames_[3] = MakeFrame(pages_[3], L" 高级选项: ");
-  for (std::size_t i = 0; i < notes_.size(); ++i)
-    notes_[i] = MakeLabel(pages_[3], kAdvancedNotes[i], SS_LEFT | SS_NOPREFIX);
-  for (int index = 4; index <= 7; ++index) button(pages_[3], index);
+  // Each explanation before its buttons.
+  auto note = [&](int i) {
+    notes_[static_cast<std::size_t>(i)] = MakeLabel(pages_[3], kAdvancedNotes[i], SS_LEFT | SS_NOPREFIX);
+  };
+  note(0);
+  button(pages_[3], 4);
+  button(pages_[3], 5);
+  note(1);
+  button(pages_[3], 6);
+  note(2);
+  button(pages_[3], 7);
 
   cmdConfig_ = MakeControl(L"BUTTON", L"确定", BS_DEFPUSHBUTTON | WS_TABSTOP, form, IDOK);
   for (HWND c : cmdReset_) {

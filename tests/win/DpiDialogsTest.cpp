@@ -431,11 +431,12 @@ TEST_F(DpiDialogs, PatternDrawnOnTheSettingsPictureAt144DpiIsRecognised) {
   const DotLayout& b = Grid.DialogDots[9];
   const int mx = ScaleForDpi((a.CenterX + b.CenterX) / 2, kDpi), my = ScaleForDpi((a.CenterY + b.CenterY) / 2, kDpi);
   EXPECT_EQ(form->PicReset()->Pixels()[my * form->PicReset()->Width() + mx] & 0xFFFFFF, 0x003FFFu);
-  SaveDialogPicture(form->hwnd(), L"settings_pattern_drawn_at_144dpi.png");
 
   SendMessageW(picture, WM_LBUTTONUP, 0, at(6, 0, 0));
   EXPECT_EQ(std::vector<int32_t>(Config.Pattern.begin() + 1, Config.Pattern.begin() + 6),
             (std::vector<int32_t>{1, 5, 9, 6, 0}))
       << "the pattern drawn at 144 DPI is stored";
+  // Taken once the drag is over: showing the dialog may move the pointer over the picture.
+  SaveDialogPicture(form->hwnd(), L"settings_pattern_drawn_at_144dpi.png");
   form->Unload();
 }
