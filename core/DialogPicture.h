@@ -10,7 +10,7 @@
 
 // Draws image slot `slot` (plane 0) into the design rectangle of a surface
 // scaled by dpi / 96: at the scaled rectangle in whole pixels, its edges
-// scaled as a dialog's controls are, with the picture's rim kept whole (the
-// pixels past its edges repeat it rather than fade to nothing). At 96 DPI
-// exactly DrawImageSlot.
+// scaled as a dialog's controls are, with the picture's rim kept whole (a
+// ring that touches the picture's edge stays round). At 96 DPI exactly
+// DrawImageSlot.
 void DrawSlotAtDpi(Gdiplus::Graphics* graphics, int slot, int x, int y, int width, int height, uint32_t dpi);
