@@ -5,11 +5,27 @@
 std::unique_ptr<PictureBox> PictureBox::Create(HWND parent, int id, int x, int y, int width, int height, bool bordered,
                                                const wchar_t* className) {
   std::unique_ptr<PictureBox> box(new PictureBox());
-  box->width_ = width;
-  box->height_ = height;
+  box->bordered_ = bordered;
+  if (!box->Allocate(width, height)) return nullptr;
+  const int border = bordered ? 2 : 0;
+  if (!box->CreateWindowOf(className, 0, WS_CHILD | WS_VISIBLE | (bordered ? WS_BORDER : 0), L"", x, y, width + border,
+                           height + border, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)))) {
+    return nullptr;
+  }
+  return box;
+}
+
+bool PictureBox::Allocate(int width, int height) {
+  surface_.reset();
+  if (dc_ && oldBitmap_) SelectObject(dc_.get(), oldBitmap_);
+  oldBitmap_ = nullptr;
+  dib_.reset();
+  bits_ = nullptr;
+  width_ = width;
+  height_ = height;
 
   WindowDc screen(nullptr);
-  box->dc_.reset(CreateCompatibleDC(screen.get()));
+  if (!dc_) dc_.reset(CreateCompatibleDC(screen.get()));
   BITMAPINFO bi{};
   bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
   bi.bmiHeader.biWidth = width;
@@ -18,21 +34,25 @@ std::unique_ptr<PictureBox> PictureBox::Create(HWND parent, int id, int x, int y
   bi.bmiHeader.biBitCount = 32;
   bi.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  box->dib_.reset(CreateDIBSection(screen.get(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
-  if (!box->dc_ || !box->dib_ || !bits) return nullptr;
-  box->bits_ = static_cast<uint32_t*>(bits);
-  box->oldBitmap_ = SelectObject(box->dc_.get(), box->dib_.get());
+  dib_.reset(CreateDIBSection(screen.get(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+  if (!dc_ || !dib_ || !bits) return false;
+  bits_ = static_cast<uint32_t*>(bits);
+  oldBitmap_ = SelectObject(dc_.get(), dib_.get());
   // Starts white, like an empty picture box.
-  for (int i = 0; i < width * height; ++i) box->bits_[i] = 0xFFFFFFFFu;
-  box->surface_ =
+  for (int i = 0; i < width * height; ++i) bits_[i] = 0xFFFFFFFFu;
+  surface_ =
       std::make_unique<Gdiplus::Bitmap>(width, height, width * 4, PixelFormat32bppPARGB, static_cast<BYTE*>(bits));
+  return true;
+}
 
-  const int border = bordered ? 2 : 0;
-  if (!box->CreateWindowOf(className, 0, WS_CHILD | WS_VISIBLE | (bordered ? WS_BORDER : 0), L"", x, y, width + border,
-                           height + border, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)))) {
-    return nullptr;
+bool PictureBox::Place(int x, int y, int width, int height) {
+  if ((width != width_ || height != height_) && !Allocate(width, height)) return false;
+  const int border = bordered_ ? 2 : 0;
+  if (hwnd_) {
+    SetWindowPos(hwnd_, nullptr, x, y, width + border, height + border, SWP_NOZORDER | SWP_NOACTIVATE);
+    InvalidateRect(hwnd_, nullptr, FALSE);
   }
-  return box;
+  return true;
 }
 
 PictureBox::~PictureBox() {

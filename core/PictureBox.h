@@ -29,6 +29,10 @@ class PictureBox : public BaseWindow {
   int Height() const { return height_; }
   // Shows the persistent image now.
   void Refresh();
+  // Moves the box to (x, y) of its parent with a picture of width x height
+  // (a dialog laid out at another DPI). A new size starts a new white
+  // picture: drawing objects made on the old Surface() must be made again.
+  bool Place(int x, int y, int width, int height);
 
   // Client coordinates in pixels.
   std::function<void(int x, int y)> MouseDown, MouseMove, MouseUp;
@@ -38,6 +42,7 @@ class PictureBox : public BaseWindow {
 
  private:
   PictureBox() = default;
+  bool Allocate(int width, int height);
   int width_ = 0, height_ = 0;
   UniqueMemDc dc_;
   UniqueBitmap dib_;
@@ -45,4 +50,5 @@ class PictureBox : public BaseWindow {
   uint32_t* bits_ = nullptr;
   std::unique_ptr<Gdiplus::Bitmap> surface_;
   bool pressed_ = false;
+  bool bordered_ = true;
 };

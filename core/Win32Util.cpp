@@ -1,6 +1,7 @@
 #include "core/Win32Util.h"
 
 #include "core/ProgramQuit.h"
+#include "core/rules/DpiScale.h"
 #include "core/rules/LockGuard.h"
 #include "core/rules/LockState.h"
 
@@ -180,19 +181,22 @@ LRESULT CALLBACK BaseWindow::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPAR
   return result;
 }
 
-HFONT DialogFont() {
-  // 14 pixels: at 12 a CJK face falls back to coarse embedded bitmaps and
-  // Chinese glyphs come out broken.
-  static HFONT font = [] {
+HFONT DialogFont(uint32_t dpi) {
+  // 14 pixels at 96 DPI: at 12 a CJK face falls back to coarse embedded
+  // bitmaps and Chinese glyphs come out broken.
+  static std::map<uint32_t, UniqueFont> fonts;
+  if (dpi == 0) dpi = kDesignDpi;
+  UniqueFont& font = fonts[dpi];
+  if (!font) {
     LOGFONTW lf{};
-    lf.lfHeight = -14;
+    lf.lfHeight = FontHeightForDpi(-14, dpi);
     lf.lfWeight = FW_NORMAL;
     lf.lfCharSet = DEFAULT_CHARSET;
     lf.lfQuality = ANTIALIASED_QUALITY;
     wcscpy(lf.lfFaceName, L"Arial");
-    return CreateFontIndirectW(&lf);
-  }();
-  return font;
+    font.reset(CreateFontIndirectW(&lf));
+  }
+  return font.get();
 }
 
 HICON LoadAppIcon(int size) {

@@ -4,6 +4,7 @@
 // seam, the pumping of pending messages, and a base for window classes.
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -185,8 +186,9 @@ class BaseWindow {
   HWND hwnd_ = nullptr;
 };
 
-// The font of every dialog (created once, lives as long as the process).
-HFONT DialogFont();
+// The font of every dialog at a DPI (96: the design size). One font per DPI,
+// made on first use and kept for the life of the process.
+HFONT DialogFont(uint32_t dpi = 96);
 
 // Loads the program icon (icon group 1) at the given size; the caller owns it.
 HICON LoadAppIcon(int size);

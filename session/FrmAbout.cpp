@@ -4,6 +4,7 @@
 #include <shellapi.h>
 #include <windowsx.h>
 
+#include "core/DialogLayout.h"
 #include "core/rules/ProgramText.h"
 
 namespace {
@@ -15,9 +16,16 @@ constexpr int kIdLabAbout = 10, kIdLabHome0 = 11, kIdCommand1 = IDOK;
 
 const wchar_t* const kLinkClass = L"PadlumeLinkLabel";
 
-HFONT MakeFont(bool underline) {
+// Design places (pixels at 96 DPI).
+constexpr RECT kLabAbout{149, 20, 149 + 280, 20 + 64};
+constexpr int kLinkLeft = 150;
+constexpr int kLinkTops[2] = {159, 183};  // 2385 and 2745 twips
+constexpr int kOkWidth = 107, kOkHeight = 25, kOkMargin = 12;
+constexpr int kProductIconSize = 128, kSmallIconSize = 16;
+
+HFONT MakeFont(uint32_t dpi, bool underline) {
   LOGFONTW lf{};
-  GetObjectW(DialogFont(), sizeof(lf), &lf);
+  GetObjectW(DialogFont(dpi), sizeof(lf), &lf);
   lf.lfUnderline = underline ? TRUE : FALSE;
   return CreateFontIndirectW(&lf);
 }
@@ -39,28 +47,25 @@ std::unique_ptr<FrmAbout> FrmAbout::Create(Closed closed) {
   form->closed_ = std::move(closed);
   const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
   const DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
-  RECT frame{0, 0, kClientWidth, kClientHeight};
-  AdjustWindowRectEx(&frame, style, FALSE, exStyle);
-  const int width = frame.right - frame.left, height = frame.bottom - frame.top;
+  form->layout_.SetDpi(DpiForNewDialog(kClientWidth, kClientHeight, style, exStyle));
+  const SIZE frame = form->layout_.WindowSize(kClientWidth, kClientHeight, style, exStyle, DpiWhereDialogsOpen());
+  const int width = frame.cx, height = frame.cy;
   const int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2, y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
   if (!form->CreateWindowOf(L"PadlumeFrmAbout", exStyle, style, L"关于Ovix电脑锁", x, y, width, height, nullptr,
                             nullptr, SharedAppIcon(32), GetSysColorBrush(COLOR_BTNFACE))) {
     return nullptr;
   }
+  form->layout_.SizeClient(form->hwnd(), kClientWidth, kClientHeight);
   HWND h = form->hwnd();
   HINSTANCE instance = GetModuleHandleW(nullptr);
   SendMessageW(h, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(SharedAppIcon(16)));
-  form->productIcon_.reset(LoadAppIcon(128));
-  form->smallIcon_.reset(LoadAppIcon(16));
-  form->linkFont_.reset(MakeFont(false));
-  form->underlinedFont_.reset(MakeFont(true));
+  form->MakePicturesAndFonts();
 
   // Form_Load: the product text.
   const FileVersion v = GetProgramVersion();
-  form->labAbout_ = CreateWindowExW(0, L"STATIC", AboutText(v.Major, v.Minor, v.Revision).c_str(),
-                                    WS_CHILD | WS_VISIBLE | SS_LEFT, 149, 20, 280, 64, h,
-                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(kIdLabAbout)), instance, nullptr);
-  SendMessageW(form->labAbout_, WM_SETFONT, reinterpret_cast<WPARAM>(DialogFont()), FALSE);
+  form->labAbout_ =
+      CreateWindowExW(0, L"STATIC", AboutText(v.Major, v.Minor, v.Revision).c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT, 0,
+                      0, 0, 0, h, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kIdLabAbout)), instance, nullptr);
 
   WNDCLASSEXW wc{};
   if (!GetClassInfoExW(instance, kLinkClass, &wc)) {
@@ -73,19 +78,47 @@ std::unique_ptr<FrmAbout> FrmAbout::Create(Closed closed) {
     RegisterClassExW(&wc);
   }
   const std::wstring captions[2] = {HomeLinkCaption(), SupportLinkCaption()};
-  const int tops[2] = {159, 183};  // 2385 and 2745 twips
   for (int i = 0; i < 2; ++i) {
-    const SIZE size = TextSize(form->underlinedFont_.get(), captions[i]);
-    form->labHome_[i] = CreateWindowExW(
-        0, kLinkClass, captions[i].c_str(), WS_CHILD | WS_VISIBLE, 150, tops[i], size.cx + 2, size.cy + 2, h,
-        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kIdLabHome0 + i)), instance, form.get());
+    form->labHome_[i] =
+        CreateWindowExW(0, kLinkClass, captions[i].c_str(), WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, h,
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kIdLabHome0 + i)), instance, form.get());
   }
 
-  HWND ok = CreateWindowExW(0, L"BUTTON", L"&OK", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON,
-                            kClientWidth - 107 - 12, kClientHeight - 25 - 12, 107, 25, h,
-                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(kIdCommand1)), instance, nullptr);
-  SendMessageW(ok, WM_SETFONT, reinterpret_cast<WPARAM>(DialogFont()), FALSE);
+  form->command1_ =
+      CreateWindowExW(0, L"BUTTON", L"&OK", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 0, 0, 0, h,
+                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(kIdCommand1)), instance, nullptr);
+  form->Layout();
   return form;
+}
+
+void FrmAbout::MakePicturesAndFonts() {
+  const uint32_t dpi = layout_.Dpi();
+  productIcon_.reset(LoadAppIcon(layout_.Scale(kProductIconSize)));
+  smallIcon_.reset(LoadAppIcon(layout_.Scale(kSmallIconSize)));
+  linkFont_.reset(MakeFont(dpi, false));
+  underlinedFont_.reset(MakeFont(dpi, true));
+}
+
+void FrmAbout::Layout() {
+  layout_.PlaceWrappedLabel(labAbout_, kLabAbout.left, kLabAbout.top, kLabAbout.right - kLabAbout.left,
+                            kLabAbout.bottom - kLabAbout.top);
+  for (int i = 0; i < 2; ++i) {
+    // As wide and tall as the underlined caption, plus a pixel on each side.
+    wchar_t caption[256] = {};
+    GetWindowTextW(labHome_[i], caption, 256);
+    const SIZE size = TextSize(underlinedFont_.get(), caption);
+    layout_.Place(labHome_[i], kLinkLeft, kLinkTops[i], layout_.Unscale(size.cx) + 2, layout_.Unscale(size.cy) + 2,
+                  linkFont_.get());
+  }
+  layout_.Place(command1_, kClientWidth - kOkWidth - kOkMargin, kClientHeight - kOkHeight - kOkMargin, kOkWidth,
+                kOkHeight);
+}
+
+void FrmAbout::FollowDpi(uint32_t dpi) {
+  layout_.SetDpi(dpi);
+  MakePicturesAndFonts();
+  Layout();
+  InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
 FrmAbout::~FrmAbout() { Destroy(); }
@@ -110,10 +143,13 @@ void FrmAbout::LabHome_Click(int index) {
 
 void FrmAbout::Paint(HDC dc) {
   // Image1: the product picture; Image2: the separator line; Image3: the small picture.
-  DrawIconEx(dc, 10, 20, productIcon_.get(), 128, 128, 0, nullptr, DI_NORMAL);
-  RECT line{150, 146, 150 + 242, 146 + 3};
+  const DialogLayout& l = layout_;
+  const int product = l.Scale(kProductIconSize), small = l.Scale(kSmallIconSize);
+  DrawIconEx(dc, l.Scale(10), l.Scale(20), productIcon_.get(), product, product, 0, nullptr, DI_NORMAL);
+  RECT line = l.ScaledRect(150, 146, 242, 3);
   DrawEdge(dc, &line, EDGE_ETCHED, BF_TOP);
-  DrawIconEx(dc, 12, kClientHeight - 16 - 16, smallIcon_.get(), 16, 16, 0, nullptr, DI_NORMAL);
+  DrawIconEx(dc, l.Scale(12), l.Scale(kClientHeight - 16 - kSmallIconSize), smallIcon_.get(), small, small, 0, nullptr,
+             DI_NORMAL);
 }
 
 LRESULT CALLBACK FrmAbout::LinkProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -190,6 +226,9 @@ LRESULT FrmAbout::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_CLOSE:
       if (closed_) closed_();
+      return 0;
+    case WM_DPICHANGED:
+      FollowDpi(FollowDpiChange(hwnd_, wParam, lParam, kClientWidth, kClientHeight));
       return 0;
     default:
       break;

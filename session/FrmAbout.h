@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/DialogLayout.h"
 #include "core/Win32Util.h"
 
 class FrmAbout : public BaseWindow {
@@ -19,6 +20,9 @@ class FrmAbout : public BaseWindow {
   HWND LabAbout() const { return labAbout_; }
   HWND LabHome(int index) const { return labHome_[index]; }
   bool LinkUnderlined(int index) const { return underlined_[index]; }
+  HWND Command1() const { return command1_; }
+  // The DPI the box is laid out at.
+  uint32_t Dpi() const { return layout_.Dpi(); }
 
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
@@ -30,9 +34,16 @@ class FrmAbout : public BaseWindow {
   void LabHome_Click(int index);
   void SetUnderline(int index, bool on);
   void Paint(HDC dc);
+  // The pictures and link fonts of the layout's DPI.
+  void MakePicturesAndFonts();
+  // Places the controls at the layout's DPI.
+  void Layout();
+  void FollowDpi(uint32_t dpi);
   static LRESULT CALLBACK LinkProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
+  DialogLayout layout_;
   HWND labAbout_ = nullptr;
+  HWND command1_ = nullptr;
   std::array<HWND, 2> labHome_{};
   std::array<bool, 2> underlined_{};
   UniqueFont linkFont_;

@@ -3,6 +3,8 @@
 #include "session/FrmVerify.h"
 
 #include "core/ImageCache.h"
+#include "core/DialogLayout.h"
+#include "core/DialogPicture.h"
 #include "core/rules/ConfigRecord.h"
 
 namespace {
@@ -19,11 +21,19 @@ constexpr DWORD kShowPatternMs = 500;
 // picture go only after the picture's mouse handler has returned.
 constexpr UINT kPatternVerified = WM_APP + 1;
 
-HWND MakeChild(HWND parent, const wchar_t* cls, const wchar_t* text, DWORD style, int x, int y, int w, int h, int id) {
-  HWND child = CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, parent,
-                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
-  SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(DialogFont()), FALSE);
-  return child;
+// Label1, PicVerify and CmdCancel at their design places (twips / 15).
+constexpr RECT kLabel1{4, 10, 4 + 349, 10 + 15};
+constexpr POINT kPicVerify{17, 37};
+constexpr RECT kCmdCancel{136, 372, 136 + 90, 372 + 23};
+
+// Placed by Layout().
+HWND MakeChild(HWND parent, const wchar_t* cls, const wchar_t* text, DWORD style, int id) {
+  return CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, parent,
+                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
+}
+
+void Place(const DialogLayout& layout, HWND child, const RECT& r) {
+  layout.Place(child, r.left, r.top, r.right - r.left, r.bottom - r.top);
 }
 
 }  // namespace
@@ -33,29 +43,32 @@ std::unique_ptr<FrmVerify> FrmVerify::Create(Closed closed) {
   form->closed_ = std::move(closed);
   const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
   const DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
-  RECT frame{0, 0, kClientWidth, kClientHeight};
-  AdjustWindowRectEx(&frame, style, FALSE, exStyle);
-  const int width = frame.right - frame.left, height = frame.bottom - frame.top;
+  form->layout_.SetDpi(DpiForNewDialog(kClientWidth, kClientHeight, style, exStyle));
+  const SIZE frame = form->layout_.WindowSize(kClientWidth, kClientHeight, style, exStyle, DpiWhereDialogsOpen());
+  const int width = frame.cx, height = frame.cy;
   const int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2, y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
   if (!form->CreateWindowOf(L"PadlumeFrmVerify", exStyle, style, L"Ovix电脑锁 - 验证用户", x, y, width, height, nullptr,
                             nullptr, SharedAppIcon(32), GetSysColorBrush(COLOR_BTNFACE))) {
     return nullptr;
   }
+  form->layout_.SizeClient(form->hwnd(), kClientWidth, kClientHeight);
   HWND h = form->hwnd();
   SendMessageW(h, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(SharedAppIcon(16)));
-  // Label1, PicVerify, CmdCancel at their design places (twips / 15).
-  MakeChild(h, L"STATIC", L"在进入设置前请先输入你的解锁模式", SS_LEFT, 4, 10, 349, 15, 1);
-  form->picVerify_ = PictureBox::Create(h, 2, 17, 37, kPanel, kPanel, false, L"PadlumePicVerify");
+  form->label1_ = MakeChild(h, L"STATIC", L"在进入设置前请先输入你的解锁模式", SS_LEFT, 1);
+  form->picVerify_ = PictureBox::Create(h, 2, kPicVerify.x, kPicVerify.y, kPanel, kPanel, false, L"PadlumePicVerify");
   if (!form->picVerify_) return nullptr;
+  // The picture is drawn at the dialog's DPI; the hit test works in the
+  // 320-pixel design panel.
   FrmVerify* self = form.get();
   form->picVerify_->MouseDown = [self](int x, int y) {
-    self->PicVerify_MouseDown(static_cast<float>(x), static_cast<float>(y));
+    self->PicVerify_MouseDown(self->layout_.ToDesign(x), self->layout_.ToDesign(y));
   };
   form->picVerify_->MouseMove = [self](int x, int y) {
-    self->PicVerify_MouseMove(static_cast<float>(x), static_cast<float>(y));
+    self->PicVerify_MouseMove(self->layout_.ToDesign(x), self->layout_.ToDesign(y));
   };
   form->picVerify_->MouseUp = [self](int, int) { self->PicVerify_MouseUp(); };
-  MakeChild(h, L"BUTTON", L"取 消", WS_TABSTOP | BS_PUSHBUTTON, 136, 372, 90, 23, IDCANCEL);
+  form->cmdCancel_ = MakeChild(h, L"BUTTON", L"取 消", WS_TABSTOP | BS_PUSHBUTTON, IDCANCEL);
+  form->Layout();
 
   // Form_Load
   form->IniConfigData();
@@ -71,6 +84,25 @@ FrmVerify::~FrmVerify() {
   SetProcessWorkingSetSize(GetCurrentProcess(), static_cast<SIZE_T>(-1), static_cast<SIZE_T>(-1));
 }
 
+void FrmVerify::Layout() {
+  layout_.PlaceLabel(label1_, kLabel1.left, kLabel1.top, kLabel1.right - kLabel1.left, kLabel1.bottom - kLabel1.top);
+  Place(layout_, cmdCancel_, kCmdCancel);
+  picVerify_->Place(layout_.Scale(kPicVerify.x), layout_.Scale(kPicVerify.y), layout_.Scale(kPanel),
+                    layout_.Scale(kPanel));
+}
+
+void FrmVerify::FollowDpi(uint32_t dpi) {
+  layout_.SetDpi(dpi);
+  ReleaseGDI();
+  Layout();
+  CreateGDI();
+  if (PatternDots(drawnPattern_.Dots(), Grid.DotCount()).empty()) {
+    VerifyPatternNormal();
+  } else {
+    VerifyPatternAction();
+  }
+}
+
 void FrmVerify::IniConfigData() {
   drawnPattern_.Reset(Grid.DotCount());
   isDrawing_ = false;
@@ -83,6 +115,9 @@ bool FrmVerify::CreateGDI() {
   if (VerifyGraphics) {
     VerifyGraphics->SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
     VerifyGraphics->SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+    // Drawn in the design panel's pixels, scaled to the dialog's DPI.
+    const float scale = static_cast<float>(layout_.Dpi()) / kDesignDpi;
+    VerifyGraphics->ScaleTransform(scale, scale);
   }
   return VerifyGraphics != nullptr;
 }
@@ -95,7 +130,7 @@ void FrmVerify::ReleaseGDI() {
 void FrmVerify::DrawRings(int slot, const std::vector<int32_t>& dots) {
   for (int32_t k : dots) {
     const DotLayout& d = Grid.DialogDots[k];
-    DrawImageSlot(VerifyGraphics.get(), slot, -1, d.Left, d.Top, kRing, kRing);
+    DrawSlotAtDpi(VerifyGraphics.get(), slot, d.Left, d.Top, kRing, kRing, layout_.Dpi());
   }
 }
 
@@ -168,6 +203,9 @@ LRESULT FrmVerify::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_CLOSE:
       if (closed_) closed_(false);
+      return 0;
+    case WM_DPICHANGED:
+      FollowDpi(FollowDpiChange(hwnd_, wParam, lParam, kClientWidth, kClientHeight));
       return 0;
     default:
       break;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/DialogLayout.h"
 #include "core/PictureBox.h"
 #include "core/Win32Util.h"
 #include "lockscreen/rules/GridModel.h"
@@ -29,6 +30,8 @@ class FrmVerify : public BaseWindow {
 
   HWND PicVerify() const { return picVerify_ ? picVerify_->hwnd() : nullptr; }
   const PatternDraft& DrawnPattern() const { return drawnPattern_; }
+  // The DPI the dialog is laid out at.
+  uint32_t Dpi() const { return layout_.Dpi(); }
 
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
@@ -38,12 +41,19 @@ class FrmVerify : public BaseWindow {
   bool CreateGDI();
   void ReleaseGDI();
   void DrawRings(int slot, const std::vector<int32_t>& dots);
+  // Places the controls at the layout's DPI.
+  void Layout();
+  // Laid out, the picture made and drawn again at a new DPI.
+  void FollowDpi(uint32_t dpi);
 
   void PicVerify_MouseDown(float x, float y);
   void PicVerify_MouseMove(float x, float y);
   void PicVerify_MouseUp();
 
   Closed closed_;
+  DialogLayout layout_;
+  HWND label1_ = nullptr;
+  HWND cmdCancel_ = nullptr;
   // PicVerify: the 320 x 320 picture without a border, drawn by GDI+.
   std::unique_ptr<PictureBox> picVerify_;
   PatternDraft drawnPattern_;

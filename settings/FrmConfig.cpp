@@ -3,6 +3,8 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include "core/DialogLayout.h"
+#include "core/DialogPicture.h"
 #include "core/ProgramQuit.h"
 #include "core/ConfigFile.h"
 #include "core/ImageCache.h"
@@ -106,39 +108,21 @@ const wchar_t* PageClass() {
   return name;
 }
 
-HWND MakeControl(const wchar_t* cls, const wchar_t* text, DWORD style, int x, int y, int w, int h, HWND parent,
-                 int id = 0, DWORD exStyle = 0) {
-  HWND hwnd = CreateWindowExW(exStyle, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, parent,
-                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
-  if (hwnd) SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(DialogFont()), FALSE);
-  return hwnd;
+// Controls are made where Layout() places them.
+HWND MakeControl(const wchar_t* cls, const wchar_t* text, DWORD style, HWND parent, int id = 0, DWORD exStyle = 0) {
+  return CreateWindowExW(exStyle, cls, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, parent,
+                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
 }
 
-HWND MakeFrame(HWND page, const wchar_t* caption, int x, int y, int w, int h) {
-  return MakeControl(L"BUTTON", caption, BS_GROUPBOX, x, y, w, h, page);
+HWND MakeFrame(HWND page, const wchar_t* caption) { return MakeControl(L"BUTTON", caption, BS_GROUPBOX, page); }
+
+HWND MakeLabel(HWND page, const wchar_t* text, DWORD style = SS_LEFT) {
+  return MakeControl(L"STATIC", text, style, page);
 }
 
-HWND MakeLabel(HWND page, const wchar_t* text, int x, int y, int w, int h) {
-  return MakeControl(L"STATIC", text, SS_LEFT, x, y, w, h, page);
-}
-
-// A word-wrapped label as tall as its text needs; returns that height.
-int MakeWrappedLabel(HWND page, const wchar_t* text, int x, int y, int w) {
-  RECT r{0, 0, w, 0};
-  {
-    WindowDc dc(page);
-    SelectedObject font(dc.get(), DialogFont());
-    DrawTextW(dc.get(), text, -1, &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
-  }
-  const int h = r.bottom - r.top + 2;
-  MakeControl(L"STATIC", text, SS_LEFT | SS_NOPREFIX, x, y, w, h, page);
-  return h;
-}
-
-HWND MakeCombo(HWND page, OptionList list, int x, int y, int w) {
-  // The height includes the dropped list.
-  HWND combo = MakeControl(L"COMBOBOX", L"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, x, y, w, 320, page,
-                           kIdComb + static_cast<int>(list));
+HWND MakeCombo(HWND page, OptionList list) {
+  HWND combo =
+      MakeControl(L"COMBOBOX", L"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, page, kIdComb + static_cast<int>(list));
   for (const std::wstring& item : OptionItems(list)) {
     SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
   }
@@ -181,17 +165,13 @@ std::unique_ptr<FrmConfig> FrmConfig::Create() {
   std::unique_ptr<FrmConfig> form(new FrmConfig());
   const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
   const DWORD exStyle = WS_EX_CONTROLPARENT;
-  RECT r{0, 0, kClientWidth, kClientHeight};
-  AdjustWindowRectEx(&r, style, FALSE, exStyle);
-  const int w = r.right - r.left, h = r.bottom - r.top;
-  RECT work{};
-  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-  const int x = work.left + ((work.right - work.left) - w) / 2;
-  const int y = work.top + ((work.bottom - work.top) - h) / 2;
-  if (!form->CreateWindowOf(L"PadlumeFrmConfig", exStyle, style, kCaption, x, y, w, h, nullptr, nullptr, nullptr,
-                            reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1))) {
+  form->layout_.SetDpi(DpiForNewDialog(kClientWidth, kClientHeight, style, exStyle));
+  const RECT r = CentredDialogRect(form->layout_, kClientWidth, kClientHeight, style, exStyle);
+  if (!form->CreateWindowOf(L"PadlumeFrmConfig", exStyle, style, kCaption, r.left, r.top, r.right - r.left,
+                            r.bottom - r.top, nullptr, nullptr, nullptr, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1))) {
     return nullptr;
   }
+  form->layout_.SizeClient(form->hwnd(), kClientWidth, kClientHeight);
   SendMessageW(form->hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(SharedAppIcon(32)));
   SendMessageW(form->hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(SharedAppIcon(16)));
   if (!form->BuildControls()) return nullptr;
@@ -203,8 +183,7 @@ FrmConfig::~FrmConfig() { Unload(); }
 
 bool FrmConfig::BuildControls() {
   HWND form = hwnd_;
-  tab_ = MakeControl(WC_TABCONTROLW, L"", WS_CLIPSIBLINGS | WS_TABSTOP, kTabLeft, kTabTop, kTabWidth, kTabHeight, form,
-                     kIdTab);
+  tab_ = MakeControl(WC_TABCONTROLW, L"", WS_CLIPSIBLINGS | WS_TABSTOP, form, kIdTab);
   if (!tab_) return false;
   for (int i = 0; i < kTabCount; ++i) {
     TCITEMW item{};
@@ -213,95 +192,175 @@ bool FrmConfig::BuildControls() {
     SendMessageW(tab_, TCM_INSERTITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
   }
   // The pages lie over the tab strip's display area, all at the same place.
-  RECT area{kTabLeft, kTabTop, kTabLeft + kTabWidth, kTabTop + kTabHeight};
-  SendMessageW(tab_, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));
-  const int pw = area.right - area.left, ph = area.bottom - area.top;
   for (int i = 0; i < kTabCount; ++i) {
     pages_[static_cast<std::size_t>(i)] =
         CreateWindowExW(WS_EX_CONTROLPARENT, PageClass(), L"", WS_CHILD | WS_CLIPSIBLINGS | (i == 0 ? WS_VISIBLE : 0),
-                        area.left, area.top, pw, ph, form, nullptr, GetModuleHandleW(nullptr), nullptr);
+                        0, 0, 0, 0, form, nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!pages_[static_cast<std::size_t>(i)]) return false;
     SetWindowPos(pages_[static_cast<std::size_t>(i)], HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   }
-  const int frameW = pw - 16;
-  auto button = [&](HWND page, int index, int x, int y, int w) {
+  auto button = [&](HWND page, int index) {
     cmdReset_[static_cast<std::size_t>(index)] =
-        MakeControl(L"BUTTON", kCmdResetCaptions[index], BS_PUSHBUTTON | WS_TABSTOP, x, y, w, kButtonHeight, page,
-                    kIdCmdReset + index);
+        MakeControl(L"BUTTON", kCmdResetCaptions[index], BS_PUSHBUTTON | WS_TABSTOP, page, kIdCmdReset + index);
   };
+  auto combo = [&](HWND page, OptionList list) { combos_[static_cast<int>(list)] = MakeCombo(page, list); };
+  // The pictures are drawn at the dialog's DPI; the hit test works in the
+  // 320-pixel design panel.
+  auto design = [this](int pixels) { return layout_.ToDesign(pixels); };
 
   // Page 1: the pattern.
-  {
-    HWND page = pages_[0];
-    const int picX = (pw - (kPatternSize + 2)) / 2;
-    MakeFrame(page, L" 解锁模式: ", 8, 4, frameW, kPatternSize + 2 + 36);
-    picReset_ = PictureBox::Create(page, kIdPicReset, picX, 26, kPatternSize, kPatternSize);
-    if (!picReset_) return false;
-    picReset_->MouseDown = [this](int x, int y) { PicReset_MouseDown(x, y); };
-    picReset_->MouseMove = [this](int x, int y) { PicReset_MouseMove(x, y); };
-    picReset_->MouseUp = [this](int x, int y) { PicReset_MouseUp(x, y); };
-    const int rowY = 4 + kPatternSize + 2 + 36 + 12;
-    combos_[static_cast<int>(OptionList::Grid)] = MakeCombo(page, OptionList::Grid, picX, rowY + 2, 130);
-    button(page, 0, picX + 134, rowY, 92);
-    button(page, 3, picX + 230, rowY, 92);
-  }
+  frames_[0] = MakeFrame(pages_[0], L" 解锁模式: ");
+  picReset_ = PictureBox::Create(pages_[0], kIdPicReset, 0, 0, kPatternSize, kPatternSize);
+  if (!picReset_) return false;
+  picReset_->MouseDown = [this, design](int x, int y) { PicReset_MouseDown(design(x), design(y)); };
+  picReset_->MouseMove = [this, design](int x, int y) { PicReset_MouseMove(design(x), design(y)); };
+  picReset_->MouseUp = [this, design](int x, int y) { PicReset_MouseUp(design(x), design(y)); };
+  combo(pages_[0], OptionList::Grid);
+  button(pages_[0], 0);
+  button(pages_[0], 3);
 
   // Page 2: the options.
-  {
-    HWND page = pages_[1];
-    MakeFrame(page, L" 选项: ", 8, 4, frameW, ph - 12);
-    const int labelX = 22, comboX = 256, comboW = frameW - comboX - 6;
-    int y = 32;
-    for (const OptionRow& row : kOptionRows) {
-      MakeLabel(page, row.Label, labelX, y + 4, comboX - labelX - 4, 18);
-      combos_[static_cast<int>(row.List)] = MakeCombo(page, row.List, comboX, y, comboW);
-      y += 36;
-    }
-    MakeLabel(page, L"警示语：", labelX, y + 6, 200, 18);
-    txtAlertWord_ = MakeControl(L"EDIT", L"", ES_AUTOHSCROLL | WS_TABSTOP, labelX, y + 28, comboX + comboW - labelX, 24,
-                                page, kIdTxtAlertWord, WS_EX_CLIENTEDGE);
+  frames_[1] = MakeFrame(pages_[1], L" 选项: ");
+  for (std::size_t i = 0; i < std::size(kOptionRows); ++i) {
+    optionLabels_[i] = MakeLabel(pages_[1], kOptionRows[i].Label);
+    combo(pages_[1], kOptionRows[i].List);
   }
+  optionLabels_[std::size(kOptionRows)] = MakeLabel(pages_[1], L"警示语：");
+  txtAlertWord_ = MakeControl(L"EDIT", L"", ES_AUTOHSCROLL | WS_TABSTOP, pages_[1], kIdTxtAlertWord, WS_EX_CLIENTEDGE);
 
   // Page 3: the background picture.
-  {
-    HWND page = pages_[2];
-    const int picX = (pw - (kPreviewWidth + 2)) / 2;
-    MakeFrame(page, L" 背景图片: ", 8, 4, frameW, kPreviewHeight + 2 + 36);
-    picBakImage_ = PictureBox::Create(page, kIdPicBakImage, picX, 26, kPreviewWidth, kPreviewHeight);
-    if (!picBakImage_) return false;
-    const int rowY = 4 + kPreviewHeight + 2 + 36 + 12;
-    button(page, 1, picX, rowY, 92);
-    button(page, 2, picX + 98, rowY, 92);
-    combos_[static_cast<int>(OptionList::Effect)] = MakeCombo(page, OptionList::Effect, picX + 196, rowY + 2, 126);
-  }
+  frames_[2] = MakeFrame(pages_[2], L" 背景图片: ");
+  picBakImage_ = PictureBox::Create(pages_[2], kIdPicBakImage, 0, 0, kPreviewWidth, kPreviewHeight);
+  if (!picBakImage_) return false;
+  button(pages_[2], 1);
+  button(pages_[2], 2);
+  combo(pages_[2], OptionList::Effect);
 
   // Page 4: advanced.
-  {
-    HWND page = pages_[3];
-    MakeFrame(page, L" 高级选项: ", 8, 4, frameW, ph - 12);
-    const int x = 22, w = frameW - 28;
-    int y = 28;
-    y += MakeWrappedLabel(page, kAdvancedNotes[0], x, y, w) + 6;
-    button(page, 4, x, y, w);
-    y += kButtonHeight + 6;
-    button(page, 5, x, y, w);
-    y += kButtonHeight + 18;
-    y += MakeWrappedLabel(page, kAdvancedNotes[1], x, y, w) + 6;
-    button(page, 6, x, y, w);
-    y += kButtonHeight + 18;
-    y += MakeWrappedLabel(page, kAdvancedNotes[2], x, y, w) + 6;
-    button(page, 7, x, y, w);
-  }
+  frames_[3] = MakeFrame(pages_[3], L" 高级选项: ");
+  // Each explanation before its buttons.
+  auto note = [&](int i) {
+    notes_[static_cast<std::size_t>(i)] = MakeLabel(pages_[3], kAdvancedNotes[i], SS_LEFT | SS_NOPREFIX);
+  };
+  note(0);
+  button(pages_[3], 4);
+  button(pages_[3], 5);
+  note(1);
+  button(pages_[3], 6);
+  note(2);
+  button(pages_[3], 7);
 
-  cmdConfig_ = MakeControl(L"BUTTON", L"确定", BS_DEFPUSHBUTTON | WS_TABSTOP, kClientWidth - 8 - 96,
-                           kTabTop + kTabHeight + 12, 96, 30, form, IDOK);
+  cmdConfig_ = MakeControl(L"BUTTON", L"确定", BS_DEFPUSHBUTTON | WS_TABSTOP, form, IDOK);
   for (HWND c : cmdReset_) {
     if (!c) return false;
   }
   for (HWND c : combos_) {
     if (!c) return false;
   }
-  return cmdConfig_ && txtAlertWord_;
+  if (!cmdConfig_ || !txtAlertWord_) return false;
+  Layout();
+  return true;
+}
+
+void FrmConfig::Layout() {
+  const DialogLayout& l = layout_;
+  l.Place(tab_, kTabLeft, kTabTop, kTabWidth, kTabHeight);
+  // The pages cover the tab strip's display area (which depends on the font
+  // of the tabs); their contents are laid out in design pixels of that area.
+  RECT area = l.ScaledRect(kTabLeft, kTabTop, kTabWidth, kTabHeight);
+  SendMessageW(tab_, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));
+  for (HWND page : pages_) {
+    SetWindowPos(page, nullptr, area.left, area.top, area.right - area.left, area.bottom - area.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  const int pw = static_cast<int>(static_cast<int64_t>(area.right - area.left) * kDesignDpi / l.Dpi());
+  const int ph = static_cast<int>(static_cast<int64_t>(area.bottom - area.top) * kDesignDpi / l.Dpi());
+  const int frameW = pw - 16;
+  auto button = [&](int index, int x, int y, int w) {
+    l.Place(cmdReset_[static_cast<std::size_t>(index)], x, y, w, kButtonHeight);
+  };
+  // A combo box's height includes its dropped list.
+  auto combo = [&](OptionList list, int x, int y, int w) { l.Place(Comb(list), x, y, w, 320); };
+  // The picture boxes have a one-pixel border around the picture.
+  auto picture = [&](PictureBox& box, int x, int y, int w, int h) {
+    const RECT r = l.ScaledRect(x, y, w, h);
+    box.Place(r.left, r.top, l.Scale(w), l.Scale(h));
+  };
+
+  // Page 1: the pattern.
+  {
+    const int picX = (pw - (kPatternSize + 2)) / 2;
+    l.Place(frames_[0], 8, 4, frameW, kPatternSize + 2 + 36);
+    picture(*picReset_, picX, 26, kPatternSize, kPatternSize);
+    const int rowY = 4 + kPatternSize + 2 + 36 + 12;
+    combo(OptionList::Grid, picX, rowY + 2, 130);
+    button(0, picX + 134, rowY, 92);
+    button(3, picX + 230, rowY, 92);
+  }
+
+  // Page 2: the options.
+  {
+    l.Place(frames_[1], 8, 4, frameW, ph - 12);
+    const int labelX = 22, comboX = 256, comboW = frameW - comboX - 6;
+    int y = 32;
+    for (std::size_t i = 0; i < std::size(kOptionRows); ++i) {
+      l.PlaceLabel(optionLabels_[i], labelX, y + 4, comboX - labelX - 4, 18);
+      combo(kOptionRows[i].List, comboX, y, comboW);
+      y += 36;
+    }
+    l.PlaceLabel(optionLabels_[std::size(kOptionRows)], labelX, y + 6, 200, 18);
+    l.Place(txtAlertWord_, labelX, y + 28, comboX + comboW - labelX, 24);
+  }
+
+  // Page 3: the background picture.
+  {
+    const int picX = (pw - (kPreviewWidth + 2)) / 2;
+    l.Place(frames_[2], 8, 4, frameW, kPreviewHeight + 2 + 36);
+    picture(*picBakImage_, picX, 26, kPreviewWidth, kPreviewHeight);
+    const int rowY = 4 + kPreviewHeight + 2 + 36 + 12;
+    button(1, picX, rowY, 92);
+    button(2, picX + 98, rowY, 92);
+    combo(OptionList::Effect, picX + 196, rowY + 2, 126);
+  }
+
+  // Page 4: advanced; each note as tall as its text needs at this DPI.
+  {
+    l.Place(frames_[3], 8, 4, frameW, ph - 12);
+    const int x = 22, w = frameW - 28;
+    int y = 28;
+    auto note = [&](int i) {
+      const int h = l.WrappedTextHeight(kAdvancedNotes[i], w) + 2;
+      l.Place(notes_[static_cast<std::size_t>(i)], x, y, w, h);
+      y += h + 6;
+    };
+    note(0);
+    button(4, x, y, w);
+    y += kButtonHeight + 6;
+    button(5, x, y, w);
+    y += kButtonHeight + 18;
+    note(1);
+    button(6, x, y, w);
+    y += kButtonHeight + 18;
+    note(2);
+    button(7, x, y, w);
+  }
+
+  l.Place(cmdConfig_, kClientWidth - 8 - 96, kTabTop + kTabHeight + 12, 96, 30);
+}
+
+void FrmConfig::FollowDpi(uint32_t dpi) {
+  layout_.SetDpi(dpi);
+  // The pictures are made again at their new size: drawn again on new drawing objects.
+  ReleaseGDI();
+  Layout();
+  CreateGDI();
+  DrawPreview();
+  if (resetMode_) {
+    ResetPatternAction();
+  } else {
+    ResetPatternNormal();
+  }
+  InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
 void FrmConfig::Form_Load() {
@@ -367,6 +426,9 @@ LRESULT FrmConfig::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_CLOSE:
       Unload();
+      return 0;
+    case WM_DPICHANGED:
+      FollowDpi(FollowDpiChange(hwnd_, wParam, lParam, kClientWidth, kClientHeight));
       return 0;
   }
   return BaseWindow::HandleMessage(msg, wParam, lParam);
@@ -513,6 +575,8 @@ void FrmConfig::CreateGDI() {
     if (ConfigPatternGraphics && ConfigPatternGraphics->GetLastStatus() == Gdiplus::Ok) {
       ConfigPatternGraphics->SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
       ConfigPatternGraphics->SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+      // Drawn in design pixels, scaled to the dialog's DPI.
+      ConfigPatternGraphics->ScaleTransform(DrawingScale(), DrawingScale());
     } else {
       ConfigPatternGraphics.reset();
     }
@@ -521,12 +585,15 @@ void FrmConfig::CreateGDI() {
     ConfigPreviewGraphics.reset(Gdiplus::Graphics::FromImage(picBakImage_->Surface()));
     if (ConfigPreviewGraphics && ConfigPreviewGraphics->GetLastStatus() == Gdiplus::Ok) {
       ConfigPreviewGraphics->SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
+      ConfigPreviewGraphics->ScaleTransform(DrawingScale(), DrawingScale());
     } else {
       ConfigPreviewGraphics.reset();
     }
   }
   ConfigPatternPen = std::make_unique<Gdiplus::Pen>(Gdiplus::Color(kPatternBlue), 19.0f);
 }
+
+float FrmConfig::DrawingScale() const { return static_cast<float>(layout_.Dpi()) / kDesignDpi; }
 
 void FrmConfig::ReleaseGDI() {
   ConfigPatternPen.reset();
@@ -537,7 +604,7 @@ void FrmConfig::ReleaseGDI() {
 void FrmConfig::DrawPreview() {
   if (!ConfigPreviewGraphics) return;
   ClearGraphics(ConfigPreviewGraphics.get(), kWhite);
-  DrawImageSlot(ConfigPreviewGraphics.get(), kSlotBackground, -1, 0, 0, kPreviewWidth, kPreviewHeight);
+  DrawSlotAtDpi(ConfigPreviewGraphics.get(), kSlotBackground, 0, 0, kPreviewWidth, kPreviewHeight, layout_.Dpi());
   ConfigPreviewGraphics->Flush(Gdiplus::FlushIntentionSync);
   picBakImage_->Refresh();
 }
@@ -550,7 +617,7 @@ void FrmConfig::DrawGrid(const int32_t* pattern, std::size_t length, bool withPa
 
   ClearGraphics(g, kWhite);
   for (int k = 1; k <= dotCount; ++k) {
-    DrawImageSlot(g, kSlotSmallBlueRing, -1, dots[k].Left, dots[k].Top, kRingImageSize, kRingImageSize);
+    DrawSlotAtDpi(g, kSlotSmallBlueRing, dots[k].Left, dots[k].Top, kRingImageSize, kRingImageSize, layout_.Dpi());
   }
   if (withPattern && pattern) {
     if (ConfigPatternPen) {
@@ -559,7 +626,7 @@ void FrmConfig::DrawGrid(const int32_t* pattern, std::size_t length, bool withPa
       }
     }
     for (int32_t dot : PatternDots(pattern, length, dotCount)) {
-      DrawImageSlot(g, kSlotSmallRedRing, -1, dots[dot].Left, dots[dot].Top, kRingImageSize, kRingImageSize);
+      DrawSlotAtDpi(g, kSlotSmallRedRing, dots[dot].Left, dots[dot].Top, kRingImageSize, kRingImageSize, layout_.Dpi());
     }
   }
   g->Flush(Gdiplus::FlushIntentionSync);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/DialogLayout.h"
 #include "core/Win32Util.h"
 #include "lockscreen/rules/GridModel.h"
 #include "core/PictureBox.h"
@@ -49,9 +50,10 @@ class FrmConfig : public BaseWindow {
   void Comb_Click(OptionList list);
   void TxtAlertWord_Change();
   void TabSConfig_Click();
-  void PicReset_MouseDown(int x, int y);
-  void PicReset_MouseMove(int x, int y);
-  void PicReset_MouseUp(int x, int y);
+  // Points in the 320-pixel design panel (the picture shows it at the dialog's DPI).
+  void PicReset_MouseDown(float x, float y);
+  void PicReset_MouseMove(float x, float y);
+  void PicReset_MouseUp(float x, float y);
 
   // ---- controls ----
   static constexpr int kTabCount = 4;
@@ -68,6 +70,8 @@ class FrmConfig : public BaseWindow {
   PictureBox* PicBakImage() const { return picBakImage_.get(); }
   // The page in front (1..4).
   int FrontPage() const;
+  // The DPI the dialog is laid out at.
+  uint32_t Dpi() const { return layout_.Dpi(); }
 
   // ---- pattern-entry state ----
   bool ResetMode() const { return resetMode_; }
@@ -85,6 +89,11 @@ class FrmConfig : public BaseWindow {
  private:
   FrmConfig() = default;
   bool BuildControls();
+  // Places the controls at the layout's DPI.
+  void Layout();
+  // Laid out, the pictures made and drawn again at a new DPI.
+  void FollowDpi(uint32_t dpi);
+  float DrawingScale() const;
   void Form_Load();
   void Form_Unload();
   void DrawPreview();
@@ -93,7 +102,11 @@ class FrmConfig : public BaseWindow {
   void ClearNewPattern();
   void OnCommand(int id, int code, HWND control);
 
+  DialogLayout layout_;
   HWND tab_ = nullptr;
+  std::array<HWND, kTabCount> frames_{};
+  std::array<HWND, 9> optionLabels_{};  // page 2: the eight lists' labels and the warning text's
+  std::array<HWND, 3> notes_{};         // page 4: the explanations
   std::array<HWND, kTabCount> pages_{};
   HWND cmdConfig_ = nullptr;
   std::array<HWND, kCmdResetCount> cmdReset_{};

@@ -15,21 +15,21 @@ void FrmConfig::ResetPatternAction() { DrawGrid(NewPattern().data(), NewPattern(
 
 void FrmConfig::ResetPattern() { DrawGrid(nullptr, 0, false); }
 
-void FrmConfig::PicReset_MouseDown(int x, int y) {
+void FrmConfig::PicReset_MouseDown(float x, float y) {
   if (!resetMode_) return;
-  if (HitTestDot(Grid.DialogDots.data(), Grid.DotCount(), static_cast<float>(x), static_cast<float>(y)) == -1) return;
+  if (HitTestDot(Grid.DialogDots.data(), Grid.DotCount(), x, y) == -1) return;
   isDrawing_ = true;
   newPattern_.SetLastDot(-1);
   PicReset_MouseMove(x, y);
 }
 
-void FrmConfig::PicReset_MouseMove(int x, int y) {
+void FrmConfig::PicReset_MouseMove(float x, float y) {
   if (!resetMode_ || !isDrawing_) return;
-  hitDot_ = HitTestDot(Grid.DialogDots.data(), Grid.DotCount(), static_cast<float>(x), static_cast<float>(y));
+  hitDot_ = HitTestDot(Grid.DialogDots.data(), Grid.DotCount(), x, y);
   if (newPattern_.Enter(hitDot_)) ResetPatternAction();
 }
 
-void FrmConfig::PicReset_MouseUp(int, int) {
+void FrmConfig::PicReset_MouseUp(float, float) {
   if (!resetMode_ || !isDrawing_) return;
   const int dotCount = Grid.DotCount();
   if (!NewPatternAccepted(NewPattern(), dotCount)) {

@@ -2,6 +2,8 @@
 
 #include "tool/ToolActions.h"
 
+#include "core/rules/DpiScale.h"
+
 namespace {
 
 const wchar_t* const kCaption = L"Ovix PC Lock Tools";
@@ -19,18 +21,14 @@ constexpr int kClientHeight = 2 * kMargin + 3 * kButtonHeight + 2 * kButtonGap;
 std::unique_ptr<FrmMain> FrmMain::Create(int showCommand) {
   std::unique_ptr<FrmMain> form(new FrmMain());
   const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-  RECT frame{0, 0, kClientWidth, kClientHeight};
-  AdjustWindowRectEx(&frame, style, FALSE, 0);
-  const int width = frame.right - frame.left;
-  const int height = frame.bottom - frame.top;
-  RECT work{};
-  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-  const int x = work.left + (work.right - work.left - width) / 2;
-  const int y = work.top + (work.bottom - work.top - height) / 2;
-  if (!form->CreateWindowOf(kClassName, 0, style, kCaption, x, y, width, height, nullptr, nullptr, nullptr,
+  form->layout_.SetDpi(DpiForNewDialog(kClientWidth, kClientHeight, style, 0));
+  const RECT frame = CentredDialogRect(form->layout_, kClientWidth, kClientHeight, style, 0);
+  if (!form->CreateWindowOf(kClassName, 0, style, kCaption, frame.left, frame.top, frame.right - frame.left,
+                            frame.bottom - frame.top, nullptr, nullptr, nullptr,
                             reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1))) {
     return nullptr;
   }
+  form->layout_.SizeClient(form->hwnd(), kClientWidth, kClientHeight);
   form->Form_Load();
   ShowWindow(form->hwnd(), showCommand);
   UpdateWindow(form->hwnd());
@@ -43,24 +41,30 @@ void FrmMain::Form_Load() {
   if (bigIcon_) SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_.get()));
   if (smallIcon_) SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_.get()));
 
-  // Chinese captions read poorly at the usual 12-pixel dialog size.
+  for (int i = 0; i < 3; ++i) {
+    Cmd_[i] = CreateWindowExW(0, L"BUTTON", kCmdCaptions[i], WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0,
+                              0, 0, hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kCmdFirstId + i)),
+                              GetModuleHandleW(nullptr), nullptr);
+  }
+  Layout();
+  SetFocus(Cmd_[0]);
+}
+
+void FrmMain::Layout() {
+  // Chinese captions read poorly at the usual 12-pixel dialog size: 15 pixels at 96 DPI.
   LOGFONTW lf{};
-  lf.lfHeight = -15;
+  lf.lfHeight = FontHeightForDpi(-15, layout_.Dpi());
   lf.lfCharSet = DEFAULT_CHARSET;
   lf.lfQuality = CLEARTYPE_QUALITY;
   wcscpy(lf.lfFaceName, L"Microsoft YaHei");
-  font_.reset(CreateFontIndirectW(&lf));
-  const HFONT font = font_ ? font_.get() : DialogFont();
-
+  UniqueFont font(CreateFontIndirectW(&lf));
+  const HFONT use = font ? font.get() : DialogFont(layout_.Dpi());
   for (int i = 0; i < 3; ++i) {
     const int top = kMargin + i * (kButtonHeight + kButtonGap);
-    Cmd_[i] = CreateWindowExW(0, L"BUTTON", kCmdCaptions[i], WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
-                              kMargin, top, kClientWidth - 2 * kMargin, kButtonHeight, hwnd_,
-                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(kCmdFirstId + i)), GetModuleHandleW(nullptr),
-                              nullptr);
-    SendMessageW(Cmd_[i], WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    layout_.Place(Cmd_[i], kMargin, top, kClientWidth - 2 * kMargin, kButtonHeight, use);
   }
-  SetFocus(Cmd_[0]);
+  // The buttons use the new font now; the old one can go.
+  font_ = std::move(font);
 }
 
 void FrmMain::Cmd_Click(int index) {
@@ -89,6 +93,10 @@ LRESULT FrmMain::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       break;
     }
+    case WM_DPICHANGED:
+      layout_.SetDpi(FollowDpiChange(hwnd_, wParam, lParam, kClientWidth, kClientHeight));
+      Layout();
+      return 0;
     case WM_DESTROY:
       PostQuitMessage(0);
       return 0;

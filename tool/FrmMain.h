@@ -6,6 +6,7 @@
 #include <array>
 #include <memory>
 
+#include "core/DialogLayout.h"
 #include "core/Win32Util.h"
 
 class FrmMain : public BaseWindow {
@@ -16,6 +17,8 @@ class FrmMain : public BaseWindow {
   // Creates and shows the window; null when it cannot be created.
   static std::unique_ptr<FrmMain> Create(int showCommand);
   HWND Cmd(int index) const { return Cmd_[index]; }
+  // The DPI the window is laid out at.
+  uint32_t Dpi() const { return layout_.Dpi(); }
 
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
@@ -24,7 +27,10 @@ class FrmMain : public BaseWindow {
   FrmMain() = default;
   void Form_Load();
   void Cmd_Click(int index);
+  // Places the buttons and makes their font at the layout's DPI.
+  void Layout();
 
+  DialogLayout layout_;
   std::array<HWND, 3> Cmd_{};
   UniqueIcon bigIcon_, smallIcon_;
   UniqueFont font_;

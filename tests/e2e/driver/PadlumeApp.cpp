@@ -497,11 +497,16 @@ POINT LockMidpoint(const GridLayout& layout, int a, int b) {
 
 PatternPath DialogPath(HWND picture, const GridLayout& layout, const std::vector<int>& dots) {
   PatternPath path;
+  RECT client{};
+  GetClientRect(picture, &client);
+  const int shown = client.right > 0 ? client.right : kDialogPanelSize;
+  auto scaled = [&](int design) { return (design * shown + kDialogPanelSize / 2) / kDialogPanelSize; };
   for (int d : dots) {
     const DotLayout& dot = layout.DialogDots[static_cast<std::size_t>(d)];
-    const POINT corner = ClientPoint(picture, dot.Left, dot.Top);
-    path.centres.push_back(ClientPoint(picture, dot.CenterX, dot.CenterY));
-    path.dots.push_back(Region{corner.x, corner.y, dot.Size, dot.Size});
+    const POINT corner = ClientPoint(picture, scaled(dot.Left), scaled(dot.Top));
+    path.centres.push_back(ClientPoint(picture, scaled(dot.CenterX), scaled(dot.CenterY)));
+    const int size = scaled(dot.Left + dot.Size) - scaled(dot.Left);
+    path.dots.push_back(Region{corner.x, corner.y, size, size});
   }
   return path;
 }

@@ -218,7 +218,8 @@ struct PatternPath {
 PatternPath LockPath(const GridLayout& layout, const std::vector<int>& dots);
 // Screen point halfway between two dots of the lock window (on the line joining them).
 POINT LockMidpoint(const GridLayout& layout, int a, int b);
-// The dots on a 320-pixel dialog picture (the verification dialog's, the settings' reset picture).
+// The dots on a 320-pixel dialog picture (the verification dialog's, the settings' reset picture),
+// shown at the dialog's DPI (the picture's client width over 320).
 PatternPath DialogPath(HWND picture, const GridLayout& layout, const std::vector<int>& dots);
 
 // How a drag goes from dot to dot.
