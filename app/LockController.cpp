@@ -67,7 +67,7 @@ class LockController::Drivers : public LockDriver, public AlarmDriver, public Id
   void StopAlarmSound() override { ::StopAlarmSound(); }
   void LockComputer() override { ::LockComputer(); }
   void QuickShutdown() override { ::QuickShutdown(); }
-  void SaveConfig() override { ::SaveConfig(ConfigFilePath); }
+  void SaveConfig() override { ::SaveConfig(Paths::ConfigFilePath); }
   void PatternNormal() override { lock_.pattern_->PatternNormal(); }
 
   // ---- the idle watch and the fade-out
@@ -87,7 +87,7 @@ LockController::~LockController() {
   displayChangeCover_.Stop();
   // The hotkeys taken on the cover go with it: their global atoms would
   // otherwise outlive the program.
-  if (cover_ && HotkeyWindow && HotkeyWindow == cover_->hwnd()) RemoveHotkeys();
+  if (cover_ && Hotkeys::HotkeyWindow && Hotkeys::HotkeyWindow == cover_->hwnd()) RemoveHotkeys();
   // The other monitors' covers, then the pattern window, then the cover: each
   // reports to this object while it exists.
   others_.Hide();
@@ -225,5 +225,5 @@ FadeDriver& LockController::Fade() { return *drivers_; }
 
 void LockScreen(bool Lock, bool NoEffect) {
   if (Lock && ProgramExiting()) return;
-  if (Forms.Lock) Forms.Lock->LockScreen(Lock, NoEffect);
+  if (App::Forms.Lock) App::Forms.Lock->LockScreen(Lock, NoEffect);
 }

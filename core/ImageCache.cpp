@@ -13,13 +13,13 @@
 #include "lockscreen/rules/EffectGeometry.h"
 #include "lockscreen/rules/GridModel.h"
 
-ULONG_PTR GdipToken = 0;
-int32_t ScreenWidthPx = 0, ScreenHeightPx = 0;
-std::wstring AlertText;
-std::array<int32_t, 33> FadeAlpha{};
+ULONG_PTR Drawing::GdipToken = 0;
+int32_t ScreenValues::ScreenWidthPx = 0, ScreenValues::ScreenHeightPx = 0;
+std::wstring ScreenValues::AlertText;
+std::array<int32_t, 33> ScreenValues::FadeAlpha{};
 const std::array<const wchar_t*, 6> ResourceNames{L"BACKGROUND", L"", L"", L"", L"ALARMRED", L"ALARMBLUE"};
 ImageCacheTable ImageCache;
-Gdiplus::Graphics* PatternGraphics = nullptr;
+Gdiplus::Graphics* Drawing::PatternGraphics = nullptr;
 
 namespace {
 
@@ -58,32 +58,32 @@ std::unique_ptr<Gdiplus::Bitmap> LoadBackgroundPicture() {
 
 void StartGdiPlus() {
   Gdiplus::GdiplusStartupInput input;  // version 1, no debug callback, background thread on
-  if (Gdiplus::GdiplusStartup(&GdipToken, &input, nullptr) != Gdiplus::Ok) {
-    GdipToken = 0;
+  if (Gdiplus::GdiplusStartup(&Drawing::GdipToken, &input, nullptr) != Gdiplus::Ok) {
+    Drawing::GdipToken = 0;
     ShowMessage(L"Load GDI+ Error!", L"Lumaro Desktop Error", MB_ICONERROR);
     ExitProcess(1);
   }
 }
 
 void StopGdiPlus() {
-  if (GdipToken != 0) {
-    Gdiplus::GdiplusShutdown(GdipToken);
-    GdipToken = 0;
+  if (Drawing::GdipToken != 0) {
+    Gdiplus::GdiplusShutdown(Drawing::GdipToken);
+    Drawing::GdipToken = 0;
   }
 }
 
 void InitScreenMetrics() {
-  ScreenWidthPx = GetSystemMetrics(SM_CXSCREEN);
-  ScreenHeightPx = GetSystemMetrics(SM_CYSCREEN);
+  ScreenValues::ScreenWidthPx = GetSystemMetrics(SM_CXSCREEN);
+  ScreenValues::ScreenHeightPx = GetSystemMetrics(SM_CYSCREEN);
 
   Config.AlertWord = CutAtNul(Config.AlertWord, kAlertWordLength);
-  AlertText = TrimNull(Config.AlertWord);
+  ScreenValues::AlertText = TrimNull(Config.AlertWord);
 
-  FadeAlpha = ComputeFadeAlphaTable();
+  ScreenValues::FadeAlpha = ComputeFadeAlphaTable();
   // The lock window is laid out at the primary monitor's DPI (the screen's size is in real pixels).
   const uint32_t dpi = PrimaryMonitorDpi();
-  ComputeAlarmPicturePlace(Grid, ScreenWidthPx, ScreenHeightPx, dpi);
-  ComputeGridLayout(Grid, Config.GridSize, ScreenWidthPx, ScreenHeightPx, dpi);
+  ComputeAlarmPicturePlace(PatternGrid::Grid, ScreenValues::ScreenWidthPx, ScreenValues::ScreenHeightPx, dpi);
+  ComputeGridLayout(PatternGrid::Grid, Config.GridSize, ScreenValues::ScreenWidthPx, ScreenValues::ScreenHeightPx, dpi);
 }
 
 std::unique_ptr<Gdiplus::Bitmap> LoadResourcePicture(const wchar_t* resourceName) {
@@ -141,7 +141,7 @@ void PrepareImage(int width, int height, Gdiplus::Image* source, int slot, bool 
     graphics.DrawImage(source, Gdiplus::Rect(0, 0, width, height), 0, 0, static_cast<INT>(source->GetWidth()),
                        static_cast<INT>(source->GetHeight()), Gdiplus::UnitPixel, &edges);
   }
-  StoreImage(bitmap, slot, asImage, target ? target : PatternGraphics);
+  StoreImage(bitmap, slot, asImage, target ? target : Drawing::PatternGraphics);
 }
 
 void LoadImages() {
@@ -155,14 +155,16 @@ void LoadLockScreenPictures() {
   // The panel and the rings are drawn at their size (sharp at every DPI); the
   // alarm pictures are scaled from their resources with the bicubic filter
   // (at 96 DPI they are drawn at their own size).
-  CreatePanelBitmap(Grid.PanelSize, Grid.PanelSize, kSlotPanel, false);
-  const int ring = LockRingPictureSize(Grid.Dpi);
+  CreatePanelBitmap(PatternGrid::Grid.PanelSize, PatternGrid::Grid.PanelSize, kSlotPanel, false);
+  const int ring = LockRingPictureSize(PatternGrid::Grid.Dpi);
   CreateBlueRingBitmap(ring, ring, kSlotBlueRing, false, false);
   CreateRedRingBitmap(ring, ring, kSlotRedRing, false, false);
 
   for (int slot : {kSlotAlarmRed, kSlotAlarmBlue}) {
     auto picture = LoadResourcePicture(ResourceNames[slot]);
-    if (picture) PrepareImage(AlarmPictureWidth(Grid.Dpi), AlarmPictureHeight(Grid.Dpi), picture.get(), slot, false);
+    if (picture)
+      PrepareImage(AlarmPictureWidth(PatternGrid::Grid.Dpi), AlarmPictureHeight(PatternGrid::Grid.Dpi), picture.get(),
+                   slot, false);
   }
 }
 
@@ -175,7 +177,7 @@ void ReloadBackground(int slot) {
     ImageCache.Images[slot].reset();
     return;
   }
-  PrepareImage(ScreenWidthPx, ScreenHeightPx, picture.get(), slot, true);
+  PrepareImage(ScreenValues::ScreenWidthPx, ScreenValues::ScreenHeightPx, picture.get(), slot, true);
 }
 
 void ReleaseImageSlot(int slot) {

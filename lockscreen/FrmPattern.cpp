@@ -305,7 +305,7 @@ void FrmPattern::CreateGraphic() {
   RECT client{};
   GetClientRect(hwnd_, &client);
   surface_->Canvas.Create(hwnd_, client.right - client.left, client.bottom - client.top);
-  PatternGraphics = surface_->Canvas.Graphics();
+  Drawing::PatternGraphics = surface_->Canvas.Graphics();
   CreatePen();
   CreateGraphicFont(L"Arial", 18);
   if (Gdiplus::Graphics* graphics = surface_->Canvas.Graphics())
@@ -318,12 +318,12 @@ void FrmPattern::DeleteGraphic() {
     DeletePen();
     DeleteGraphicFont();
   }
-  if (PatternGraphics == surface_->Canvas.Graphics()) PatternGraphics = nullptr;
+  if (Drawing::PatternGraphics == surface_->Canvas.Graphics()) Drawing::PatternGraphics = nullptr;
   surface_->Canvas.Destroy();
 }
 
 void FrmPattern::CreatePen() {
-  const auto width = static_cast<Gdiplus::REAL>(LockPenWidth(Grid.Dpi));
+  const auto width = static_cast<Gdiplus::REAL>(LockPenWidth(PatternGrid::Grid.Dpi));
   surface_->RedPen = std::make_unique<Gdiplus::Pen>(Gdiplus::Color(0xFFFF0000), width);
   surface_->BluePen = std::make_unique<Gdiplus::Pen>(Gdiplus::Color(0xFF003FFF), width);
 }
@@ -386,7 +386,7 @@ void FrmPattern::FitScreen() {
   IsDrawing = false;
   HitDot = -1;
   LastDot = -1;
-  DrawnPattern.Reset(Grid.DotCount());
+  DrawnPattern.Reset(PatternGrid::Grid.DotCount());
   // The panel layer goes until the next picture places it on the new layout.
   surface_->PanelInPicture = false;
   surface_->Panel->Show(false);
@@ -440,8 +440,9 @@ void FrmPattern::DrawTextLine(std::wstring& text, double y, uint8_t size, int32_
   if (font.GetLastStatus() != Gdiplus::Ok) return;
   text = TrimBlanks(text);
   const auto top = static_cast<Gdiplus::REAL>(y);
-  const LockScreenText lines = ComputeLockScreenText(ScreenHeightPx, Grid.PanelSize, Grid.Dpi);
-  Gdiplus::RectF rect(0.0f, top, static_cast<Gdiplus::REAL>(ScreenWidthPx),
+  const LockScreenText lines =
+      ComputeLockScreenText(ScreenValues::ScreenHeightPx, PatternGrid::Grid.PanelSize, PatternGrid::Grid.Dpi);
+  Gdiplus::RectF rect(0.0f, top, static_cast<Gdiplus::REAL>(ScreenValues::ScreenWidthPx),
                       static_cast<Gdiplus::REAL>(lines.BoxHeight));
   if (border > 0) {
     // An outline of one pixel at 96 DPI whatever the border value: four dark copies around the text.
@@ -461,16 +462,17 @@ void FrmPattern::DrawTextLine(std::wstring& text, double y, uint8_t size, int32_
 // ---- pictures -----------------------------------------------------------
 
 bool FrmPattern::PlacePanel() {
-  const DotLayout& corner = Grid.LockDots[0];
-  return surface_->Panel->Place(
-      RECT{corner.Left, corner.Top, corner.Left + Grid.PanelSize, corner.Top + Grid.PanelSize});
+  const DotLayout& corner = PatternGrid::Grid.LockDots[0];
+  return surface_->Panel->Place(RECT{corner.Left, corner.Top, corner.Left + PatternGrid::Grid.PanelSize,
+                                     corner.Top + PatternGrid::Grid.PanelSize});
 }
 
 void FrmPattern::DrawStaticLayer() {
   Surface& s = *surface_;
-  const LockScreenText lines = ComputeLockScreenText(ScreenHeightPx, Grid.PanelSize, Grid.Dpi);
+  const LockScreenText lines =
+      ComputeLockScreenText(ScreenValues::ScreenHeightPx, PatternGrid::Grid.PanelSize, PatternGrid::Grid.Dpi);
   s.Canvas.Fill(kRestingPixel);
-  std::wstring time = TimeText, date = DateText, alert = AlertText;
+  std::wstring time = TimeText, date = DateText, alert = ScreenValues::AlertText;
   for (auto [text, line] : {std::pair{&time, lines.Time}, {&date, lines.Date}, {&alert, lines.Alert}})
     DrawTextLine(*text, line.Top, static_cast<uint8_t>(line.FontPx), Gdiplus::FontStyleBold, 1);
   s.StaticPixels.assign(s.Canvas.Memory(), s.Canvas.Memory() + s.Canvas.ByteSize() / 4);
@@ -486,11 +488,11 @@ void FrmPattern::DrawStaticLayer() {
   }
   s.Key = Surface::StaticKey{TimeText,
                              DateText,
-                             AlertText,
+                             ScreenValues::AlertText,
                              ImageCache.Generation[kSlotPanel],
-                             Grid.LockDots[0].Left,
-                             Grid.LockDots[0].Top,
-                             Grid.PanelSize};
+                             PatternGrid::Grid.LockDots[0].Left,
+                             PatternGrid::Grid.LockDots[0].Top,
+                             PatternGrid::Grid.PanelSize};
   s.StaticValid = true;
 }
 
@@ -503,16 +505,16 @@ void FrmPattern::DrawPatternStrokes(bool red) {
   const auto px = [&](int32_t x) { return static_cast<INT>(x - area.left); };
   const auto py = [&](int32_t y) { return static_cast<INT>(y - area.top); };
   Gdiplus::Pen* pen = red ? surface_->RedPen.get() : surface_->BluePen.get();
-  const int dotCount = Grid.DotCount();
+  const int dotCount = PatternGrid::Grid.DotCount();
   if (pen) {
     for (const auto& [from, to] : PatternLines(DrawnPattern.Dots(), dotCount)) {
-      const DotLayout &a = Grid.LockDots[from], &b = Grid.LockDots[to];
+      const DotLayout &a = PatternGrid::Grid.LockDots[from], &b = PatternGrid::Grid.LockDots[to];
       graphics->DrawLine(pen, px(a.CenterX), py(a.CenterY), px(b.CenterX), py(b.CenterY));
     }
   }
   // Rings after all lines, so they hide the line ends.
   for (int32_t dot : PatternDots(DrawnPattern.Dots(), dotCount)) {
-    const DotLayout& d = Grid.LockDots[dot];
+    const DotLayout& d = PatternGrid::Grid.LockDots[dot];
     DrawImageSlot(graphics, red ? kSlotRedRing : kSlotBlueRing, 1, px(d.RingLeft), py(d.RingTop), 0, 0);
   }
 }
@@ -525,11 +527,11 @@ void FrmPattern::ComposePicture(PatternInk ink, bool setOpaque) {
   if (!s.Canvas.Valid()) return;
   const Surface::StaticKey key{TimeText,
                                DateText,
-                               AlertText,
+                               ScreenValues::AlertText,
                                ImageCache.Generation[kSlotPanel],
-                               Grid.LockDots[0].Left,
-                               Grid.LockDots[0].Top,
-                               Grid.PanelSize};
+                               PatternGrid::Grid.LockDots[0].Left,
+                               PatternGrid::Grid.LockDots[0].Top,
+                               PatternGrid::Grid.PanelSize};
   const bool staticCurrent = s.StaticValid && s.Key == key;
   const uint8_t alpha = setOpaque ? 255 : s.Blend.SourceConstantAlpha;
   bool pushWhole = !s.ScreenInSync || alpha != s.PushedAlpha;
@@ -611,8 +613,8 @@ void FrmPattern::Form_MouseDown(int Button, int Shift, float X, float Y) {
   // Not while a released pattern is being checked: a message the check shows
   // pumps input, and a second drag there would be checked inside the first.
   if (AlarmActive || checking_) return;
-  DrawnPattern.Reset(Grid.DotCount());
-  if (HitTestDot(Grid.LockDots.data(), Grid.DotCount(), X, Y) == -1) return;
+  DrawnPattern.Reset(PatternGrid::Grid.DotCount());
+  if (HitTestDot(PatternGrid::Grid.LockDots.data(), PatternGrid::Grid.DotCount(), X, Y) == -1) return;
   IsDrawing = true;
   LastDot = -1;
   DrawnPattern.SetLastDot(-1);
@@ -628,7 +630,7 @@ void FrmPattern::Form_MouseMove(int /*Button*/, int /*Shift*/, float X, float Y)
   // stay invisible and draw the pattern unseen.
   if (events_) events_->UserActivity();
   if (!IsDrawing || AlarmActive || checking_) return;
-  HitDot = HitTestDot(Grid.LockDots.data(), Grid.DotCount(), X, Y);
+  HitDot = HitTestDot(PatternGrid::Grid.LockDots.data(), PatternGrid::Grid.DotCount(), X, Y);
   if (HitDot == -1 || HitDot == LastDot) return;
   const bool added = DrawnPattern.Enter(HitDot);
   LastDot = DrawnPattern.LastDot();

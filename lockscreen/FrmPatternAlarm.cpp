@@ -13,7 +13,7 @@
 
 bool FrmPattern::CheckSecretPattern() {
   if (!events_) return false;
-  return CheckPattern(DrawnPattern.Dots(), Grid.DotCount(), Config,
+  return CheckPattern(DrawnPattern.Dots(), PatternGrid::Grid.DotCount(), Config,
                       AlarmFields{FailCount, AlarmSeconds, AlarmElapsed, AlarmActive}, events_->Alarm());
 }
 
@@ -24,12 +24,13 @@ void FrmPattern::ProcessAlertMode(int32_t inMode) {
 
 void FrmPattern::PatternAlert(int32_t LeftTime) {
   const IntrusionFrame frame = NextIntrusionFrame(AlarmToggle, LeftTime);
-  const LockScreenText lines = ComputeLockScreenText(ScreenHeightPx, Grid.PanelSize, Grid.Dpi);
+  const LockScreenText lines =
+      ComputeLockScreenText(ScreenValues::ScreenHeightPx, PatternGrid::Grid.PanelSize, PatternGrid::Grid.Dpi);
   RestoreGDIPlus();
   DrawText(frame.Title, 0, lines.AlarmTitle.Top, static_cast<uint8_t>(lines.AlarmTitle.FontPx), 1, 1);
-  const DotLayout& corner = Grid.LockDots[kAlarmPictureEntry];
-  DrawImageSlot(PatternGraphics, frame.Red ? kSlotAlarmRed : kSlotAlarmBlue, 1, corner.Left, corner.Top,
-                AlarmPictureWidth(Grid.Dpi), AlarmPictureHeight(Grid.Dpi));
+  const DotLayout& corner = PatternGrid::Grid.LockDots[kAlarmPictureEntry];
+  DrawImageSlot(Drawing::PatternGraphics, frame.Red ? kSlotAlarmRed : kSlotAlarmBlue, 1, corner.Left, corner.Top,
+                AlarmPictureWidth(PatternGrid::Grid.Dpi), AlarmPictureHeight(PatternGrid::Grid.Dpi));
   DrawText(frame.Countdown, 0, lines.AlarmCountdown.Top, static_cast<uint8_t>(lines.AlarmCountdown.FontPx), 1, 1);
   ExUpdateGDIPlus(255);
 }

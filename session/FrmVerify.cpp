@@ -96,7 +96,7 @@ void FrmVerify::FollowDpi(uint32_t dpi) {
   ReleaseGDI();
   Layout();
   CreateGDI();
-  if (PatternDots(drawnPattern_.Dots(), Grid.DotCount()).empty()) {
+  if (PatternDots(drawnPattern_.Dots(), PatternGrid::Grid.DotCount()).empty()) {
     VerifyPatternNormal();
   } else {
     VerifyPatternAction();
@@ -104,7 +104,7 @@ void FrmVerify::FollowDpi(uint32_t dpi) {
 }
 
 void FrmVerify::IniConfigData() {
-  drawnPattern_.Reset(Grid.DotCount());
+  drawnPattern_.Reset(PatternGrid::Grid.DotCount());
   isDrawing_ = false;
 }
 
@@ -129,7 +129,7 @@ void FrmVerify::ReleaseGDI() {
 
 void FrmVerify::DrawRings(int slot, const std::vector<int32_t>& dots) {
   for (int32_t k : dots) {
-    const DotLayout& d = Grid.DialogDots[k];
+    const DotLayout& d = PatternGrid::Grid.DialogDots[k];
     DrawSlotAtDpi(VerifyGraphics.get(), slot, d.Left, d.Top, kRing, kRing, layout_.Dpi());
   }
 }
@@ -138,7 +138,7 @@ void FrmVerify::VerifyPatternNormal() {
   if (VerifyGraphics) {
     ClearGraphics(VerifyGraphics.get(), kWhite);
     std::vector<int32_t> all;
-    for (int k = 1; k <= Grid.DotCount(); ++k) all.push_back(k);
+    for (int k = 1; k <= PatternGrid::Grid.DotCount(); ++k) all.push_back(k);
     DrawRings(kSlotSmallBlueRing, all);
     VerifyGraphics->Flush(Gdiplus::FlushIntentionSync);
   }
@@ -149,27 +149,27 @@ void FrmVerify::VerifyPatternAction() {
   if (VerifyGraphics) {
     ClearGraphics(VerifyGraphics.get(), kWhite);
     std::vector<int32_t> all;
-    for (int k = 1; k <= Grid.DotCount(); ++k) all.push_back(k);
+    for (int k = 1; k <= PatternGrid::Grid.DotCount(); ++k) all.push_back(k);
     DrawRings(kSlotSmallBlueRing, all);
-    for (const auto& [from, to] : PatternLines(drawnPattern_.Dots(), Grid.DotCount())) {
-      const DotLayout &a = Grid.DialogDots[from], &b = Grid.DialogDots[to];
+    for (const auto& [from, to] : PatternLines(drawnPattern_.Dots(), PatternGrid::Grid.DotCount())) {
+      const DotLayout &a = PatternGrid::Grid.DialogDots[from], &b = PatternGrid::Grid.DialogDots[to];
       VerifyGraphics->DrawLine(VerifyPen.get(), a.CenterX, a.CenterY, b.CenterX, b.CenterY);
     }
-    DrawRings(kSlotSmallRedRing, PatternDots(drawnPattern_.Dots(), Grid.DotCount()));
+    DrawRings(kSlotSmallRedRing, PatternDots(drawnPattern_.Dots(), PatternGrid::Grid.DotCount()));
     VerifyGraphics->Flush(Gdiplus::FlushIntentionSync);
   }
   if (picVerify_) picVerify_->Refresh();
 }
 
 bool FrmVerify::CheckSecretPattern() {
-  if (PatternAccepted(Config.Pattern, drawnPattern_.Dots(), Grid.DotCount())) return true;
+  if (PatternAccepted(Config.Pattern, drawnPattern_.Dots(), PatternGrid::Grid.DotCount())) return true;
   VerifyPatternNormal();
   return false;
 }
 
 void FrmVerify::PicVerify_MouseDown(float x, float y) {
-  drawnPattern_.Reset(Grid.DotCount());
-  if (HitTestDot(Grid.DialogDots.data(), Grid.DotCount(), x, y) == -1) return;
+  drawnPattern_.Reset(PatternGrid::Grid.DotCount());
+  if (HitTestDot(PatternGrid::Grid.DialogDots.data(), PatternGrid::Grid.DotCount(), x, y) == -1) return;
   isDrawing_ = true;
   drawnPattern_.SetLastDot(-1);
   PicVerify_MouseMove(x, y);
@@ -177,7 +177,7 @@ void FrmVerify::PicVerify_MouseDown(float x, float y) {
 
 void FrmVerify::PicVerify_MouseMove(float x, float y) {
   if (!isDrawing_) return;
-  hitDot_ = HitTestDot(Grid.DialogDots.data(), Grid.DotCount(), x, y);
+  hitDot_ = HitTestDot(PatternGrid::Grid.DialogDots.data(), PatternGrid::Grid.DotCount(), x, y);
   if (drawnPattern_.Enter(hitDot_)) VerifyPatternAction();
 }
 

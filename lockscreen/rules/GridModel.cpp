@@ -4,7 +4,7 @@
 
 #include "core/rules/TextRules.h"
 
-GridLayout Grid;
+GridLayout PatternGrid::Grid;
 
 void ComputeGridLayout(GridLayout& layout, int gridSize, int32_t screenWidth, int32_t screenHeight, uint32_t dpi) {
   if (dpi == 0) dpi = kDesignDpi;

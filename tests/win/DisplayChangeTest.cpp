@@ -70,7 +70,7 @@ TEST_F(DisplayChangeWin, ADpiChangeMakesEveryPictureAgain) {
   LockScreen(true, true);
   ASSERT_TRUE(LockState.IsLocked);
   auto before = Generations();
-  Forms.Lock->KeepOnTopTick();
+  App::Forms.Lock->KeepOnTopTick();
   EXPECT_EQ(Generations(), before) << "a tick with no change made pictures again";
 
   SendDpiChanged(Cover().hwnd(), 144);

@@ -277,21 +277,21 @@ class DpiDialogs : public LockScreenTest {
     LockScreenTest::SetUp();
     dpi_ = TestDpi();
     savedConfig_ = Config;
-    savedGrid_ = Grid;
-    savedAppPath_ = AppPath;
-    savedConfigPath_ = ConfigFilePath;
+    savedGrid_ = PatternGrid::Grid;
+    savedAppPath_ = Paths::AppPath;
+    savedConfigPath_ = Paths::ConfigFilePath;
     wchar_t temp[MAX_PATH] = {};
     GetTempPathW(MAX_PATH, temp);
     folder_ = std::wstring(temp) + L"padlume_dpi_dialogs\\";
     CreateDirectoryW(folder_.c_str(), nullptr);
-    AppPath = folder_;
-    ConfigFilePath = folder_ + L"OvixPLS.cfg";
+    Paths::AppPath = folder_;
+    Paths::ConfigFilePath = folder_ + L"OvixPLS.cfg";
     Config = ConfigRecord();
     ApplyDefaultValues(Config);
     SetDefaultPattern(Config);
     // No idle lock, screen off or hiding while the dialogs are looked at.
     Config.AutoLockSeconds = Config.MonitorOffSeconds = Config.AutoHideSeconds = 0;
-    ComputeGridLayout(Grid, Config.GridSize, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    ComputeGridLayout(PatternGrid::Grid, Config.GridSize, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
     previousSink_ = SetMessageSink([](HWND, const std::wstring&, const std::wstring&, UINT flags) {
       return (flags & MB_YESNO) == MB_YESNO ? IDNO : IDOK;
     });
@@ -302,12 +302,12 @@ class DpiDialogs : public LockScreenTest {
   void TearDown() override {
     SetMessageSink(previousSink_);
     DeleteRegValue(kRunKey, L"Ovix PC Lock");
-    DeleteFileW(ConfigFilePath.c_str());
+    DeleteFileW(Paths::ConfigFilePath.c_str());
     RemoveDirectoryW(folder_.c_str());
     Config = savedConfig_;
-    Grid = savedGrid_;
-    AppPath = savedAppPath_;
-    ConfigFilePath = savedConfigPath_;
+    PatternGrid::Grid = savedGrid_;
+    Paths::AppPath = savedAppPath_;
+    Paths::ConfigFilePath = savedConfigPath_;
     LockScreenTest::TearDown();
   }
 
@@ -408,11 +408,11 @@ TEST_F(DpiDialogs, PatternDrawnOnTheSettingsPictureAt144DpiIsRecognised) {
   SendMessageW(form->CmdReset(0), BM_CLICK, 0, 0);  // enter a new pattern
   ASSERT_TRUE(form->ResetMode());
   auto at = [&](int dot, int dx96, int dy96) {
-    const DotLayout& d = Grid.DialogDots[static_cast<std::size_t>(dot)];
+    const DotLayout& d = PatternGrid::Grid.DialogDots[static_cast<std::size_t>(dot)];
     return MAKELPARAM(ScaleForDpi(d.CenterX + dx96, kDpi), ScaleForDpi(d.CenterY + dy96, kDpi));
   };
   // Between dots 1 and 2 (in the design gap past the right edge of dot 1) nothing is hit.
-  const DotLayout& first = Grid.DialogDots[1];
+  const DotLayout& first = PatternGrid::Grid.DialogDots[1];
   SendMessageW(picture, WM_LBUTTONDOWN, MK_LBUTTON,
                MAKELPARAM(ScaleForDpi(first.Left + first.Size + 2, kDpi), ScaleForDpi(first.CenterY, kDpi)));
   EXPECT_FALSE(form->IsDrawing());
@@ -427,8 +427,8 @@ TEST_F(DpiDialogs, PatternDrawnOnTheSettingsPictureAt144DpiIsRecognised) {
   EXPECT_EQ(std::vector<int32_t>(form->NewPattern().begin() + 1, form->NewPattern().begin() + 5),
             (std::vector<int32_t>{1, 5, 9, 6}));
   // The line from dot 5 to dot 9 runs through the scaled picture's pixels between them.
-  const DotLayout& a = Grid.DialogDots[5];
-  const DotLayout& b = Grid.DialogDots[9];
+  const DotLayout& a = PatternGrid::Grid.DialogDots[5];
+  const DotLayout& b = PatternGrid::Grid.DialogDots[9];
   const int mx = ScaleForDpi((a.CenterX + b.CenterX) / 2, kDpi), my = ScaleForDpi((a.CenterY + b.CenterY) / 2, kDpi);
   EXPECT_EQ(form->PicReset()->Pixels()[my * form->PicReset()->Width() + mx] & 0xFFFFFF, 0x003FFFu);
 

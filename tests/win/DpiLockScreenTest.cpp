@@ -94,32 +94,33 @@ class DpiLockScreen : public LockScreenTest {
 
 TEST_F(DpiLockScreen, TheProgramIsToldTheDpiOfTheRunAndLaysTheLockScreenOutAtIt) {
   EXPECT_EQ(PrimaryMonitorDpi(), dpi_) << "the manifest makes the program DPI aware";
-  EXPECT_EQ(Grid.Dpi, dpi_);
+  EXPECT_EQ(PatternGrid::Grid.Dpi, dpi_);
   // The screen in real pixels: the virtual display's size, whatever the DPI.
-  EXPECT_EQ(ScreenWidthPx, GetSystemMetrics(SM_CXSCREEN));
+  EXPECT_EQ(ScreenValues::ScreenWidthPx, GetSystemMetrics(SM_CXSCREEN));
   RECT monitor{};
   HMONITOR primary = MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
   MONITORINFO info{};
   info.cbSize = sizeof(info);
   ASSERT_TRUE(GetMonitorInfoW(primary, &info));
   monitor = info.rcMonitor;
-  EXPECT_EQ(ScreenWidthPx, monitor.right - monitor.left);
-  EXPECT_EQ(ScreenHeightPx, monitor.bottom - monitor.top);
+  EXPECT_EQ(ScreenValues::ScreenWidthPx, monitor.right - monitor.left);
+  EXPECT_EQ(ScreenValues::ScreenHeightPx, monitor.bottom - monitor.top);
   // The cover's background fills it.
   RECT cover{};
   GetWindowRect(Cover().hwnd(), &cover);
-  EXPECT_EQ(cover.right - cover.left, ScreenWidthPx);
-  EXPECT_EQ(cover.bottom - cover.top, ScreenHeightPx);
+  EXPECT_EQ(cover.right - cover.left, ScreenValues::ScreenWidthPx);
+  EXPECT_EQ(cover.bottom - cover.top, ScreenValues::ScreenHeightPx);
   ASSERT_TRUE(ImageCache.Images[kSlotBackground]);
-  EXPECT_EQ(static_cast<int>(ImageCache.Images[kSlotBackground]->GetWidth()), ScreenWidthPx);
+  EXPECT_EQ(static_cast<int>(ImageCache.Images[kSlotBackground]->GetWidth()), ScreenValues::ScreenWidthPx);
 }
 
 TEST_F(DpiLockScreen, PanelAndDotAreScaledAndCentred) {
   const int size = S(kPanel96);
-  const int left = RoundHalfEven((ScreenWidthPx - size) / 2.0), top = RoundHalfEven((ScreenHeightPx - size) / 2.0);
-  ASSERT_EQ(Grid.PanelSize, size);
+  const int left = RoundHalfEven((ScreenValues::ScreenWidthPx - size) / 2.0),
+            top = RoundHalfEven((ScreenValues::ScreenHeightPx - size) / 2.0);
+  ASSERT_EQ(PatternGrid::Grid.PanelSize, size);
   const int midX = left + size / 2, midY = top + size / 2;
-  ASSERT_TRUE(OnScreen(Grid.LockDots[5].CenterX, Grid.LockDots[5].CenterY, [](COLORREF c) {
+  ASSERT_TRUE(OnScreen(PatternGrid::Grid.LockDots[5].CenterX, PatternGrid::Grid.LockDots[5].CenterY, [](COLORREF c) {
     return GetRValue(c) > 140 && GetRValue(c) < 230;
   })) << "the panel's dots on the screen";
   Screenshot(L"lockscreen_resting.png");
@@ -149,10 +150,10 @@ TEST_F(DpiLockScreen, RingsSitOverTheirDotsAndLinesHaveTheScaledPen) {
   FrmPattern& form = Pattern();
   for (int dot : {1, 2, 5, 9}) form.DrawnPattern.Enter(dot);
   form.PatternAction(false);
-  const DotLayout &one = Grid.LockDots[1], &two = Grid.LockDots[2], &five = Grid.LockDots[5];
-  ASSERT_TRUE(OnScreen(five.CenterX, five.RingTop, [](COLORREF c) {
-    return GetBValue(c) > 200 && GetRValue(c) < 60;
-  })) << "the drag's picture on the screen";
+  const DotLayout &one = PatternGrid::Grid.LockDots[1], &two = PatternGrid::Grid.LockDots[2],
+                  &five = PatternGrid::Grid.LockDots[5];
+  ASSERT_TRUE(OnScreen(five.CenterX, five.RingTop, [](COLORREF c) { return GetBValue(c) > 200 && GetRValue(c) < 60; }))
+      << "the drag's picture on the screen";
   Screenshot(L"lockscreen_drag.png");
 
   // Dot 5's ring: a white disc on the dot's centre, the blue outline around
@@ -180,13 +181,14 @@ TEST_F(DpiLockScreen, RingsSitOverTheirDotsAndLinesHaveTheScaledPen) {
 }
 
 TEST_F(DpiLockScreen, TheClockIsDrawnInTheScaledFontAboveThePanel) {
-  const LockScreenText lines = ComputeLockScreenText(ScreenHeightPx, Grid.PanelSize, Grid.Dpi);
+  const LockScreenText lines =
+      ComputeLockScreenText(ScreenValues::ScreenHeightPx, PatternGrid::Grid.PanelSize, PatternGrid::Grid.Dpi);
   EXPECT_EQ(lines.Time.FontPx, S(21));
   // The rows of the clock's glyphs: white text between its line's top and the date's.
   const int from = static_cast<int>(lines.Time.Top), to = static_cast<int>(lines.Date.Top);
   int firstRow = -1, lastRow = -1;
   for (int y = std::max(from - S(10), 0); y < to; ++y) {
-    for (int x = 0; x < ScreenWidthPx; ++x) {
+    for (int x = 0; x < ScreenValues::ScreenWidthPx; ++x) {
       if (Red(Shown(x, y)) > 200 && Green(Shown(x, y)) > 200) {
         if (firstRow < 0) firstRow = y;
         lastRow = y;
@@ -206,10 +208,10 @@ TEST_F(DpiLockScreen, TheSirenPictureIsScaledAndCentred) {
   FrmPattern& form = Pattern();
   form.AlarmToggle = true;  // the red picture
   form.PatternAlert(30);
-  const DotLayout& corner = Grid.LockDots[kAlarmPictureEntry];
+  const DotLayout& corner = PatternGrid::Grid.LockDots[kAlarmPictureEntry];
   const int width = S(kAlarmPictureWidth), height = S(kAlarmPictureHeight);
-  EXPECT_EQ(corner.Left, RoundHalfEven((ScreenWidthPx - width) / 2.0));
-  EXPECT_EQ(corner.Top, RoundHalfEven((ScreenHeightPx - height) / 2.0));
+  EXPECT_EQ(corner.Left, RoundHalfEven((ScreenValues::ScreenWidthPx - width) / 2.0));
+  EXPECT_EQ(corner.Top, RoundHalfEven((ScreenValues::ScreenHeightPx - height) / 2.0));
   const int cx = corner.Left + S(kAlarmX96), cy = corner.Top + S(kAlarmY96);
   const uint32_t composed = Shown(cx, cy);
   ASSERT_TRUE(OnScreen(cx, cy, [&](COLORREF c) {

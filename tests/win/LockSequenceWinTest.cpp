@@ -95,7 +95,7 @@ class LockSequenceWin : public LockScreenTest {
     for (std::size_t i = 0; i < dots.size(); ++i) Config.Pattern[i + 1] = dots[i];
   }
   void Draw(std::vector<int32_t> dots) {
-    Pattern().DrawnPattern.Reset(Grid.DotCount());
+    Pattern().DrawnPattern.Reset(PatternGrid::Grid.DotCount());
     for (int32_t d : dots) Pattern().DrawnPattern.Enter(d);
   }
 
@@ -135,7 +135,7 @@ TEST_F(LockSequenceWin, LockAndUnlockDriveTheFormsTheHookAndThePolicies) {
     bool patternBelowPanel = false;
     for (HWND h = panelBelow; h; h = GetWindow(h, GW_HWNDNEXT)) patternBelowPanel |= h == Pattern().hwnd();
     EXPECT_TRUE(patternBelowPanel) << "the panel layer lies above the pattern window";
-    Forms.Lock->KeepOnTopTick();
+    App::Forms.Lock->KeepOnTopTick();
   }
   EXPECT_TRUE(KeyboardHookInstalled());
   EXPECT_EQ(Policy(kPolicySystemUserKey, L"DisableTaskmgr"), 1);
@@ -205,7 +205,7 @@ TEST_F(LockSequenceWin, SirenFlashesTheIntrusionScreenAndEndsOnTheRestingPicture
   Pattern().ProcessAlertMode(1);
   ASSERT_TRUE(Pattern().AlarmActive);
   EXPECT_EQ(Pattern().AlarmSeconds, 60);
-  const DotLayout& corner = Grid.LockDots[kAlarmPictureEntry];
+  const DotLayout& corner = PatternGrid::Grid.LockDots[kAlarmPictureEntry];
   const int x = corner.Left + 85, y = corner.Top + 110;  // on the dome of the alarm picture
   auto tint = [&] {
     const uint32_t p = Pattern().ShownPixel(x, y);
@@ -333,7 +333,9 @@ class Marker {
   std::atomic<bool> seen_{false};
 };
 
-LPARAM DotPoint(int dot) { return MAKELPARAM(Grid.LockDots[dot].CenterX, Grid.LockDots[dot].CenterY); }
+LPARAM DotPoint(int dot) {
+  return MAKELPARAM(PatternGrid::Grid.LockDots[dot].CenterX, PatternGrid::Grid.LockDots[dot].CenterY);
+}
 
 }  // namespace
 

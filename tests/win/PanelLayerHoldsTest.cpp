@@ -108,7 +108,7 @@ TEST_F(PanelLayerHolds, AnotherProgramCannotHideMoveOrClearThePanelLayerWhileLoc
   };
   for (const auto& c : calls) {
     CallFromAnotherThread([&] { c.call(panel); });
-    if (c.putRightOnTheTick) Forms.Lock->KeepOnTopTick();
+    if (c.putRightOnTheTick) App::Forms.Lock->KeepOnTopTick();
     expectIntact(c.label);
   }
 
