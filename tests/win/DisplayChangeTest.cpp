@@ -91,12 +91,26 @@ TEST_F(DisplayChangeWin, ADpiChangeMakesEveryPictureAgain) {
   EXPECT_NE(Generations()[kSlotBlueRing], before[kSlotBlueRing]) << "the next lock made the pictures again";
 }
 
+namespace {
+
+// The window the watch tells: counts the WM_DISPLAYCHANGE it receives (the
+// waits pump messages, so the message is seen by the window, not peeked for).
+int displayChangesTold = 0;
+LRESULT CALLBACK CountDisplayChanges(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_DISPLAYCHANGE) ++displayChangesTold;
+  return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+}  // namespace
+
 // A layout other than the one the lock fits: the black window covers the
 // whole virtual screen at once and the program's window is told; once the
 // lock reports the screens fitted, it goes, and it ends with the watch.
 TEST(DisplayChangeCover, CoversAChangedScreenUntilTheLockFitsIt) {
   HWND notify = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
   ASSERT_TRUE(notify);
+  SetWindowLongPtrW(notify, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CountDisplayChanges));
+  displayChangesTold = 0;
   const DisplayLayout now = CurrentDisplayLayout();
   DisplayLayout stale = now;
   stale.primaryWidth += 100;
@@ -110,10 +124,7 @@ TEST(DisplayChangeCover, CoversAChangedScreenUntilTheLockFitsIt) {
     EXPECT_FALSE(IsWindowVisible(black)) << "shown while the screens are as fitted";
 
     watch.Fitted(stale);
-    MSG told{};
-    EXPECT_TRUE(
-        e2e::WaitFor([&] { return PeekMessageW(&told, notify, WM_DISPLAYCHANGE, WM_DISPLAYCHANGE, PM_REMOVE); }, 2000))
-        << "the program's window was not told";
+    EXPECT_TRUE(e2e::WaitFor([] { return displayChangesTold > 0; }, 2000)) << "the program's window was not told";
     EXPECT_TRUE(IsWindowVisible(black));
     RECT r{};
     GetWindowRect(black, &r);
