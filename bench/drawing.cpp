@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "app/Forms.h"
@@ -20,6 +21,7 @@
 #include "lockscreen/rules/EffectGeometry.h"
 #include "session/FrmBackground.h"
 #include "core/rules/LockState.h"
+#include "tests/e2e/driver/LockSession.h"
 
 #include "bench/BenchClock.h"
 
@@ -78,18 +80,41 @@ void Row(const char* what, const Figure& f) {
               f.BareMs);
 }
 
+// Private bytes of this process, in MB, and what they grew by since the last call.
+struct MemoryTrail {
+  double last = 0;
+  std::vector<std::pair<const char*, double>> steps;
+  void Step(const char* what) {
+    const double mb = e2e::ProcessMemory(GetCurrentProcessId()).privateBytes / (1024.0 * 1024.0);
+    steps.emplace_back(what, mb - last);
+    last = mb;
+  }
+  void Print() const {
+    std::printf("Private bytes of this benchmark as the lock screen is built (MB, growth per step):\n");
+    for (const auto& [what, grew] : steps) std::printf("  %-52s %+7.1f\n", what, grew);
+    std::printf("  %-52s %7.1f\n", "total", last);
+  }
+};
+
 }  // namespace
 
 int main() {
+  MemoryTrail memory;
+  memory.Step("the program itself");
   Gdiplus::GdiplusStartupInput input;
   ULONG_PTR token = 0;
   if (Gdiplus::GdiplusStartup(&token, &input, nullptr) != Gdiplus::Ok) return 1;
+  memory.Step("GDI+ started");
   Config = ConfigRecord{};
   Config.AlertWord = FixedText(L"请别碰我的电脑！", kAlertWordLength);
   InitScreenMetrics();
   Forms.Lock = LockController::Create();
   if (!Forms.Lock) return 1;
+  memory.Step("cover and pattern window created");
   LoadImages();
+  memory.Step("pictures loaded (LoadImages)");
+  BuildBlindStrips();
+  memory.Step("blind strips built");
   FrmBackground& cover = Forms.Lock->Cover();
   FrmPattern& pattern = Forms.Lock->Pattern();
 
@@ -98,6 +123,8 @@ int main() {
   pattern.ShowTopmostFocused();
   pattern.Timer2_Timer();
   pattern.PatternNormal();
+  memory.Step("both windows shown with their pictures");
+  memory.Print();
 
   std::printf("Screen %d x %d, grid %d x %d, medians\n", ScreenWidthPx, ScreenHeightPx, Grid.GridDim, Grid.GridDim);
   const int runs = 60;
@@ -149,6 +176,20 @@ int main() {
   Row("PatternNormal drawn from scratch (clock changed)",
       MeasurePaired(
           runs / 2, [&] { pattern.ForgetReusedPicture(); }, [&] { pattern.PatternNormal(); }));
+
+  // The siren's intrusion screen: the picture changes colour at each flash,
+  // the countdown once a second (every second flash).
+  int32_t secondsLeft = 600;
+  Row("siren flash, same countdown, with its push",
+      MeasurePaired(runs, nothing, [&] { pattern.PatternAlert(secondsLeft); }));
+  Row("siren flash, new countdown, with its push",
+      MeasurePaired(runs, nothing, [&] { pattern.PatternAlert(--secondsLeft); }));
+  pattern.PatternNormal();
+
+  // What a lock makes when nothing is kept at rest: the background scaled to the screen.
+  Row("background picture decoded and scaled to the screen",
+      MeasurePaired(
+          5, [] { ReleaseImageSlot(kSlotBackground); }, [] { ReloadBackground(kSlotBackground); }));
 
   // Blinds: the strips, one frame of each effect.
   Row("strip cache build (10 x (BlindSteps + 1) strips)",
