@@ -22,15 +22,27 @@ class LockController::Drivers : public LockDriver, public AlarmDriver, public Id
   explicit Drivers(LockController& lock) : lock_(lock) {}
 
   // ---- the lock sequence
+  // With the opening blinds still waiting for the background, the first
+  // frame is black: the screen is covered at once.
   void ShowCover() override {
     lock_.cover_->ShowTopmost();
+    lock_.coverBlack_ = lock_.lockEffect_ && lock_.background_.Pending();
+    if (lock_.coverBlack_) lock_.cover_->ShowBlack();
     lock_.others_.Show();
   }
   void EnableCoverTimer(bool enabled) override { lock_.cover_->EnableTimer1(enabled); }
-  void BuildBlindStrips() override { ::BuildBlindStrips(); }
+  // The opening blinds are cut from the background: it is waited for.
+  void BuildBlindStrips() override {
+    lock_.background_.Finish();
+    ::BuildBlindStrips();
+  }
   void PumpMessages() override { PumpPendingMessages(); }
-  void LockEffectShow() override { lock_.cover_->LockEffectShow(); }
-  void IniBackground() override { lock_.cover_->IniBackground(); }
+  void LockEffectShow() override { lock_.cover_->LockEffectShow(lock_.coverBlack_); }
+  // Black while the background is still being made; the keep-on-top tick shows it once it is there.
+  void IniBackground() override {
+    lock_.background_.FinishIfDone();
+    lock_.cover_->IniBackground();
+  }
   void HideShellWindows(bool hide) override { ::HideShellWindows(hide); }
   void SetKeyboardHook(bool enable, bool lockAll) override { ::SetKeyboardHook(enable, lockAll); }
   void ApplyLockPolicies() override { ::ApplyLockPolicies(); }
@@ -41,7 +53,10 @@ class LockController::Drivers : public LockDriver, public AlarmDriver, public Id
   }
   void HangUpConnections() override { ::HangUpConnections(); }
   void HidePatternWindow() override { lock_.pattern_->Hide(); }
-  void IniEffectShow() override { lock_.cover_->IniEffectShow(); }
+  void IniEffectShow() override {
+    lock_.background_.Finish();
+    lock_.cover_->IniEffectShow();
+  }
   void MakeCoverTopmost() override { lock_.cover_->MakeTopmost(); }
   void PrepareUnlockEffect() override {
     ComputeBlindOffsets();
@@ -104,10 +119,42 @@ std::unique_ptr<LockController> LockController::Create() {
 }
 
 void LockController::LockScreen(bool Lock, bool NoEffect) {
-  if (Lock && !LockState.IsLocked && !LockState.LockTransition) FitDisplayIfChanged();
+  if (Lock && !LockState.IsLocked && !LockState.LockTransition) {
+    FitDisplayIfChanged();
+    MakeLockPictures();
+    lockEffect_ = !NoEffect && Config.Effects != 0;
+  }
   if (Lock) ReportLockToGuard(true, false);
   RunLockSequence(Lock, NoEffect, LockOptionsOf(Config), LockState, *drivers_);
   ReportLockToGuard(LockState.IsLocked || LockState.LockTransition, LockState.IsLocked && !LockState.LockTransition);
+  if (!Lock && !LockState.IsLocked && !LockState.LockTransition) ReleaseLockPictures();
+}
+
+void LockController::MakeLockPictures() {
+  if (!ImageCache.Images[kSlotBackground] && !background_.Pending())
+    background_.Start(BackgroundPicturePath(), ScreenWidthPx, ScreenHeightPx);
+  cover_->MakeSurface();
+  pattern_->MakeSurface();
+}
+
+void LockController::ReleaseLockPictures() {
+  background_.Cancel();
+  ReleaseImageSlot(kSlotBackground);
+  FreeBlindStrips();
+  cover_->ReleaseSurface();
+  pattern_->ReleaseSurface();
+  // What the lock touched leaves the working set too.
+  SetProcessWorkingSetSize(GetCurrentProcess(), static_cast<SIZE_T>(-1), static_cast<SIZE_T>(-1));
+}
+
+void LockController::ShowBackgroundIfMade() {
+  if (!background_.FinishIfDone()) return;
+  cover_->IniBackground();
+  if (!others_.Windows().empty()) {
+    // The other monitors' covers are drawn when shown: shown again with the picture.
+    others_.Show();
+    others_.Raise();
+  }
 }
 
 void LockController::FitDisplayIfChanged() {
@@ -128,6 +175,7 @@ void LockController::FitDisplayIfChanged() {
     pattern_->MakeTopmost();
     others_.Raise();
   }
+  background_.Cancel();
   ReloadBackground(kSlotBackground);
   ReleaseImageSlot(kSlotPanel);
   CreatePanelBitmap(Grid.PanelSize, Grid.PanelSize, kSlotPanel, false);
@@ -143,6 +191,7 @@ void LockController::KeepOnTopTick() {
   // the unlock would bring the hidden pattern window the keyboard).
   if (!LockState.IsLocked) return;
   FitDisplayIfChanged();
+  ShowBackgroundIfMade();
   // A message shown while locked is above the lock until it is closed.
   if (MessagesShowing() > 0) return;
   if (!LockState.LockTransition) {

@@ -5,6 +5,7 @@
 // keep-on-top tick) and of the alarm and the idle watch.
 #include <memory>
 
+#include "core/BackgroundLoad.h"
 #include "lockscreen/FrmPattern.h"
 #include "session/FrmBackground.h"
 #include "session/SecondaryCovers.h"
@@ -29,6 +30,10 @@ class LockController : public CoverEvents, public PatternEvents {
   // screen values, the background scaled anew, the cover and the pattern
   // window, the other monitors' covers; while locked, drawn again on top.
   void FitDisplayIfChanged();
+  // Unlocked, the lock holds no picture at screen size: the background, the
+  // blind strips and the windows' surfaces go (at start-up and after each
+  // unlock) and are made again when locking.
+  void ReleaseLockPictures();
 
   // What the cover and the covers of the other monitors report.
   void KeepOnTopTick() override;
@@ -44,11 +49,18 @@ class LockController : public CoverEvents, public PatternEvents {
  private:
   LockController();
   class Drivers;  // the sequence's, the alarm's and the idle watch's steps on the real windows
+  // Starts the background on its worker and makes the windows' surfaces.
+  void MakeLockPictures();
+  // The background from its worker into the cache when it is done, and onto the covers.
+  void ShowBackgroundIfMade();
   std::unique_ptr<Drivers> drivers_;
   std::unique_ptr<FrmBackground> cover_;
   std::unique_ptr<FrmPattern> pattern_;
   SecondaryCovers others_{this};
   DisplayLayout fitted_;
+  BackgroundLoad background_;
+  bool lockEffect_ = false;  // the lock under way opens with the blinds
+  bool coverBlack_ = false;  // its cover showed black first: the blinds open over black
 };
 
 // LockScreen on the program's lock; nothing while it is not loaded.

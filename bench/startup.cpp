@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -63,6 +64,65 @@ double CpuMs(HANDLE process) {
     return static_cast<double>((static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 1e4;
   };
   return ms(kernel) + ms(user);
+}
+
+// Wine reports no processor time for other processes; its host's /proc (drive
+// Z:) has it. The Unix processes of the program `exe` beside this benchmark
+// (its path in Windows or Unix form on their command line).
+std::vector<std::string> UnixProcesses(const char* exe) {
+  char self[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, self, MAX_PATH);
+  std::string path(self);
+  path = path.substr(0, path.find_last_of('\\') + 1) + exe;
+  for (char& c : path) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::string unixPath = path.size() > 2 && path[0] == 'z' && path[1] == ':' ? path.substr(2) : path;
+  for (char& c : unixPath) c = c == '\\' ? '/' : c;
+  std::vector<std::string> found;
+  WIN32_FIND_DATAA entry;
+  HANDLE find = FindFirstFileA("Z:\\proc\\*", &entry);
+  if (find == INVALID_HANDLE_VALUE) return found;
+  do {
+    const std::string id = entry.cFileName;
+    if (id.empty() || id.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::FILE* f = std::fopen(("Z:\\proc\\" + id + "\\cmdline").c_str(), "rb");
+    if (!f) continue;
+    char buffer[1024] = {};
+    const std::size_t n = std::fread(buffer, 1, sizeof buffer - 1, f);
+    std::fclose(f);
+    std::string line(buffer, n);
+    for (char& c : line) c = c == '\0' ? ' ' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (line.find(path) != std::string::npos || line.find(unixPath) != std::string::npos) found.push_back(id);
+  } while (FindNextFileA(find, &entry));
+  FindClose(find);
+  return found;
+}
+
+// utime + stime of Unix processes, in milliseconds (clock ticks of 10 ms); -1 when not readable.
+double UnixCpuMs(const std::vector<std::string>& ids) {
+  if (ids.empty()) return -1;
+  double total = 0;
+  for (const std::string& id : ids) {
+    std::FILE* f = std::fopen(("Z:\\proc\\" + id + "\\stat").c_str(), "rb");
+    if (!f) return -1;
+    char buffer[1024] = {};
+    const std::size_t n = std::fread(buffer, 1, sizeof buffer - 1, f);
+    std::fclose(f);
+    const std::string stat(buffer, n);
+    // Fields after the command name in parentheses: state is field 3, utime 14, stime 15.
+    std::size_t at = stat.rfind(')');
+    if (at == std::string::npos) return -1;
+    std::vector<std::string> fields;
+    std::size_t pos = at + 2;
+    while (pos < stat.size() && fields.size() < 13) {
+      const std::size_t end = stat.find(' ', pos);
+      fields.push_back(stat.substr(pos, end - pos));
+      if (end == std::string::npos) break;
+      pos = end + 1;
+    }
+    if (fields.size() < 13) return -1;
+    total += (std::atof(fields[11].c_str()) + std::atof(fields[12].c_str())) * 10.0;
+  }
+  return total;
 }
 
 // Starts from a responsive shell with no Padlume running.
@@ -151,11 +211,14 @@ int main(int argc, char** argv) {
     if (padlume.Started() && e2e::WaitLocked(padlume.Pid(), 20000)) {
       Sleep(3000);
       UniqueKernelHandle process(OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, padlume.Pid()));
+      const std::vector<std::string> unix = UnixProcesses("padlume.exe");
       if (process) {
-        const double cpu0 = CpuMs(process.get()), t0 = Now();
+        const double cpu0 = CpuMs(process.get()), unix0 = UnixCpuMs(unix), t0 = Now();
         Sleep(static_cast<DWORD>(idleSeconds) * 1000);
-        const double cpu1 = CpuMs(process.get()), t1 = Now();
-        if (e2e::IsLocked(padlume.Pid())) cpuShare = 100.0 * (cpu1 - cpu0) / (t1 - t0);
+        const double cpu1 = CpuMs(process.get()), unix1 = UnixCpuMs(unix), t1 = Now();
+        // The host's figure where there is one (Wine), else the system's.
+        if (e2e::IsLocked(padlume.Pid()))
+          cpuShare = 100.0 * (unix0 >= 0 && unix1 >= 0 ? unix1 - unix0 : cpu1 - cpu0) / (t1 - t0);
       }
     }
   }

@@ -42,9 +42,7 @@ std::wstring CutAtNul(const std::wstring& field, std::size_t length) {
   return FixedText(nul == std::wstring::npos ? field : field.substr(0, nul), length);
 }
 
-std::unique_ptr<Gdiplus::Bitmap> LoadBackgroundPicture() {
-  Config.BackgroundImage = CutAtNul(Config.BackgroundImage, kBackgroundImageLength);
-  const std::wstring path = TrimNull(Config.BackgroundImage);
+std::unique_ptr<Gdiplus::Bitmap> LoadBackgroundPicture(const std::wstring& path) {
   if (!path.empty() && FileExists(path)) {
     auto picture = std::make_unique<Gdiplus::Bitmap>(path.c_str());
     if (picture->GetLastStatus() != Gdiplus::Ok) return nullptr;
@@ -124,26 +122,37 @@ void StoreImage(Gdiplus::Bitmap& picture, int slot, bool asImage, Gdiplus::Graph
   }
 }
 
+namespace {
+
+// `source` stretched into a new width x height ARGB bitmap; null when it could not be made.
+std::unique_ptr<Gdiplus::Bitmap> Stretched(int width, int height, Gdiplus::Image* source) {
+  if (!source || width <= 0 || height <= 0) return nullptr;
+  auto bitmap = std::make_unique<Gdiplus::Bitmap>(width, height, PixelFormat32bppARGB);
+  if (bitmap->GetLastStatus() != Gdiplus::Ok) return nullptr;
+  Gdiplus::Graphics graphics(static_cast<Gdiplus::Image*>(bitmap.get()));
+  graphics.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
+  // Without mirrored edges the bicubic filter blends the outermost pixels
+  // with transparency, which leaves a faint frame around a stretched picture.
+  Gdiplus::ImageAttributes edges;
+  edges.SetWrapMode(Gdiplus::WrapModeTileFlipXY);
+  graphics.DrawImage(source, Gdiplus::Rect(0, 0, width, height), 0, 0, static_cast<INT>(source->GetWidth()),
+                     static_cast<INT>(source->GetHeight()), Gdiplus::UnitPixel, &edges);
+  return bitmap;
+}
+
+}  // namespace
+
 void PrepareImage(int width, int height, Gdiplus::Image* source, int slot, bool asImage, Gdiplus::Graphics* target) {
-  if (!source || width <= 0 || height <= 0) return;
-  Gdiplus::Bitmap bitmap(width, height, PixelFormat32bppARGB);
-  if (bitmap.GetLastStatus() != Gdiplus::Ok) return;
-  {
-    Gdiplus::Graphics graphics(static_cast<Gdiplus::Image*>(&bitmap));
-    graphics.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
-    // Without mirrored edges the bicubic filter blends the outermost pixels
-    // with transparency, which leaves a faint frame around a stretched picture.
-    Gdiplus::ImageAttributes edges;
-    edges.SetWrapMode(Gdiplus::WrapModeTileFlipXY);
-    graphics.DrawImage(source, Gdiplus::Rect(0, 0, width, height), 0, 0, static_cast<INT>(source->GetWidth()),
-                       static_cast<INT>(source->GetHeight()), Gdiplus::UnitPixel, &edges);
-  }
-  StoreImage(bitmap, slot, asImage, target ? target : PatternGraphics);
+  auto bitmap = Stretched(width, height, source);
+  if (bitmap) StoreImage(*bitmap, slot, asImage, target ? target : PatternGraphics);
 }
 
 void LoadImages() {
   ReloadBackground(kSlotBackground);
+  LoadPatternImages();
+}
 
+void LoadPatternImages() {
   CreatePanelBitmap(Grid.PanelSize, Grid.PanelSize, kSlotPanel, false);
   CreateBlueRingBitmap(53, 53, kSlotBlueRing, false, false);
   CreateRedRingBitmap(53, 53, kSlotRedRing, false, false);
@@ -159,14 +168,24 @@ void LoadImages() {
 
 void ReloadBackground(int slot) {
   if (slot < 0 || slot >= kImageSlots) return;
-  auto picture = LoadBackgroundPicture();
-  if (!picture) {
-    // An unreadable user picture leaves the slot empty: the cover shows black.
-    if (ImageCache.Images[slot]) ++ImageCache.Generation[slot];
-    ImageCache.Images[slot].reset();
-    return;
-  }
-  PrepareImage(ScreenWidthPx, ScreenHeightPx, picture.get(), slot, true);
+  StoreBackground(slot, MakeBackgroundPicture(BackgroundPicturePath(), ScreenWidthPx, ScreenHeightPx));
+}
+
+std::wstring BackgroundPicturePath() {
+  Config.BackgroundImage = CutAtNul(Config.BackgroundImage, kBackgroundImageLength);
+  return TrimNull(Config.BackgroundImage);
+}
+
+std::unique_ptr<Gdiplus::Bitmap> MakeBackgroundPicture(const std::wstring& path, int width, int height) {
+  auto picture = LoadBackgroundPicture(path);
+  return picture ? Stretched(width, height, picture.get()) : nullptr;
+}
+
+void StoreBackground(int slot, std::unique_ptr<Gdiplus::Bitmap> picture) {
+  if (slot < 0 || slot >= kImageSlots) return;
+  // An unreadable user picture leaves the slot empty: the cover shows black.
+  if (picture || ImageCache.Images[slot]) ++ImageCache.Generation[slot];
+  ImageCache.Images[slot] = std::move(picture);
 }
 
 void ReleaseImageSlot(int slot) {

@@ -54,7 +54,16 @@ extern ImageCacheTable ImageCache;
 extern Gdiplus::Graphics* PatternGraphics;
 
 void LoadImages();                // slots 0..7
+void LoadPatternImages();         // slots 1..7: what the pattern window draws (small pictures)
 void ReloadBackground(int slot);  // rebuild the background into plane 0 of the slot
+// The background picture's file from the configuration (trimmed; empty: the built-in picture).
+std::wstring BackgroundPicturePath();
+// The picture of `path` (empty: the built-in one) stretched to width x height,
+// as ReloadBackground stores it; null when it cannot be read. Touches no
+// shared state, so it may run on a worker thread.
+std::unique_ptr<Gdiplus::Bitmap> MakeBackgroundPicture(const std::wstring& path, int width, int height);
+// Puts a picture made by MakeBackgroundPicture into plane 0 of the slot (null empties it).
+void StoreBackground(int slot, std::unique_ptr<Gdiplus::Bitmap> picture);
 void ReleaseImageSlot(int slot);  // both planes of one slot
 void ReleaseImages();             // every slot
 // Draws `source` stretched into a new width x height ARGB bitmap and stores

@@ -58,6 +58,11 @@ class FrmPattern : public FullScreenWindow {
   // Fits the window and its surface to the primary screen as measured now;
   // a drawing in progress is dropped (its dots lay where the grid no longer is).
   void FitScreen();
+  // While unlocked the window holds no screen-size picture: ReleaseSurface
+  // lets the surface, the layers' surfaces and the kept resting picture go
+  // (nothing is drawn until MakeSurface makes them again for the next lock).
+  void ReleaseSurface();
+  void MakeSurface();
   void Focus();  // foreground and keyboard focus
   void Show() override;
   void MakeTopmost(bool activate = true) override;
@@ -132,6 +137,7 @@ class FrmPattern : public FullScreenWindow {
   void DrawStaticLayer();
   void DrawPatternStrokes(bool red);
   bool PlacePanel();  // the panel layer over the panel's rectangle, its surface made
+  void DrawAlarmFrame(const std::wstring& title, const std::wstring& countdown, bool red);
   void DrawTextLine(std::wstring& text, double y, uint8_t size, int32_t style, int32_t border);
   void CancelDrag();  // ends a drag unchecked (Esc, lost mouse capture)
 

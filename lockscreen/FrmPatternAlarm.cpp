@@ -23,14 +23,7 @@ void FrmPattern::ProcessAlertMode(int32_t inMode) {
 
 void FrmPattern::PatternAlert(int32_t LeftTime) {
   const IntrusionFrame frame = NextIntrusionFrame(AlarmToggle, LeftTime);
-  const double h = ScreenHeightPx;
-  RestoreGDIPlus();
-  DrawText(frame.Title, 0, h / 2 - 180, 21, 1, 1);
-  const DotLayout& corner = Grid.LockDots[kAlarmPictureEntry];
-  DrawImageSlot(PatternGraphics, frame.Red ? kSlotAlarmRed : kSlotAlarmBlue, 1, corner.Left, corner.Top,
-                kAlarmPictureWidth, kAlarmPictureHeight);
-  DrawText(frame.Countdown, 0, h / 2 + 150, 18, 1, 1);
-  ExUpdateGDIPlus(255);
+  DrawAlarmFrame(frame.Title, frame.Countdown, frame.Red);
 }
 
 void FrmPattern::Timer4_Timer() {

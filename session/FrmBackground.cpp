@@ -113,8 +113,8 @@ void FrmBackground::IniEffectShow() {
 // start from a transparent surface, the closing ones overwrite the picture.
 // A frame shows every step the clock has reached since the last one, so the
 // effect keeps its time however long a push takes.
-void FrmBackground::LockEffectShow() {
-  RestoreGDIPlus();
+void FrmBackground::LockEffectShow(bool overBlack) {
+  if (!overBlack) RestoreGDIPlus();
   SystemEffectClock clock;
   RunTimedEffect(BlindSteps, kEffectFrameMs, clock, [&](int32_t from, int32_t to) {
     for (int j = from; j <= to; ++j) {
@@ -144,6 +144,15 @@ void FrmBackground::FitScreen() {
   DeleteGraphic();
   CreateGraphic();
   backgroundPixels_.clear();
+}
+
+void FrmBackground::ReleaseSurface() {
+  DeleteGraphic();
+  std::vector<uint32_t>().swap(backgroundPixels_);
+}
+
+void FrmBackground::MakeSurface() {
+  if (!surface_.Valid()) CreateGraphic();
 }
 
 void FrmBackground::ShowBlack() {

@@ -30,7 +30,8 @@ class FrmBackground : public FullScreenWindow {
 
   void IniBackground();     // black, the background picture, push
   void IniEffectShow();     // transparent, the picture, push at alpha 255
-  void LockEffectShow();    // opening blinds
+  // Opening blinds, over the desktop, or with `overBlack` over the black the cover shows.
+  void LockEffectShow(bool overBlack = false);
   void UnlockEffectShow();  // closing blinds
   void UpdateGDIPlus();
   void ExUpdateGDIPlus(uint8_t shwAlpha);
@@ -41,6 +42,10 @@ class FrmBackground : public FullScreenWindow {
   // (the screen values); the picture is drawn again by the next IniBackground.
   void FitScreen();
   void ShowBlack();                 // opaque black over all of it, pushed at once
+  // The screen-size surface and the copy of the picture are let go while
+  // unlocked (the window stays), and made again for the next lock.
+  void ReleaseSurface();
+  void MakeSurface();
   void EnableTimer1(bool enabled);  // keep-on-top check, 50 ms
   bool Timer1Enabled() const { return timer1On_; }
 

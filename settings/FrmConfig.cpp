@@ -6,6 +6,7 @@
 #include "core/ProgramQuit.h"
 #include "core/ConfigFile.h"
 #include "core/ImageCache.h"
+#include "core/rules/LockState.h"
 #include "core/rules/TextRules.h"
 #include "core/ModDraw.h"
 #include "settings/ConfigActions.h"
@@ -324,7 +325,8 @@ void FrmConfig::Unload() {
 void FrmConfig::Form_Unload() {
   SaveConfig(ConfigFilePath);
   ReleaseGDI();
-  if (Config.Effects != 0) BuildBlindStrips();
+  // The preview's picture is at screen size: unlocked, it is not kept (a lock makes it again).
+  if (!LockState.IsLocked && !LockState.LockTransition) ReleaseImageSlot(kSlotBackground);
 }
 
 void FrmConfig::RunModal(FrmConfig& form) {
@@ -537,6 +539,7 @@ void FrmConfig::ReleaseGDI() {
 void FrmConfig::DrawPreview() {
   if (!ConfigPreviewGraphics) return;
   ClearGraphics(ConfigPreviewGraphics.get(), kWhite);
+  if (!ImageCache.Images[kSlotBackground]) ReloadBackground(kSlotBackground);
   DrawImageSlot(ConfigPreviewGraphics.get(), kSlotBackground, -1, 0, 0, kPreviewWidth, kPreviewHeight);
   ConfigPreviewGraphics->Flush(Gdiplus::FlushIntentionSync);
   picBakImage_->Refresh();
