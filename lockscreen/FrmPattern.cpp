@@ -72,19 +72,25 @@ int KeyShiftState() {
 // pattern) lies in a small layered window over the pattern window, so a drag
 // move pushes a panel's worth of pixels instead of a whole screen's. The
 // siren's alarm picture, which changes colour at each flash, lies on another
-// such window the size of the picture. The
+// such window the size of the picture; that one holds its rectangle of the
+// picture whole (the full-screen surface is transparent under it) and so
+// catches the mouse there itself, for the pattern window. The
 // layer lets the mouse through: the pattern window below catches every press,
 // move and release. A mouse message that reaches the layer anyway goes on to
 // the pattern window. Not an owned window: under Wine an owned pop-up drags
 // its owner's place in the z-order about, and the cover came between the two.
 class PanelLayer : public BaseWindow {
  public:
-  static std::unique_ptr<PanelLayer> Create(HWND pattern) {  // `pattern` receives its mouse messages
+  // `pattern` receives its mouse messages; with `catchesMouse` the layer takes
+  // them where it lies, else it lets them through to the pattern window.
+  static std::unique_ptr<PanelLayer> Create(HWND pattern, bool catchesMouse = false) {
     std::unique_ptr<PanelLayer> layer(new PanelLayer());
     layer->pattern_ = pattern;
+    layer->catchesMouse_ = catchesMouse;
+    const DWORD through = catchesMouse ? 0 : WS_EX_TRANSPARENT;
     if (!layer->CreateWindowOf(L"PadlumePatternPanel",
-                               WS_EX_LAYERED | WS_EX_TRANSPARENT | WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE,
-                               WS_POPUP, L"", 0, 0, 1, 1, nullptr)) {
+                               WS_EX_LAYERED | through | WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, WS_POPUP,
+                               L"", 0, 0, 1, 1, nullptr)) {
       return nullptr;
     }
     return layer;
@@ -157,7 +163,7 @@ class PanelLayer : public BaseWindow {
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override {
     switch (msg) {
       case WM_NCHITTEST:
-        return HTTRANSPARENT;
+        return catchesMouse_ ? HTCLIENT : HTTRANSPARENT;
       case WM_MOUSEACTIVATE:
         return MA_NOACTIVATE;
       case WM_LBUTTONDOWN:
@@ -182,6 +188,7 @@ class PanelLayer : public BaseWindow {
  private:
   PanelLayer() = default;
   HWND pattern_ = nullptr;
+  bool catchesMouse_ = false;
   LayeredSurface surface_;
   RECT area_{0, 0, 0, 0};
   bool shown_ = false;
@@ -246,7 +253,7 @@ bool FrmPattern::Form_Initialize() {
   // Above the cover; the layered update paints all of it.
   if (!CreateFullScreen(L"PadlumePattern", PrimaryScreenRect(), true)) return false;
   surface_->Panel = PanelLayer::Create(hwnd_);
-  surface_->Alarm = PanelLayer::Create(hwnd_);
+  surface_->Alarm = PanelLayer::Create(hwnd_, true);
   if (!surface_->Panel || !surface_->Alarm) return false;
   CreateGraphic();
   IniForm();
@@ -557,6 +564,9 @@ void FrmPattern::ComposePicture(PatternInk ink, bool setOpaque) {
 // One flash of the siren's intrusion screen: the alarm picture (red or blue)
 // is drawn and pushed on its own layer; the title and the countdown below it
 // are drawn on the full-screen surface and pushed only when they changed.
+// The layer holds its rectangle as a full redraw would (the picture over the
+// resting pixel) and the surface is transparent under it, so the two show
+// exactly that picture whatever the picture's faint edge pixels are.
 void FrmPattern::DrawAlarmFrame(const std::wstring& title, const std::wstring& countdown, bool red) {
   Surface& s = *surface_;
   if (!s.Canvas.Valid() || s.AtRest) return;
@@ -579,21 +589,27 @@ void FrmPattern::DrawAlarmFrame(const std::wstring& title, const std::wstring& c
       DrawImageSlot(s.Canvas.Graphics(), slot, 1, corner.Left, corner.Top, kAlarmPictureWidth, kAlarmPictureHeight);
     line = countdown;
     DrawTextLine(line, h / 2 + 150, 18, 1, 1);
+    if (layered) {
+      const RECT hole = ClipRect(s.Alarm->Area(), s.Canvas.Width(), s.Canvas.Height());
+      for (int y = hole.top; y < hole.bottom; ++y)
+        std::fill(s.Canvas.Row(y) + hole.left, s.Canvas.Row(y) + hole.right, 0u);
+    }
   }
   if (layered) {
     LayeredSurface& layer = s.Alarm->Surface();
-    layer.Fill(0);
+    layer.Fill(kRestingPixel);
     DrawImageSlot(layer.Graphics(), slot, 1, 0, 0, kAlarmPictureWidth, kAlarmPictureHeight);
     s.Alarm->Push(255);
   }
   s.AlarmInPicture = layered;
+  // Shown before the surface with its transparent rectangle is pushed, so the cover never shows through.
+  s.Alarm->Show(layered && IsWindowVisible(hwnd_));
   if (!textShown) {
     ExUpdateGDIPlus(255);
     s.AlarmTitle = title;
     s.AlarmCountdown = countdown;
     s.AlarmTextKnown = layered;
   }
-  s.Alarm->Show(layered && IsWindowVisible(hwnd_));
 }
 
 void FrmPattern::PatternNormal() { ComposePicture(PatternInk::None, true); }
