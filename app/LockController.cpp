@@ -33,14 +33,14 @@ class LockController::Drivers : public LockDriver, public AlarmDriver, public Id
   void EnableCoverTimer(bool enabled) override { lock_.cover_->EnableTimer1(enabled); }
   // The opening blinds are cut from the background: it is waited for.
   void BuildBlindStrips() override {
-    lock_.background_.Finish();
+    lock_.TakeBackground(true);
     ::BuildBlindStrips();
   }
   void PumpMessages() override { PumpPendingMessages(); }
   void LockEffectShow() override { lock_.cover_->LockEffectShow(lock_.coverBlack_); }
   // Black while the background is still being made; the keep-on-top tick shows it once it is there.
   void IniBackground() override {
-    lock_.background_.FinishIfDone();
+    lock_.TakeBackground(false);
     lock_.cover_->IniBackground();
   }
   void HideShellWindows(bool hide) override { ::HideShellWindows(hide); }
@@ -54,7 +54,7 @@ class LockController::Drivers : public LockDriver, public AlarmDriver, public Id
   void HangUpConnections() override { ::HangUpConnections(); }
   void HidePatternWindow() override { lock_.pattern_->Hide(); }
   void IniEffectShow() override {
-    lock_.background_.Finish();
+    lock_.TakeBackground(true);
     lock_.cover_->IniEffectShow();
   }
   void MakeCoverTopmost() override { lock_.cover_->MakeTopmost(); }
@@ -147,14 +147,11 @@ void LockController::ReleaseLockPictures() {
   SetProcessWorkingSetSize(GetCurrentProcess(), static_cast<SIZE_T>(-1), static_cast<SIZE_T>(-1));
 }
 
-void LockController::ShowBackgroundIfMade() {
-  if (!background_.FinishIfDone()) return;
-  cover_->IniBackground();
-  if (!others_.Windows().empty()) {
-    // The other monitors' covers are drawn when shown: shown again with the picture.
-    others_.Show();
-    others_.Raise();
-  }
+bool LockController::TakeBackground(bool wait) {
+  if (!background_.Pending() || (!wait && !background_.Done())) return false;
+  background_.Finish();
+  others_.Repaint();
+  return true;
 }
 
 void LockController::FitDisplayIfChanged() {
@@ -191,7 +188,8 @@ void LockController::KeepOnTopTick() {
   // the unlock would bring the hidden pattern window the keyboard).
   if (!LockState.IsLocked) return;
   FitDisplayIfChanged();
-  ShowBackgroundIfMade();
+  // Locked without the blinds, the cover showed black until the background was made.
+  if (TakeBackground(false)) cover_->IniBackground();
   // A message shown while locked is above the lock until it is closed.
   if (MessagesShowing() > 0) return;
   if (!LockState.LockTransition) {

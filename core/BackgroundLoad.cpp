@@ -17,12 +17,6 @@ void BackgroundLoad::Finish() {
   StoreBackground(kSlotBackground, std::move(picture_));
 }
 
-bool BackgroundLoad::FinishIfDone() {
-  if (!worker_.joinable() || !done_) return false;
-  Finish();
-  return true;
-}
-
 void BackgroundLoad::Cancel() {
   if (worker_.joinable()) worker_.join();
   picture_.reset();

@@ -2,7 +2,7 @@
 // The background picture scaled to the screen, made on a worker thread. The
 // lock starts it first thing and shows the cover meanwhile; the picture goes
 // into ImageCache slot 0 on the thread that owns the windows, when the lock
-// asks for it (Finish) or finds it done (FinishIfDone).
+// asks for it (Finish), waiting for the worker if need be.
 #include <windows.h>
 #include <gdiplus.h>
 
@@ -22,11 +22,10 @@ class BackgroundLoad {
   // height; a load still under way is dropped first.
   void Start(const std::wstring& path, int width, int height);
   bool Pending() const { return worker_.joinable(); }
+  bool Done() const { return done_; }  // the worker has finished
   // Waits for the worker and stores its picture (or, when the picture could
   // not be read, an empty slot) in slot 0. Nothing when no load is pending.
   void Finish();
-  // Finish when the worker is done; false while it still works or nothing was pending.
-  bool FinishIfDone();
   // Waits for the worker and drops its picture.
   void Cancel();
 
