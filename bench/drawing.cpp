@@ -111,8 +111,10 @@ int main() {
   Forms.Lock = LockController::Create();
   if (!Forms.Lock) return 1;
   memory.Step("cover and pattern window created");
-  LoadImages();
-  memory.Step("pictures loaded (LoadImages)");
+  LoadPatternImages();
+  memory.Step("small pictures (panel, rings, alarm pictures)");
+  ReloadBackground(kSlotBackground);
+  memory.Step("background scaled to the screen");
   BuildBlindStrips();
   memory.Step("blind strips built");
   FrmBackground& cover = Forms.Lock->Cover();
@@ -247,10 +249,18 @@ int main() {
   const double effectRatio = std::max(opening, closing) / blindsNominal;
 
   const double ratio = drag.BareMs > 0 ? drag.Ms / drag.BareMs : 0.0;
-  std::printf("Targets: drag move <= 0.50x bare update: %s (%.2fx); blinds drawing < 10 %% of 25 ms: %s\n",
-              ratio <= 0.5 ? "met" : "MISSED", ratio, std::max(lockDraw, unlockDraw) < 2.5 ? "met" : "MISSED");
+  std::printf("Targets: drag move <= 0.10x bare update: %s (%.2fx); blinds drawing < 10 %% of 25 ms: %s\n",
+              ratio <= 0.1 ? "met" : "MISSED", ratio, std::max(lockDraw, unlockDraw) < 2.5 ? "met" : "MISSED");
   std::printf("Targets: blinds and fade within 1.2x their nominal time: %s (blinds %.2fx, fade %.2fx)\n",
               effectRatio <= 1.2 && fade / 960.0 <= 1.2 ? "met" : "MISSED", effectRatio, fade / 960.0);
+
+  // What an unlock lets go, and what stays.
+  MemoryTrail rest;
+  rest.Step("");
+  Forms.Lock->ReleaseLockPictures();
+  rest.Step("let go after an unlock (ReleaseLockPictures)");
+  std::printf("After the measurements: %.1f MB private, %+.1f MB by ReleaseLockPictures\n", rest.steps[0].second,
+              rest.steps[1].second);
 
   ReleaseImages();
   FreeBlindStrips();
