@@ -23,11 +23,13 @@ class LockController::Drivers : public LockDriver, public AlarmDriver, public Id
 
   // ---- the lock sequence
   // With the opening blinds still waiting for the background, the first
-  // frame is black: the screen is covered at once.
+  // frame is the desktop as it is: the screen is covered at once and looks
+  // the same until the blinds open over it.
   void ShowCover() override {
+    lock_.coverShowsDesktop_ = lock_.lockEffect_ && lock_.background_.Pending();
+    if (lock_.coverShowsDesktop_) lock_.cover_->CaptureScreen();
     lock_.cover_->ShowTopmost();
-    lock_.coverBlack_ = lock_.lockEffect_ && lock_.background_.Pending();
-    if (lock_.coverBlack_) lock_.cover_->ShowBlack();
+    if (lock_.coverShowsDesktop_) lock_.cover_->ExUpdateGDIPlus(255);
     lock_.others_.Show();
   }
   void EnableCoverTimer(bool enabled) override { lock_.cover_->EnableTimer1(enabled); }
@@ -37,7 +39,7 @@ class LockController::Drivers : public LockDriver, public AlarmDriver, public Id
     ::BuildBlindStrips();
   }
   void PumpMessages() override { PumpPendingMessages(); }
-  void LockEffectShow() override { lock_.cover_->LockEffectShow(lock_.coverBlack_); }
+  void LockEffectShow() override { lock_.cover_->LockEffectShow(lock_.coverShowsDesktop_); }
   // Black while the background is still being made; the keep-on-top tick shows it once it is there.
   void IniBackground() override {
     lock_.TakeBackground(false);

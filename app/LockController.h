@@ -62,7 +62,7 @@ class LockController : public CoverEvents, public PatternEvents {
   DisplayLayout fitted_;
   BackgroundLoad background_;
   bool lockEffect_ = false;  // the lock under way opens with the blinds
-  bool coverBlack_ = false;  // its cover showed black first: the blinds open over black
+  bool coverShowsDesktop_ = false;  // its cover showed the desktop first: the blinds open over that
 };
 
 // LockScreen on the program's lock; nothing while it is not loaded.

@@ -30,8 +30,9 @@ class FrmBackground : public FullScreenWindow {
 
   void IniBackground();     // black, the background picture, push
   void IniEffectShow();     // transparent, the picture, push at alpha 255
-  // Opening blinds, over the desktop, or with `overBlack` over the black the cover shows.
-  void LockEffectShow(bool overBlack = false);
+  // Opening blinds over the desktop; with `overShown` over what the cover shows
+  // (the desktop as CaptureScreen took it), else over the desktop itself.
+  void LockEffectShow(bool overShown = false);
   void UnlockEffectShow();  // closing blinds
   void UpdateGDIPlus();
   void ExUpdateGDIPlus(uint8_t shwAlpha);
@@ -42,6 +43,9 @@ class FrmBackground : public FullScreenWindow {
   // (the screen values); the picture is drawn again by the next IniBackground.
   void FitScreen();
   void ShowBlack();                 // opaque black over all of it, pushed at once
+  // Takes the screen as it shows now (windows that are not layered) into the
+  // surface, opaque; the next push covers the screen looking as it did.
+  void CaptureScreen();
   // The screen-size surface and the copy of the picture are let go while
   // unlocked (the window stays), and made again for the next lock.
   void ReleaseSurface();
