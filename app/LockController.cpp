@@ -136,12 +136,14 @@ void LockController::MakeLockPictures() {
   if (!ImageCache.Images[kSlotBackground] && !background_.Pending())
     background_.Start(BackgroundPicturePath(), ScreenWidthPx, ScreenHeightPx);
   cover_->MakeSurface();
-  pattern_->MakeSurface();
+  pattern_->MakeSurface();  // first: the lock screen's pictures are cached for its surface
+  LoadLockScreenImages();
 }
 
 void LockController::ReleaseLockPictures() {
   background_.Cancel();
   ReleaseImageSlot(kSlotBackground);
+  ReleaseLockScreenImages();
   FreeBlindStrips();
   cover_->ReleaseSurface();
   pattern_->ReleaseSurface();

@@ -31,8 +31,8 @@ class LockController : public CoverEvents, public PatternEvents {
   // window, the other monitors' covers; while locked, drawn again on top.
   void FitDisplayIfChanged();
   // Unlocked, the lock holds no picture at screen size: the background, the
-  // blind strips and the windows' surfaces go (at start-up and after each
-  // unlock) and are made again when locking.
+  // blind strips, the windows' surfaces and the lock screen's small pictures
+  // go (at start-up and after each unlock) and are made again when locking.
   void ReleaseLockPictures();
 
   // What the cover and the covers of the other monitors report.

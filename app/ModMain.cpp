@@ -75,7 +75,7 @@ void UseDefaultConfig() {
   InitScreenMetrics();
   if (loadedGridSize != Config.GridSize) {
     ReleaseImages();
-    LoadPatternImages();
+    LoadDialogImages();
   }
 }
 
@@ -120,8 +120,8 @@ bool Main(const wchar_t* commandLine) {
   if (Forms.Lock) InstallHotkeys(Forms.Lock->Cover().hwnd());
   Forms.Tray = FrmTray::Create();
 
-  // The small pictures now; what only a lock needs is made when locking.
-  LoadPatternImages();
+  // The dialogs' pictures now; what only a lock needs is made when locking.
+  LoadDialogImages();
   if (Forms.Lock) Forms.Lock->ReleaseLockPictures();
   SetProcessWorkingSetSize(GetCurrentProcess(), static_cast<SIZE_T>(-1), static_cast<SIZE_T>(-1));
   PumpPendingMessages();

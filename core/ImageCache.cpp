@@ -153,15 +153,26 @@ void LoadImages() {
 }
 
 void LoadPatternImages() {
-  CreatePanelBitmap(Grid.PanelSize, Grid.PanelSize, kSlotPanel, false);
-  CreateBlueRingBitmap(53, 53, kSlotBlueRing, false, false);
-  CreateRedRingBitmap(53, 53, kSlotRedRing, false, false);
+  LoadLockScreenImages();
+  LoadDialogImages();
+}
 
+void LoadLockScreenImages() {
+  if (!ImageCache.Cached[kSlotPanel]) CreatePanelBitmap(Grid.PanelSize, Grid.PanelSize, kSlotPanel, false);
+  if (!ImageCache.Cached[kSlotBlueRing]) CreateBlueRingBitmap(53, 53, kSlotBlueRing, false, false);
+  if (!ImageCache.Cached[kSlotRedRing]) CreateRedRingBitmap(53, 53, kSlotRedRing, false, false);
   for (int slot : {kSlotAlarmRed, kSlotAlarmBlue}) {
+    if (ImageCache.Cached[slot]) continue;
     auto picture = LoadResourcePicture(ResourceNames[slot]);
     if (picture) PrepareImage(kAlarmPictureWidth, kAlarmPictureHeight, picture.get(), slot, false);
   }
+}
 
+void ReleaseLockScreenImages() {
+  for (int slot : {kSlotPanel, kSlotBlueRing, kSlotRedRing, kSlotAlarmRed, kSlotAlarmBlue}) ReleaseImageSlot(slot);
+}
+
+void LoadDialogImages() {
   CreateBlueRingBitmap(37, 37, kSlotSmallBlueRing, true, true);
   CreateRedRingBitmap(37, 37, kSlotSmallRedRing, true, true);
 }

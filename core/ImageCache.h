@@ -54,7 +54,10 @@ extern ImageCacheTable ImageCache;
 extern Gdiplus::Graphics* PatternGraphics;
 
 void LoadImages();                // slots 0..7
-void LoadPatternImages();         // slots 1..7: what the pattern window draws (small pictures)
+void LoadPatternImages();         // slots 1..7: the small pictures
+void LoadLockScreenImages();      // slots 1..5 that are still empty: what only the lock screen draws
+void ReleaseLockScreenImages();   // slots 1..5
+void LoadDialogImages();          // slots 6 and 7: the rings of the dialogs' pattern pictures
 void ReloadBackground(int slot);  // rebuild the background into plane 0 of the slot
 // The background picture's file from the configuration (trimmed; empty: the built-in picture).
 std::wstring BackgroundPicturePath();

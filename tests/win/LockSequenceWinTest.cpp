@@ -196,9 +196,10 @@ TEST_F(LockSequenceWin, UnlockedNoScreenSizePictureIsKeptAndEachLockMakesThemAga
     EXPECT_FALSE(Cover().Surface().Valid());
     EXPECT_LE(Pattern().Canvas().ByteSize(), 4u);
     EXPECT_FALSE(Pattern().PanelCanvas().Valid());
-    // The small pictures stay, ready for the next lock.
-    EXPECT_TRUE(ImageCache.Cached[kSlotPanel]);
-    EXPECT_TRUE(ImageCache.Cached[kSlotAlarmRed]);
+    // The lock screen's small pictures go too; the dialogs' rings stay.
+    EXPECT_FALSE(ImageCache.Cached[kSlotPanel]);
+    EXPECT_FALSE(ImageCache.Cached[kSlotAlarmRed]);
+    EXPECT_TRUE(ImageCache.Images[kSlotSmallBlueRing]);
   }
 }
 
