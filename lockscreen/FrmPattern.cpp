@@ -376,6 +376,8 @@ void FrmPattern::ReleaseSurface() {
   // (PatternGraphics) are made for its pixel format, also while unlocked.
   s.Canvas.Create(hwnd_, 1, 1);
   PatternGraphics = s.Canvas.Graphics();
+  // The system keeps a layered window's last picture at the window's size: one pixel while unlocked.
+  SetWindowPos(hwnd_, nullptr, 0, 0, 1, 1, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
   std::vector<uint32_t>().swap(s.StaticPixels);
   std::vector<uint32_t>().swap(s.PanelPixels);
   ForgetReusedPicture();
@@ -384,6 +386,7 @@ void FrmPattern::ReleaseSurface() {
 
 void FrmPattern::MakeSurface() {
   if (!surface_->AtRest) return;
+  Refit(PrimaryScreenRect());
   DeleteGraphic();
   CreateGraphic();
   surface_->AtRest = false;

@@ -149,10 +149,14 @@ void FrmBackground::FitScreen() {
 void FrmBackground::ReleaseSurface() {
   DeleteGraphic();
   std::vector<uint32_t>().swap(backgroundPixels_);
+  // The system keeps a layered window's last picture at the window's size: one pixel while unlocked.
+  SetWindowPos(hwnd_, nullptr, 0, 0, 1, 1, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
 }
 
 void FrmBackground::MakeSurface() {
-  if (!surface_.Valid()) CreateGraphic();
+  if (surface_.Valid()) return;
+  Refit(PrimaryScreenRect());
+  CreateGraphic();
 }
 
 void FrmBackground::CaptureScreen() {
