@@ -8,7 +8,7 @@
 #include "session/FrmVerify.h"
 #include "settings/FrmConfig.h"
 
-AppForms Forms;
+AppForms App::Forms;
 
 namespace {
 
@@ -35,7 +35,7 @@ void UnloadForm(std::unique_ptr<Form>& slot) {
 
 void ShowFrmVerify() {
   if (CommandsRefused(LockState)) return;  // no dialog over the lock
-  ShowModelessForm(Forms.Verify, [] {
+  ShowModelessForm(App::Forms.Verify, [] {
     return FrmVerify::Create([](bool accepted) {
       UnloadFrmVerify();
       if (accepted) ShowFrmConfig(false);
@@ -43,33 +43,33 @@ void ShowFrmVerify() {
   });
 }
 
-void UnloadFrmVerify() { UnloadForm(Forms.Verify); }
+void UnloadFrmVerify() { UnloadForm(App::Forms.Verify); }
 
 void ShowFrmAbout() {
   if (CommandsRefused(LockState)) return;
-  ShowModelessForm(Forms.About, [] { return FrmAbout::Create([] { UnloadFrmAbout(); }); });
+  ShowModelessForm(App::Forms.About, [] { return FrmAbout::Create([] { UnloadFrmAbout(); }); });
 }
 
-void UnloadFrmAbout() { UnloadForm(Forms.About); }
+void UnloadFrmAbout() { UnloadForm(App::Forms.About); }
 
 void ShowFrmConfig(bool modal) {
   if (ProgramExiting()) return;  // nothing is shown once the exit has begun
-  if (Forms.Config && Forms.Config->Loaded()) {
-    HWND open = Forms.Config->hwnd();
+  if (App::Forms.Config && App::Forms.Config->Loaded()) {
+    HWND open = App::Forms.Config->hwnd();
     if (IsIconic(open)) ShowWindow(open, SW_RESTORE);
     SetForegroundWindow(open);
     return;
   }
-  Forms.Config.reset();  // an instance that was closed earlier
-  Forms.Config = FrmConfig::Create();
-  if (!Forms.Config) return;
-  HWND hwnd = Forms.Config->hwnd();
+  App::Forms.Config.reset();  // an instance that was closed earlier
+  App::Forms.Config = FrmConfig::Create();
+  if (!App::Forms.Config) return;
+  HWND hwnd = App::Forms.Config->hwnd();
   ShowWindow(hwnd, SW_SHOWNORMAL);
   SetForegroundWindow(hwnd);
-  if (modal) FrmConfig::RunModal(*Forms.Config);
+  if (modal) FrmConfig::RunModal(*App::Forms.Config);
 }
 
 void UnloadFrmConfig() {
-  if (Forms.Config) Forms.Config->Unload();
-  Forms.Config.reset();
+  if (App::Forms.Config) App::Forms.Config->Unload();
+  App::Forms.Config.reset();
 }

@@ -19,7 +19,9 @@ struct AppForms {
   std::unique_ptr<FrmConfig> Config;
   std::unique_ptr<FrmAbout> About;
 };
+namespace App {
 extern AppForms Forms;
+}  // namespace App
 
 // Shows the verification dialog modeless (one instance; a second call brings
 // it forward). The right pattern closes it and opens the settings.

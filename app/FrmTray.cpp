@@ -76,7 +76,7 @@ std::unique_ptr<FrmTray> FrmTray::Create() {
   }
 
   // Form_Load
-  TaskbarCreatedMsg = RegisterWindowMessageW(L"TaskbarCreated");
+  Tray::TaskbarCreatedMsg = RegisterWindowMessageW(L"TaskbarCreated");
   AddTrayIcon(form.get(), form->TrayMenu());
   const FileVersion v = GetProgramVersion();
   SetTrayTip(TrayTipText(v.Major, v.Minor));
@@ -116,7 +116,7 @@ void FrmTray::SubMenu_Click(int index) {
       ShowFrmAbout();
       break;
     case kAutoLock:
-      if (Forms.Tray) Forms.Tray->ToggleAutoLock();
+      if (App::Forms.Tray) App::Forms.Tray->ToggleAutoLock();
       break;
     case kExit:
       ExitProgram();

@@ -84,7 +84,7 @@ class LockController::Drivers : public LockDriver, public AlarmDriver, public Id
   void StopAlarmSound() override { ::StopAlarmSound(); }
   void LockComputer() override { ::LockComputer(); }
   void QuickShutdown() override { ::QuickShutdown(); }
-  void SaveConfig() override { ::SaveConfig(ConfigFilePath); }
+  void SaveConfig() override { ::SaveConfig(Paths::ConfigFilePath); }
   void PatternNormal() override { lock_.pattern_->PatternNormal(); }
 
   // ---- the idle watch and the fade-out
@@ -103,7 +103,7 @@ LockController::LockController() : drivers_(std::make_unique<Drivers>(*this)) {}
 LockController::~LockController() {
   // The hotkeys taken on the cover go with it: their global atoms would
   // otherwise outlive the program.
-  if (cover_ && HotkeyWindow && HotkeyWindow == cover_->hwnd()) RemoveHotkeys();
+  if (cover_ && Hotkeys::HotkeyWindow && Hotkeys::HotkeyWindow == cover_->hwnd()) RemoveHotkeys();
   // The other monitors' covers, then the pattern window, then the cover: each
   // reports to this object while it exists.
   others_.Hide();
@@ -134,7 +134,7 @@ void LockController::LockScreen(bool Lock, bool NoEffect) {
 
 void LockController::MakeLockPictures() {
   if (!ImageCache.Images[kSlotBackground] && !background_.Pending())
-    background_.Start(BackgroundPicturePath(), ScreenWidthPx, ScreenHeightPx);
+    background_.Start(BackgroundPicturePath(), ScreenValues::ScreenWidthPx, ScreenValues::ScreenHeightPx);
   cover_->MakeSurface();
   pattern_->MakeSurface();  // first: the lock screen's pictures are cached for its surface
   LoadLockScreenImages();
@@ -179,7 +179,7 @@ void LockController::FitDisplayIfChanged() {
   background_.Cancel();
   ReloadBackground(kSlotBackground);
   ReleaseImageSlot(kSlotPanel);
-  CreatePanelBitmap(Grid.PanelSize, Grid.PanelSize, kSlotPanel, false);
+  CreatePanelBitmap(PatternGrid::Grid.PanelSize, PatternGrid::Grid.PanelSize, kSlotPanel, false);
   if (Config.Effects != 0) ::BuildBlindStrips();
   if (!locked) return;
   cover_->IniBackground();
@@ -257,5 +257,5 @@ FadeDriver& LockController::Fade() { return *drivers_; }
 
 void LockScreen(bool Lock, bool NoEffect) {
   if (Lock && ProgramExiting()) return;
-  if (Forms.Lock) Forms.Lock->LockScreen(Lock, NoEffect);
+  if (App::Forms.Lock) App::Forms.Lock->LockScreen(Lock, NoEffect);
 }

@@ -10,10 +10,10 @@
 #include "app/LockController.h"
 #include "core/rules/LockState.h"
 
-HWND HotkeyWindow = nullptr;
-WNDPROC PrevWndProc = nullptr;
-std::array<int32_t, 2> HotkeyIds{};
-UINT TaskbarCreatedMsg = 0;
+HWND Hotkeys::HotkeyWindow = nullptr;
+WNDPROC Hotkeys::PrevWndProc = nullptr;
+std::array<int32_t, 2> Hotkeys::HotkeyIds{};
+UINT Tray::TaskbarCreatedMsg = 0;
 
 namespace {
 
@@ -33,36 +33,36 @@ int32_t WidenAtom(ATOM atom) { return static_cast<int32_t>(static_cast<int16_t>(
 }  // namespace
 
 void InstallHotkeys(HWND window) {
-  HotkeyWindow = window;
+  Hotkeys::HotkeyWindow = window;
   for (std::size_t i = 0; i < 2; ++i) {
-    HotkeyIds[i] = WidenAtom(GlobalAddAtomW(kHotkeys[i].AtomName));
+    Hotkeys::HotkeyIds[i] = WidenAtom(GlobalAddAtomW(kHotkeys[i].AtomName));
     // Another program may hold the key: then this hotkey simply never arrives.
-    RegisterHotKey(HotkeyWindow, HotkeyIds[i], kHotkeys[i].Modifier, kHotkeys[i].Key);
+    RegisterHotKey(Hotkeys::HotkeyWindow, Hotkeys::HotkeyIds[i], kHotkeys[i].Modifier, kHotkeys[i].Key);
   }
-  if (HotkeyWindow) {
-    PrevWndProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(HotkeyWindow, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&HotkeyWindowProc)));
+  if (Hotkeys::HotkeyWindow) {
+    Hotkeys::PrevWndProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(Hotkeys::HotkeyWindow, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&HotkeyWindowProc)));
   }
 }
 
 void RemoveHotkeys() {
   for (std::size_t i = 0; i < 2; ++i) {
-    UnregisterHotKey(HotkeyWindow, HotkeyIds[i]);
-    if (HotkeyIds[i] != 0) GlobalDeleteAtom(static_cast<ATOM>(HotkeyIds[i] & 0xFFFF));
-    HotkeyIds[i] = 0;
+    UnregisterHotKey(Hotkeys::HotkeyWindow, Hotkeys::HotkeyIds[i]);
+    if (Hotkeys::HotkeyIds[i] != 0) GlobalDeleteAtom(static_cast<ATOM>(Hotkeys::HotkeyIds[i] & 0xFFFF));
+    Hotkeys::HotkeyIds[i] = 0;
   }
-  if (HotkeyWindow && PrevWndProc) {
-    SetWindowLongPtrW(HotkeyWindow, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PrevWndProc));
+  if (Hotkeys::HotkeyWindow && Hotkeys::PrevWndProc) {
+    SetWindowLongPtrW(Hotkeys::HotkeyWindow, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Hotkeys::PrevWndProc));
   }
-  PrevWndProc = nullptr;
-  HotkeyWindow = nullptr;
+  Hotkeys::PrevWndProc = nullptr;
+  Hotkeys::HotkeyWindow = nullptr;
 }
 
 LRESULT CALLBACK HotkeyWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (TaskbarCreatedMsg != 0 && msg == TaskbarCreatedMsg) {
+  if (Tray::TaskbarCreatedMsg != 0 && msg == Tray::TaskbarCreatedMsg) {
     // The shell restarted: its notification area is empty again.
     RemoveTrayIcon();
-    if (Forms.Tray) AddTrayIcon(Forms.Tray.get(), Forms.Tray->TrayMenu());
+    if (App::Forms.Tray) AddTrayIcon(App::Forms.Tray.get(), App::Forms.Tray->TrayMenu());
     const FileVersion v = GetProgramVersion();
     SetTrayTip(TrayTipText(v.Major, v.Minor));
     return 0;
@@ -71,8 +71,8 @@ LRESULT CALLBACK HotkeyWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
     case WM_HOTKEY: {
       if (LockState.IsLocked || LockState.LockTransition) return 0;
       const int32_t id = static_cast<int32_t>(wParam);
-      if (id == HotkeyIds[0]) LockScreen(true, false);
-      if (id == HotkeyIds[1]) ShowFrmVerify();
+      if (id == Hotkeys::HotkeyIds[0]) LockScreen(true, false);
+      if (id == Hotkeys::HotkeyIds[1]) ShowFrmVerify();
       return 0;
     }
     case WM_NULL:
@@ -83,6 +83,6 @@ LRESULT CALLBACK HotkeyWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
     default:
       break;
   }
-  if (!PrevWndProc) return DefWindowProcW(hwnd, msg, wParam, lParam);
-  return CallWindowProcW(PrevWndProc, hwnd, msg, wParam, lParam);
+  if (!Hotkeys::PrevWndProc) return DefWindowProcW(hwnd, msg, wParam, lParam);
+  return CallWindowProcW(Hotkeys::PrevWndProc, hwnd, msg, wParam, lParam);
 }

@@ -6,10 +6,14 @@
 #include <array>
 #include <cstdint>
 
+namespace Hotkeys {
 extern HWND HotkeyWindow;                 // the cover window: owns the hotkeys, subclassed
 extern WNDPROC PrevWndProc;               // its window procedure before subclassing
 extern std::array<int32_t, 2> HotkeyIds;  // 0: lock, 1: settings (atom values widened with their sign)
-extern UINT TaskbarCreatedMsg;            // "TaskbarCreated", registered by FrmTray's load
+}  // namespace Hotkeys
+namespace Tray {
+extern UINT TaskbarCreatedMsg;  // "TaskbarCreated", registered by FrmTray's load
+}  // namespace Tray
 
 // Registers the hotkeys on the window and subclasses it with HotkeyWindowProc.
 void InstallHotkeys(HWND window);

@@ -57,7 +57,7 @@ bool CheckFirstRun() {
 
 int32_t WriteAppInfo() {
   const FileVersion v = GetProgramVersion();
-  if (SetRegValue(kAppRegistryKey, L"APP_PATH", AppPath, REG_SZ) != ERROR_SUCCESS) return 0;
+  if (SetRegValue(kAppRegistryKey, L"APP_PATH", Paths::AppPath, REG_SZ) != ERROR_SUCCESS) return 0;
   return SetRegValue(kAppRegistryKey, L"APP_VER", VersionText(v.Major, v.Minor, v.Revision), REG_SZ) == ERROR_SUCCESS
              ? 1
              : 0;
@@ -104,25 +104,25 @@ bool Main(const wchar_t* commandLine) {
   InitProgramCommonControls();
   StartGdiPlus();
   InitPaths();
-  InstallCrashHandler(ConfigFolder + L"crashes\\");
+  InstallCrashHandler(Paths::ConfigFolder + L"crashes\\");
   CheckWindowsVersion();
   WriteAppInfo();
   EnablePrivilege(kSeShutdownPrivilege, true);
   SetProcessShutdownParameters(0, SHUTDOWN_NORETRY);
-  ExtractResourceToFile(AlarmWavePath, L"ALARM");
+  ExtractResourceToFile(Paths::AlarmWavePath, L"ALARM");
   FirstRun = CheckFirstRun();
-  ConfigLoadResult = LoadConfigOrCopy(ConfigFilePath);
+  ConfigLoadResult = LoadConfigOrCopy(Paths::ConfigFilePath);
   InitScreenMetrics();
   if (ClearPoliciesAtStart(relockUnderWay)) ClearLockPolicies();
 
   // Loaded, not shown: the cover (it owns the hotkeys), the pattern window, the tray icon.
-  Forms.Lock = LockController::Create();
-  if (Forms.Lock) InstallHotkeys(Forms.Lock->Cover().hwnd());
-  Forms.Tray = FrmTray::Create();
+  App::Forms.Lock = LockController::Create();
+  if (App::Forms.Lock) InstallHotkeys(App::Forms.Lock->Cover().hwnd());
+  App::Forms.Tray = FrmTray::Create();
 
   // The dialogs' pictures now; what only a lock needs is made when locking.
   LoadDialogImages();
-  if (Forms.Lock) Forms.Lock->ReleaseLockPictures();
+  if (App::Forms.Lock) App::Forms.Lock->ReleaseLockPictures();
   SetProcessWorkingSetSize(GetCurrentProcess(), static_cast<SIZE_T>(-1), static_cast<SIZE_T>(-1));
   PumpPendingMessages();
 
@@ -160,14 +160,14 @@ void ExitProgram() {
   // settings dialog runs the loop this exit came from): the forms are only
   // hidden here and released by FinishExit after the loops have ended.
   for (BaseWindow* form :
-       std::initializer_list<BaseWindow*>{Forms.Config.get(), Forms.Verify.get(), Forms.About.get()}) {
+       std::initializer_list<BaseWindow*>{App::Forms.Config.get(), App::Forms.Verify.get(), App::Forms.About.get()}) {
     if (form && form->hwnd()) ShowWindow(form->hwnd(), SW_HIDE);
   }
-  if (Forms.Lock) {
-    Forms.Lock->Cover().EnableTimer1(false);
-    Forms.Lock->OtherCovers().Hide();
-    Forms.Lock->Pattern().Hide();
-    Forms.Lock->Cover().Hide();
+  if (App::Forms.Lock) {
+    App::Forms.Lock->Cover().EnableTimer1(false);
+    App::Forms.Lock->OtherCovers().Hide();
+    App::Forms.Lock->Pattern().Hide();
+    App::Forms.Lock->Cover().Hide();
   }
   RemoveTrayIcon();
   // Every nested loop (message boxes, the modal settings) ends on it and posts it on.
@@ -181,8 +181,8 @@ void FinishExit() {
   UnloadFrmAbout();
   UnloadFrmVerify();
   UnloadFrmConfig();
-  Forms.Lock.reset();
-  Forms.Tray.reset();
+  App::Forms.Lock.reset();
+  App::Forms.Tray.reset();
   ReleaseImages();
   FreeBlindStrips();
   StopGdiPlus();

@@ -16,7 +16,8 @@ namespace {
 
 // Keyboard navigation (Tab, Enter, Esc) in the modeless dialogs of this module.
 bool IsDialogKeyMessage(MSG& msg) {
-  for (HWND dialog : {Forms.Verify ? Forms.Verify->hwnd() : nullptr, Forms.About ? Forms.About->hwnd() : nullptr}) {
+  for (HWND dialog : {App::Forms.Verify ? App::Forms.Verify->hwnd() : nullptr,
+                      App::Forms.About ? App::Forms.About->hwnd() : nullptr}) {
     if (dialog && (msg.hwnd == dialog || IsChild(dialog, msg.hwnd))) return IsDialogMessageW(dialog, &msg) != FALSE;
   }
   return false;

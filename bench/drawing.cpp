@@ -108,8 +108,8 @@ int main() {
   Config = ConfigRecord{};
   Config.AlertWord = FixedText(L"请别碰我的电脑！", kAlertWordLength);
   InitScreenMetrics();
-  Forms.Lock = LockController::Create();
-  if (!Forms.Lock) return 1;
+  App::Forms.Lock = LockController::Create();
+  if (!App::Forms.Lock) return 1;
   memory.Step("cover and pattern window created");
   LoadPatternImages();
   memory.Step("small pictures (panel, rings, alarm pictures)");
@@ -117,8 +117,8 @@ int main() {
   memory.Step("background scaled to the screen");
   BuildBlindStrips();
   memory.Step("blind strips built");
-  FrmBackground& cover = Forms.Lock->Cover();
-  FrmPattern& pattern = Forms.Lock->Pattern();
+  FrmBackground& cover = App::Forms.Lock->Cover();
+  FrmPattern& pattern = App::Forms.Lock->Pattern();
 
   cover.IniBackground();
   cover.ShowTopmost();
@@ -128,7 +128,8 @@ int main() {
   memory.Step("both windows shown with their pictures");
   memory.Print();
 
-  std::printf("Screen %d x %d, grid %d x %d, medians\n", ScreenWidthPx, ScreenHeightPx, Grid.GridDim, Grid.GridDim);
+  std::printf("Screen %d x %d, grid %d x %d, medians\n", ScreenValues::ScreenWidthPx, ScreenValues::ScreenHeightPx,
+              PatternGrid::Grid.GridDim, PatternGrid::Grid.GridDim);
   const int runs = 60;
   auto nothing = [] {};
 
@@ -142,7 +143,7 @@ int main() {
   std::size_t next = 0;
   auto addDot = [&] {
     if (next == 0) {
-      pattern.DrawnPattern.Reset(Grid.DotCount());
+      pattern.DrawnPattern.Reset(PatternGrid::Grid.DotCount());
       pattern.PatternNormal();
     }
     pattern.DrawnPattern.Enter(path[next]);
@@ -150,8 +151,9 @@ int main() {
   };
   const Figure drag = MeasurePaired(runs, addDot, [&] { pattern.PatternAction(false); });
   Row("drag move: PatternAction(false) with its push", drag);
-  const DotLayout& corner = Grid.LockDots[0];
-  const RECT panelRect{corner.Left, corner.Top, corner.Left + Grid.PanelSize, corner.Top + Grid.PanelSize};
+  const DotLayout& corner = PatternGrid::Grid.LockDots[0];
+  const RECT panelRect{corner.Left, corner.Top, corner.Left + PatternGrid::Grid.PanelSize,
+                       corner.Top + PatternGrid::Grid.PanelSize};
   Row("  its floor: a panel-sized dirty-rectangle push",
       MeasurePaired(runs, nothing, [&] { pattern.Canvas().Push(pattern.hwnd(), 255, &panelRect); }));
   Row("drag move drawn from scratch (for comparison)", MeasurePaired(
@@ -202,14 +204,15 @@ int main() {
   Row("cover: bare full-surface UpdateLayeredWindow", MeasurePaired(runs / 2, nothing, [&] { cover.UpdateGDIPlus(); }));
 
   int step = 0;
-  auto nextStep = [&] { step = (step + 1) % (BlindSteps + 1); };
+  auto nextStep = [&] { step = (step + 1) % (Blinds::BlindSteps + 1); };
   LayeredSurface& coverSurface = const_cast<LayeredSurface&>(cover.Surface());
   auto lockFrame = [&] {
     for (int i = 1; i <= kBlindBands; ++i)
-      DrawBlindStrip(coverSurface, i, step, step * kBlindStripWidth + BlindOffsets[i], 0);
+      DrawBlindStrip(coverSurface, i, step, step * kBlindStripWidth + Blinds::BlindOffsets[i], 0);
   };
   auto unlockFrame = [&] {
-    for (int i = 1; i <= kBlindBands; ++i) DrawClearStrip(coverSurface, step * kBlindStripWidth + BlindOffsets[i], 0);
+    for (int i = 1; i <= kBlindBands; ++i)
+      DrawClearStrip(coverSurface, step * kBlindStripWidth + Blinds::BlindOffsets[i], 0);
   };
   const double lockDraw = Measure(runs, nextStep, lockFrame);
   const double unlockDraw = Measure(runs, nextStep, unlockFrame);
@@ -234,7 +237,7 @@ int main() {
     effect();
     return static_cast<double>(clock.NowMs() - start);
   };
-  const double blindsNominal = (BlindSteps + 1) * 25.0;
+  const double blindsNominal = (Blinds::BlindSteps + 1) * 25.0;
   const double opening = timeOf([&] { cover.LockEffectShow(); });
   const double closing = timeOf([&] { cover.UnlockEffectShow(); });
   cover.IniBackground();
@@ -257,14 +260,14 @@ int main() {
   // What an unlock lets go, and what stays.
   MemoryTrail rest;
   rest.Step("");
-  Forms.Lock->ReleaseLockPictures();
+  App::Forms.Lock->ReleaseLockPictures();
   rest.Step("let go after an unlock (ReleaseLockPictures)");
   std::printf("After the measurements: %.1f MB private, %+.1f MB by ReleaseLockPictures\n", rest.steps[0].second,
               rest.steps[1].second);
 
   ReleaseImages();
   FreeBlindStrips();
-  Forms.Lock.reset();
+  App::Forms.Lock.reset();
   Gdiplus::GdiplusShutdown(token);
   return 0;
 }

@@ -13,7 +13,7 @@
 #include "core/rules/TextRules.h"
 #include "lockscreen/rules/GridModel.h"
 
-std::wstring AppPath, TempPath, ConfigFolder, ConfigFilePath, AlarmWavePath;
+std::wstring Paths::AppPath, Paths::TempPath, Paths::ConfigFolder, Paths::ConfigFilePath, Paths::AlarmWavePath;
 
 namespace {
 
@@ -106,18 +106,19 @@ void InitPaths() {
   const DWORD n = GetModuleFileNameW(nullptr, module.data(), static_cast<DWORD>(module.size()));
   std::wstring program(module.data(), n);
   const auto slash = program.find_last_of(L'\\');
-  AppPath = WithBackslash(slash == std::wstring::npos ? std::wstring() : program.substr(0, slash));
+  Paths::AppPath = WithBackslash(slash == std::wstring::npos ? std::wstring() : program.substr(0, slash));
 
   char temp[260] = {};
   const DWORD tempLength = GetTempPathA(sizeof(temp), temp);
-  TempPath = tempLength > 0 && tempLength < sizeof(temp) ? FromAnsi(std::string(temp, tempLength)) : std::wstring();
-  TempPath = WithBackslash(TempPath);
+  Paths::TempPath =
+      tempLength > 0 && tempLength < sizeof(temp) ? FromAnsi(std::string(temp, tempLength)) : std::wstring();
+  Paths::TempPath = WithBackslash(Paths::TempPath);
 
-  ConfigFolder = GetSpecialFolder(kCsidlAppData) + L"Brevane\\";
-  if (!FileExists(ConfigFolder)) CreateDirectoryW(ConfigFolder.c_str(), nullptr);
+  Paths::ConfigFolder = GetSpecialFolder(kCsidlAppData) + L"Brevane\\";
+  if (!FileExists(Paths::ConfigFolder)) CreateDirectoryW(Paths::ConfigFolder.c_str(), nullptr);
 
-  ConfigFilePath = ConfigFolder + L"OvixPLS.cfg";
-  AlarmWavePath = TempPath + L"alarm.wav";
+  Paths::ConfigFilePath = Paths::ConfigFolder + L"OvixPLS.cfg";
+  Paths::AlarmWavePath = Paths::TempPath + L"alarm.wav";
 }
 
 int32_t LoadConfig(const std::wstring& path) {

@@ -54,7 +54,7 @@ LRESULT FullScreenWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) 
 }
 
 RECT PrimaryScreenRect() {
-  const int width = ScreenWidthPx > 0 ? ScreenWidthPx : GetSystemMetrics(SM_CXSCREEN);
-  const int height = ScreenHeightPx > 0 ? ScreenHeightPx : GetSystemMetrics(SM_CYSCREEN);
+  const int width = ScreenValues::ScreenWidthPx > 0 ? ScreenValues::ScreenWidthPx : GetSystemMetrics(SM_CXSCREEN);
+  const int height = ScreenValues::ScreenHeightPx > 0 ? ScreenValues::ScreenHeightPx : GetSystemMetrics(SM_CYSCREEN);
   return RECT{0, 0, width, height};
 }

@@ -12,13 +12,13 @@
 #include "lockscreen/rules/EffectGeometry.h"
 #include "lockscreen/rules/GridModel.h"
 
-ULONG_PTR GdipToken = 0;
-int32_t ScreenWidthPx = 0, ScreenHeightPx = 0;
-std::wstring AlertText;
-std::array<int32_t, 33> FadeAlpha{};
+ULONG_PTR Drawing::GdipToken = 0;
+int32_t ScreenValues::ScreenWidthPx = 0, ScreenValues::ScreenHeightPx = 0;
+std::wstring ScreenValues::AlertText;
+std::array<int32_t, 33> ScreenValues::FadeAlpha{};
 const std::array<const wchar_t*, 6> ResourceNames{L"BACKGROUND", L"", L"", L"", L"ALARMRED", L"ALARMBLUE"};
 ImageCacheTable ImageCache;
-Gdiplus::Graphics* PatternGraphics = nullptr;
+Gdiplus::Graphics* Drawing::PatternGraphics = nullptr;
 
 namespace {
 
@@ -55,30 +55,30 @@ std::unique_ptr<Gdiplus::Bitmap> LoadBackgroundPicture(const std::wstring& path)
 
 void StartGdiPlus() {
   Gdiplus::GdiplusStartupInput input;  // version 1, no debug callback, background thread on
-  if (Gdiplus::GdiplusStartup(&GdipToken, &input, nullptr) != Gdiplus::Ok) {
-    GdipToken = 0;
+  if (Gdiplus::GdiplusStartup(&Drawing::GdipToken, &input, nullptr) != Gdiplus::Ok) {
+    Drawing::GdipToken = 0;
     ShowMessage(L"Load GDI+ Error!", L"Lumaro Desktop Error", MB_ICONERROR);
     ExitProcess(1);
   }
 }
 
 void StopGdiPlus() {
-  if (GdipToken != 0) {
-    Gdiplus::GdiplusShutdown(GdipToken);
-    GdipToken = 0;
+  if (Drawing::GdipToken != 0) {
+    Gdiplus::GdiplusShutdown(Drawing::GdipToken);
+    Drawing::GdipToken = 0;
   }
 }
 
 void InitScreenMetrics() {
-  ScreenWidthPx = GetSystemMetrics(SM_CXSCREEN);
-  ScreenHeightPx = GetSystemMetrics(SM_CYSCREEN);
+  ScreenValues::ScreenWidthPx = GetSystemMetrics(SM_CXSCREEN);
+  ScreenValues::ScreenHeightPx = GetSystemMetrics(SM_CYSCREEN);
 
   Config.AlertWord = CutAtNul(Config.AlertWord, kAlertWordLength);
-  AlertText = TrimNull(Config.AlertWord);
+  ScreenValues::AlertText = TrimNull(Config.AlertWord);
 
-  FadeAlpha = ComputeFadeAlphaTable();
-  ComputeAlarmPicturePlace(Grid, ScreenWidthPx, ScreenHeightPx);
-  ComputeGridLayout(Grid, Config.GridSize, ScreenWidthPx, ScreenHeightPx);
+  ScreenValues::FadeAlpha = ComputeFadeAlphaTable();
+  ComputeAlarmPicturePlace(PatternGrid::Grid, ScreenValues::ScreenWidthPx, ScreenValues::ScreenHeightPx);
+  ComputeGridLayout(PatternGrid::Grid, Config.GridSize, ScreenValues::ScreenWidthPx, ScreenValues::ScreenHeightPx);
 }
 
 std::unique_ptr<Gdiplus::Bitmap> LoadResourcePicture(const wchar_t* resourceName) {
@@ -144,7 +144,7 @@ std::unique_ptr<Gdiplus::Bitmap> Stretched(int width, int height, Gdiplus::Image
 
 void PrepareImage(int width, int height, Gdiplus::Image* source, int slot, bool asImage, Gdiplus::Graphics* target) {
   auto bitmap = Stretched(width, height, source);
-  if (bitmap) StoreImage(*bitmap, slot, asImage, target ? target : PatternGraphics);
+  if (bitmap) StoreImage(*bitmap, slot, asImage, target ? target : Drawing::PatternGraphics);
 }
 
 void LoadImages() {
@@ -158,7 +158,8 @@ void LoadPatternImages() {
 }
 
 void LoadLockScreenImages() {
-  if (!ImageCache.Cached[kSlotPanel]) CreatePanelBitmap(Grid.PanelSize, Grid.PanelSize, kSlotPanel, false);
+  if (!ImageCache.Cached[kSlotPanel])
+    CreatePanelBitmap(PatternGrid::Grid.PanelSize, PatternGrid::Grid.PanelSize, kSlotPanel, false);
   if (!ImageCache.Cached[kSlotBlueRing]) CreateBlueRingBitmap(53, 53, kSlotBlueRing, false, false);
   if (!ImageCache.Cached[kSlotRedRing]) CreateRedRingBitmap(53, 53, kSlotRedRing, false, false);
   for (int slot : {kSlotAlarmRed, kSlotAlarmBlue}) {
@@ -179,7 +180,8 @@ void LoadDialogImages() {
 
 void ReloadBackground(int slot) {
   if (slot < 0 || slot >= kImageSlots) return;
-  StoreBackground(slot, MakeBackgroundPicture(BackgroundPicturePath(), ScreenWidthPx, ScreenHeightPx));
+  StoreBackground(
+      slot, MakeBackgroundPicture(BackgroundPicturePath(), ScreenValues::ScreenWidthPx, ScreenValues::ScreenHeightPx));
 }
 
 std::wstring BackgroundPicturePath() {

@@ -13,11 +13,15 @@
 void StartGdiPlus();
 // Shuts GDI+ down when it was started.
 void StopGdiPlus();
+namespace Drawing {
 extern ULONG_PTR GdipToken;
+}  // namespace Drawing
 
+namespace ScreenValues {
 extern int32_t ScreenWidthPx, ScreenHeightPx;  // primary screen, pixels
 extern std::wstring AlertText;                 // Config.AlertWord, trimmed: the text the lock screen draws
 extern std::array<int32_t, 33> FadeAlpha;      // i * 7.96875 rounded half to even
+}  // namespace ScreenValues
 
 // Names of the "CUSTOM" picture resources by slot: 0 background, 4 and 5 the alarm pictures.
 extern const std::array<const wchar_t*, 6> ResourceNames;
@@ -51,7 +55,9 @@ extern ImageCacheTable ImageCache;
 
 // The graphics object that plane-1 pictures of slots 1..5 are made for
 // (the pattern window's surface).
+namespace Drawing {
 extern Gdiplus::Graphics* PatternGraphics;
+}  // namespace Drawing
 
 void LoadImages();                // slots 0..7
 void LoadPatternImages();         // slots 1..7: the small pictures

@@ -12,12 +12,12 @@
 #include "lockscreen/rules/EffectGeometry.h"
 #include "lockscreen/rules/GridModel.h"
 
-std::vector<int32_t> BlindOffsets(kBlindBands + 1, 0);
-int32_t BlindSteps = 0;
-std::vector<std::vector<PixelBlock>> BlindStrips;
-PixelBlock ClearStrip;
-uint32_t BlindSourceImage = 0;
-int BlindStripBuilds = 0;
+std::vector<int32_t> Blinds::BlindOffsets(kBlindBands + 1, 0);
+int32_t Blinds::BlindSteps = 0;
+std::vector<std::vector<PixelBlock>> Blinds::BlindStrips;
+PixelBlock Blinds::ClearStrip;
+uint32_t Blinds::BlindSourceImage = 0;
+int Blinds::BlindStripBuilds = 0;
 
 namespace {
 
@@ -95,7 +95,7 @@ void RenderToSlot(int width, int height, int slot, bool asImage, Draw draw) {
   draw(block);
   Gdiplus::Bitmap bitmap(width, height, width * 4, PixelFormat32bppPARGB, reinterpret_cast<BYTE*>(block.Pixels.data()));
   if (bitmap.GetLastStatus() != Gdiplus::Ok) return;
-  StoreImage(bitmap, slot, asImage, PatternGraphics);
+  StoreImage(bitmap, slot, asImage, Drawing::PatternGraphics);
 }
 
 void CreateRingBitmap(Gdiplus::ARGB outline, int width, int height, int slot, bool small, bool asImage) {
@@ -129,8 +129,8 @@ void DrawPatternPanel(PixelBlock& target, int X, int Y, int Width, int Height) {
       Blend(target.At(x, y), kPanelBody, coverage);
     }
   }
-  for (int k = 1; k <= Grid.DotCount(); ++k) {
-    const DotLayout& d = Grid.LockDots[k];
+  for (int k = 1; k <= PatternGrid::Grid.DotCount(); ++k) {
+    const DotLayout& d = PatternGrid::Grid.LockDots[k];
     FillDisc(target, static_cast<float>(X + d.PanelX), static_cast<float>(Y + d.PanelY), 34.0f, kPanelDot);
   }
 }
@@ -151,57 +151,58 @@ void CreateBlueRingBitmap(int Width, int Height, int Slot, bool Small, bool AsIm
 }
 
 void ResetPatternGrid(HWND owner) {
-  ComputeGridLayout(Grid, Config.GridSize, ScreenWidthPx, ScreenHeightPx);
+  ComputeGridLayout(PatternGrid::Grid, Config.GridSize, ScreenValues::ScreenWidthPx, ScreenValues::ScreenHeightPx);
   SetDefaultPattern(Config);
   ReleaseImageSlot(kSlotPanel);
-  CreatePanelBitmap(Grid.PanelSize, Grid.PanelSize, kSlotPanel, false);
+  CreatePanelBitmap(PatternGrid::Grid.PanelSize, PatternGrid::Grid.PanelSize, kSlotPanel, false);
   ShowMessage(owner, L"由于重设了解锁点阵，解锁模式将被设置为默认解", kAppTitle, MB_ICONINFORMATION);
 }
 
 void ComputeBlindOffsets() {
-  const auto table = ComputeBlindOffsetTable(ScreenWidthPx);
-  BlindOffsets.assign(table.begin(), table.end());
+  const auto table = ComputeBlindOffsetTable(ScreenValues::ScreenWidthPx);
+  Blinds::BlindOffsets.assign(table.begin(), table.end());
 }
 
 void BuildClearStrip() {
-  ClearStrip = PixelBlock{};
-  ClearStrip.Width = kBlindStripWidth;
-  ClearStrip.Height = ScreenHeightPx;
-  ClearStrip.Pixels.assign(static_cast<std::size_t>(kBlindStripWidth) * ScreenHeightPx, Premultiply(kClearStrip));
+  Blinds::ClearStrip = PixelBlock{};
+  Blinds::ClearStrip.Width = kBlindStripWidth;
+  Blinds::ClearStrip.Height = ScreenValues::ScreenHeightPx;
+  Blinds::ClearStrip.Pixels.assign(static_cast<std::size_t>(kBlindStripWidth) * ScreenValues::ScreenHeightPx,
+                                   Premultiply(kClearStrip));
 }
 
 void BuildBlindStrips() {
   const uint32_t generation = ImageCache.Generation[kSlotBackground];
-  const bool built = !BlindStrips.empty();
-  if (built && BlindSourceImage != 0 && BlindSourceImage == generation) return;
+  const bool built = !Blinds::BlindStrips.empty();
+  if (built && Blinds::BlindSourceImage != 0 && Blinds::BlindSourceImage == generation) return;
   if (built) FreeBlindStrips();
 
-  BlindSourceImage = generation;
-  BlindSteps = BlindStepCount(ScreenWidthPx);
-  BlindStrips.clear();
-  BlindStrips.resize(kBlindBands + 1);
-  for (auto& band : BlindStrips) band.resize(static_cast<std::size_t>(BlindSteps) + 1);
+  Blinds::BlindSourceImage = generation;
+  Blinds::BlindSteps = BlindStepCount(ScreenValues::ScreenWidthPx);
+  Blinds::BlindStrips.clear();
+  Blinds::BlindStrips.resize(kBlindBands + 1);
+  for (auto& band : Blinds::BlindStrips) band.resize(static_cast<std::size_t>(Blinds::BlindSteps) + 1);
   ComputeBlindOffsets();
-  ++BlindStripBuilds;
+  ++Blinds::BlindStripBuilds;
 
   // The background is already scaled to the screen, so each strip is a plain
   // 1:1 copy of its columns; read them once, premultiplied.
   auto* source = static_cast<Gdiplus::Bitmap*>(ImageCache.Images[kSlotBackground].get());
-  if (!source || ScreenHeightPx <= 0) return;
+  if (!source || ScreenValues::ScreenHeightPx <= 0) return;
   const int width = static_cast<int>(source->GetWidth());
-  const int height = std::min(static_cast<int>(source->GetHeight()), ScreenHeightPx);
+  const int height = std::min(static_cast<int>(source->GetHeight()), ScreenValues::ScreenHeightPx);
   Gdiplus::Rect all(0, 0, width, height);
   Gdiplus::BitmapData data{};
   if (source->LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat32bppPARGB, &data) != Gdiplus::Ok) return;
   const auto* base = static_cast<const uint8_t*>(data.Scan0);
-  for (int s = 0; s <= BlindSteps; ++s) {
+  for (int s = 0; s <= Blinds::BlindSteps; ++s) {
     for (int i = 1; i <= kBlindBands; ++i) {
-      PixelBlock& strip = BlindStrips[i][s];
+      PixelBlock& strip = Blinds::BlindStrips[i][s];
       strip.Width = kBlindStripWidth;
-      strip.Height = ScreenHeightPx;
+      strip.Height = ScreenValues::ScreenHeightPx;
       // Columns past the picture's right edge stay transparent.
-      strip.Pixels.assign(static_cast<std::size_t>(kBlindStripWidth) * ScreenHeightPx, 0);
-      const int left = BlindOffsets[i] + kBlindStripWidth * s;
+      strip.Pixels.assign(static_cast<std::size_t>(kBlindStripWidth) * ScreenValues::ScreenHeightPx, 0);
+      const int left = Blinds::BlindOffsets[i] + kBlindStripWidth * s;
       const int columns = std::min(kBlindStripWidth, width - left);
       if (columns <= 0) continue;
       for (int y = 0; y < height; ++y) {
@@ -216,7 +217,7 @@ void BuildBlindStrips() {
 
 void FreeBlindStrips() {
   // The table keeps its shape; BuildBlindStrips rebuilds it when it is asked again.
-  BlindStrips.clear();
+  Blinds::BlindStrips.clear();
 }
 
 void CopyStrip(LayeredSurface& surface, const PixelBlock& strip, int x, int y) {
@@ -232,10 +233,10 @@ void CopyStrip(LayeredSurface& surface, const PixelBlock& strip, int x, int y) {
 }
 
 void DrawBlindStrip(LayeredSurface& surface, int band, int step, int x, int y) {
-  if (band < 0 || band >= static_cast<int>(BlindStrips.size())) return;
-  const auto& strips = BlindStrips[band];
+  if (band < 0 || band >= static_cast<int>(Blinds::BlindStrips.size())) return;
+  const auto& strips = Blinds::BlindStrips[band];
   if (step < 0 || step >= static_cast<int>(strips.size())) return;
   CopyStrip(surface, strips[step], x, y);
 }
 
-void DrawClearStrip(LayeredSurface& surface, int x, int y) { CopyStrip(surface, ClearStrip, x, y); }
+void DrawClearStrip(LayeredSurface& surface, int x, int y) { CopyStrip(surface, Blinds::ClearStrip, x, y); }

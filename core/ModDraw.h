@@ -9,8 +9,10 @@
 #include <new>
 #include <vector>
 
+namespace Blinds {
 extern std::vector<int32_t> BlindOffsets;  // indices 0..10; 1..10 are the band left edges
 extern int32_t BlindSteps;                 // ScreenWidthPx / 50, rounded half to even
+}  // namespace Blinds
 
 class LayeredSurface;
 
@@ -66,13 +68,21 @@ struct PixelBlock {
 // BlindOffsets[band] + 5 * step. The effects copy them straight into the
 // cover's memory (as GDI+ source-copy of a cached bitmap would, at a fraction
 // of the cost), so a frame costs a few hundred row copies.
+namespace Blinds {
 extern std::vector<std::vector<PixelBlock>> BlindStrips;
+}  // namespace Blinds
 // The clear strip of the closing blinds (5 x ScreenHeightPx of ARGB 0x01000000).
+namespace Blinds {
 extern PixelBlock ClearStrip;
+}  // namespace Blinds
 // Generation of ImageCache slot 0 the strips were built from; 0 before the first build.
+namespace Blinds {
 extern uint32_t BlindSourceImage;
+}  // namespace Blinds
 // How many times the strip cache has been built (it is rebuilt only for a new picture).
+namespace Blinds {
 extern int BlindStripBuilds;
+}  // namespace Blinds
 
 void CreatePanelBitmap(int Width, int Height, int Slot, bool AsImage);
 // The panel: a translucent dark square with corners rounded to about 25

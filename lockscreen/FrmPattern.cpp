@@ -280,7 +280,7 @@ void FrmPattern::CreateGraphic() {
   RECT client{};
   GetClientRect(hwnd_, &client);
   surface_->Canvas.Create(hwnd_, client.right - client.left, client.bottom - client.top);
-  PatternGraphics = surface_->Canvas.Graphics();
+  Drawing::PatternGraphics = surface_->Canvas.Graphics();
   CreatePen();
   CreateGraphicFont(L"Arial", 18);
   if (Gdiplus::Graphics* graphics = surface_->Canvas.Graphics())
@@ -293,7 +293,7 @@ void FrmPattern::DeleteGraphic() {
     DeletePen();
     DeleteGraphicFont();
   }
-  if (PatternGraphics == surface_->Canvas.Graphics()) PatternGraphics = nullptr;
+  if (Drawing::PatternGraphics == surface_->Canvas.Graphics()) Drawing::PatternGraphics = nullptr;
   surface_->Canvas.Destroy();
 }
 
@@ -351,7 +351,7 @@ void FrmPattern::FitScreen() {
   IsDrawing = false;
   HitDot = -1;
   LastDot = -1;
-  DrawnPattern.Reset(Grid.DotCount());
+  DrawnPattern.Reset(PatternGrid::Grid.DotCount());
   // The panel layer goes until the next picture places it on the new layout.
   surface_->PanelInPicture = false;
   surface_->Panel->Show(false);
@@ -375,7 +375,7 @@ void FrmPattern::ReleaseSurface() {
   // One pixel of the same kind stays: the pictures cached for this surface
   // (PatternGraphics) are made for its pixel format, also while unlocked.
   s.Canvas.Create(hwnd_, 1, 1);
-  PatternGraphics = s.Canvas.Graphics();
+  Drawing::PatternGraphics = s.Canvas.Graphics();
   // The system keeps a layered window's last picture at the window's size: one pixel while unlocked.
   SetWindowPos(hwnd_, nullptr, 0, 0, 1, 1, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
   std::vector<uint32_t>().swap(s.StaticPixels);
@@ -443,7 +443,7 @@ void FrmPattern::DrawTextLine(std::wstring& text, double y, uint8_t size, int32_
   if (font.GetLastStatus() != Gdiplus::Ok) return;
   text = TrimBlanks(text);
   const auto top = static_cast<Gdiplus::REAL>(y);
-  Gdiplus::RectF rect(0.0f, top, static_cast<Gdiplus::REAL>(ScreenWidthPx), 128.0f);
+  Gdiplus::RectF rect(0.0f, top, static_cast<Gdiplus::REAL>(ScreenValues::ScreenWidthPx), 128.0f);
   if (border > 0) {
     // A one-pixel outline whatever the border value: four dark copies around the text.
     const Gdiplus::PointF around[] = {{-1.0f, -1.0f}, {1.0f, -1.0f}, {-1.0f, 1.0f}, {1.0f, 1.0f}};
@@ -461,17 +461,17 @@ void FrmPattern::DrawTextLine(std::wstring& text, double y, uint8_t size, int32_
 // ---- pictures -----------------------------------------------------------
 
 bool FrmPattern::PlacePanel() {
-  const DotLayout& corner = Grid.LockDots[0];
-  return surface_->Panel->Place(
-      RECT{corner.Left, corner.Top, corner.Left + Grid.PanelSize, corner.Top + Grid.PanelSize});
+  const DotLayout& corner = PatternGrid::Grid.LockDots[0];
+  return surface_->Panel->Place(RECT{corner.Left, corner.Top, corner.Left + PatternGrid::Grid.PanelSize,
+                                     corner.Top + PatternGrid::Grid.PanelSize});
 }
 
 void FrmPattern::DrawStaticLayer() {
   Surface& s = *surface_;
-  const int32_t h = ScreenHeightPx;
-  const int32_t size = Grid.PanelSize;
+  const int32_t h = ScreenValues::ScreenHeightPx;
+  const int32_t size = PatternGrid::Grid.PanelSize;
   s.Canvas.Fill(kRestingPixel);
-  std::wstring time = TimeText, date = DateText, alert = AlertText;
+  std::wstring time = TimeText, date = DateText, alert = ScreenValues::AlertText;
   DrawTextLine(time, h / 2.0 - size / 2.0 - 67, 21, Gdiplus::FontStyleBold, 1);
   DrawTextLine(date, h / 2.0 - size / 2.0 - 37, 16, Gdiplus::FontStyleBold, 1);
   DrawTextLine(alert, h / 2.0 + size / 2.0 + 20, 18, Gdiplus::FontStyleBold, 1);
@@ -488,11 +488,11 @@ void FrmPattern::DrawStaticLayer() {
   }
   s.Key = Surface::StaticKey{TimeText,
                              DateText,
-                             AlertText,
+                             ScreenValues::AlertText,
                              ImageCache.Generation[kSlotPanel],
-                             Grid.LockDots[0].Left,
-                             Grid.LockDots[0].Top,
-                             Grid.PanelSize};
+                             PatternGrid::Grid.LockDots[0].Left,
+                             PatternGrid::Grid.LockDots[0].Top,
+                             PatternGrid::Grid.PanelSize};
   s.StaticValid = true;
 }
 
@@ -505,16 +505,16 @@ void FrmPattern::DrawPatternStrokes(bool red) {
   const auto px = [&](int32_t x) { return static_cast<INT>(x - area.left); };
   const auto py = [&](int32_t y) { return static_cast<INT>(y - area.top); };
   Gdiplus::Pen* pen = red ? surface_->RedPen.get() : surface_->BluePen.get();
-  const int dotCount = Grid.DotCount();
+  const int dotCount = PatternGrid::Grid.DotCount();
   if (pen) {
     for (const auto& [from, to] : PatternLines(DrawnPattern.Dots(), dotCount)) {
-      const DotLayout &a = Grid.LockDots[from], &b = Grid.LockDots[to];
+      const DotLayout &a = PatternGrid::Grid.LockDots[from], &b = PatternGrid::Grid.LockDots[to];
       graphics->DrawLine(pen, px(a.CenterX), py(a.CenterY), px(b.CenterX), py(b.CenterY));
     }
   }
   // Rings after all lines, so they hide the line ends.
   for (int32_t dot : PatternDots(DrawnPattern.Dots(), dotCount)) {
-    const DotLayout& d = Grid.LockDots[dot];
+    const DotLayout& d = PatternGrid::Grid.LockDots[dot];
     DrawImageSlot(graphics, red ? kSlotRedRing : kSlotBlueRing, 1, px(d.RingLeft), py(d.RingTop), 0, 0);
   }
 }
@@ -527,11 +527,11 @@ void FrmPattern::ComposePicture(PatternInk ink, bool setOpaque) {
   if (!s.Canvas.Valid() || s.AtRest) return;
   const Surface::StaticKey key{TimeText,
                                DateText,
-                               AlertText,
+                               ScreenValues::AlertText,
                                ImageCache.Generation[kSlotPanel],
-                               Grid.LockDots[0].Left,
-                               Grid.LockDots[0].Top,
-                               Grid.PanelSize};
+                               PatternGrid::Grid.LockDots[0].Left,
+                               PatternGrid::Grid.LockDots[0].Top,
+                               PatternGrid::Grid.PanelSize};
   const bool staticCurrent = s.StaticValid && s.Key == key;
   const uint8_t alpha = setOpaque ? 255 : s.Blend.SourceConstantAlpha;
   bool pushWhole = !s.ScreenInSync || alpha != s.PushedAlpha;
@@ -573,11 +573,11 @@ void FrmPattern::ComposePicture(PatternInk ink, bool setOpaque) {
 void FrmPattern::DrawAlarmFrame(const std::wstring& title, const std::wstring& countdown, bool red) {
   Surface& s = *surface_;
   if (!s.Canvas.Valid() || s.AtRest) return;
-  const double h = ScreenHeightPx;
-  const DotLayout& corner = Grid.LockDots[kAlarmPictureEntry];
+  const double h = ScreenValues::ScreenHeightPx;
+  const DotLayout& corner = PatternGrid::Grid.LockDots[kAlarmPictureEntry];
   const int slot = red ? kSlotAlarmRed : kSlotAlarmBlue;
-  const bool layered = s.Alarm->Place(
-      RECT{corner.Left, corner.Top, corner.Left + kAlarmPictureWidth, corner.Top + kAlarmPictureHeight});
+  const bool layered =
+      s.Alarm->Place(RECT{corner.Left, corner.Top, corner.Left + kAlarmPictureWidth, corner.Top + kAlarmPictureHeight});
   const bool textShown = layered && s.AlarmTextKnown && s.AlarmTitle == title && s.AlarmCountdown == countdown &&
                          s.ScreenInSync && s.PushedAlpha == 255;
   if (!textShown) {
@@ -671,8 +671,8 @@ void FrmPattern::Form_MouseDown(int Button, int Shift, float X, float Y) {
   // Not while a released pattern is being checked: a message the check shows
   // pumps input, and a second drag there would be checked inside the first.
   if (AlarmActive || checking_) return;
-  DrawnPattern.Reset(Grid.DotCount());
-  if (HitTestDot(Grid.LockDots.data(), Grid.DotCount(), X, Y) == -1) return;
+  DrawnPattern.Reset(PatternGrid::Grid.DotCount());
+  if (HitTestDot(PatternGrid::Grid.LockDots.data(), PatternGrid::Grid.DotCount(), X, Y) == -1) return;
   IsDrawing = true;
   LastDot = -1;
   DrawnPattern.SetLastDot(-1);
@@ -688,7 +688,7 @@ void FrmPattern::Form_MouseMove(int /*Button*/, int /*Shift*/, float X, float Y)
   // stay invisible and draw the pattern unseen.
   if (events_) events_->UserActivity();
   if (!IsDrawing || AlarmActive || checking_) return;
-  HitDot = HitTestDot(Grid.LockDots.data(), Grid.DotCount(), X, Y);
+  HitDot = HitTestDot(PatternGrid::Grid.LockDots.data(), PatternGrid::Grid.DotCount(), X, Y);
   if (HitDot == -1 || HitDot == LastDot) return;
   const bool added = DrawnPattern.Enter(HitDot);
   LastDot = DrawnPattern.LastDot();

@@ -12,7 +12,7 @@
 
 bool FrmPattern::CheckSecretPattern() {
   if (!events_) return false;
-  return CheckPattern(DrawnPattern.Dots(), Grid.DotCount(), Config,
+  return CheckPattern(DrawnPattern.Dots(), PatternGrid::Grid.DotCount(), Config,
                       AlarmFields{FailCount, AlarmSeconds, AlarmElapsed, AlarmActive}, events_->Alarm());
 }
 

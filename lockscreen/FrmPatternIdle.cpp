@@ -14,5 +14,5 @@ void FrmPattern::Timer1_Timer() {
 
 void FrmPattern::AutoHideLockWindow() {
   if (!events_) return;
-  FadeOutLockWindow(FadeAlpha, LockState, events_->Fade());
+  FadeOutLockWindow(ScreenValues::FadeAlpha, LockState, events_->Fade());
 }

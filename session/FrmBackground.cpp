@@ -63,7 +63,8 @@ void FrmBackground::DrawBackgroundPicture(bool overBlack) {
   const int w = surface_.Width(), h = surface_.Height();
   if (static_cast<int>(picture->GetWidth()) != w || static_cast<int>(picture->GetHeight()) != h) {
     if (!overBlack) RestoreGDIPlus();
-    DrawImageSlot(CoverGraphics(), kSlotBackground, -1, 0, 0, ScreenWidthPx, ScreenHeightPx);
+    DrawImageSlot(CoverGraphics(), kSlotBackground, -1, 0, 0, ScreenValues::ScreenWidthPx,
+                  ScreenValues::ScreenHeightPx);
     return;
   }
   const uint32_t generation = ImageCache.Generation[kSlotBackground];
@@ -72,7 +73,8 @@ void FrmBackground::DrawBackgroundPicture(bool overBlack) {
     Gdiplus::Rect all(0, 0, w, h);
     Gdiplus::BitmapData data{};
     if (picture->LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat32bppPARGB, &data) != Gdiplus::Ok) {
-      DrawImageSlot(CoverGraphics(), kSlotBackground, -1, 0, 0, ScreenWidthPx, ScreenHeightPx);
+      DrawImageSlot(CoverGraphics(), kSlotBackground, -1, 0, 0, ScreenValues::ScreenWidthPx,
+                    ScreenValues::ScreenHeightPx);
       return;
     }
     backgroundPixels_.resize(static_cast<std::size_t>(w) * h);
@@ -116,9 +118,10 @@ void FrmBackground::IniEffectShow() {
 void FrmBackground::LockEffectShow(bool overShown) {
   if (!overShown) RestoreGDIPlus();
   SystemEffectClock clock;
-  RunTimedEffect(BlindSteps, kEffectFrameMs, clock, [&](int32_t from, int32_t to) {
+  RunTimedEffect(Blinds::BlindSteps, kEffectFrameMs, clock, [&](int32_t from, int32_t to) {
     for (int j = from; j <= to; ++j) {
-      for (int i = 1; i <= kBlindBands; ++i) DrawBlindStrip(surface_, i, j, j * kBlindStripWidth + BlindOffsets[i], 0);
+      for (int i = 1; i <= kBlindBands; ++i)
+        DrawBlindStrip(surface_, i, j, j * kBlindStripWidth + Blinds::BlindOffsets[i], 0);
     }
     ExUpdateGDIPlus(255);
   });
@@ -126,9 +129,10 @@ void FrmBackground::LockEffectShow(bool overShown) {
 
 void FrmBackground::UnlockEffectShow() {
   SystemEffectClock clock;
-  RunTimedEffect(BlindStepCount(ScreenWidthPx), kEffectFrameMs, clock, [&](int32_t from, int32_t to) {
+  RunTimedEffect(BlindStepCount(ScreenValues::ScreenWidthPx), kEffectFrameMs, clock, [&](int32_t from, int32_t to) {
     for (int j = from; j <= to; ++j) {
-      for (int i = 1; i <= kBlindBands; ++i) DrawClearStrip(surface_, j * kBlindStripWidth + BlindOffsets[i], 0);
+      for (int i = 1; i <= kBlindBands; ++i)
+        DrawClearStrip(surface_, j * kBlindStripWidth + Blinds::BlindOffsets[i], 0);
     }
     ExUpdateGDIPlus(255);
   });

@@ -72,7 +72,7 @@ FrmVerify::~FrmVerify() {
 }
 
 void FrmVerify::IniConfigData() {
-  drawnPattern_.Reset(Grid.DotCount());
+  drawnPattern_.Reset(PatternGrid::Grid.DotCount());
   isDrawing_ = false;
 }
 
@@ -94,7 +94,7 @@ void FrmVerify::ReleaseGDI() {
 
 void FrmVerify::DrawRings(int slot, const std::vector<int32_t>& dots) {
   for (int32_t k : dots) {
-    const DotLayout& d = Grid.DialogDots[k];
+    const DotLayout& d = PatternGrid::Grid.DialogDots[k];
     DrawImageSlot(VerifyGraphics.get(), slot, -1, d.Left, d.Top, kRing, kRing);
   }
 }
@@ -103,7 +103,7 @@ void FrmVerify::VerifyPatternNormal() {
   if (VerifyGraphics) {
     ClearGraphics(VerifyGraphics.get(), kWhite);
     std::vector<int32_t> all;
-    for (int k = 1; k <= Grid.DotCount(); ++k) all.push_back(k);
+    for (int k = 1; k <= PatternGrid::Grid.DotCount(); ++k) all.push_back(k);
     DrawRings(kSlotSmallBlueRing, all);
     VerifyGraphics->Flush(Gdiplus::FlushIntentionSync);
   }
@@ -114,27 +114,27 @@ void FrmVerify::VerifyPatternAction() {
   if (VerifyGraphics) {
     ClearGraphics(VerifyGraphics.get(), kWhite);
     std::vector<int32_t> all;
-    for (int k = 1; k <= Grid.DotCount(); ++k) all.push_back(k);
+    for (int k = 1; k <= PatternGrid::Grid.DotCount(); ++k) all.push_back(k);
     DrawRings(kSlotSmallBlueRing, all);
-    for (const auto& [from, to] : PatternLines(drawnPattern_.Dots(), Grid.DotCount())) {
-      const DotLayout &a = Grid.DialogDots[from], &b = Grid.DialogDots[to];
+    for (const auto& [from, to] : PatternLines(drawnPattern_.Dots(), PatternGrid::Grid.DotCount())) {
+      const DotLayout &a = PatternGrid::Grid.DialogDots[from], &b = PatternGrid::Grid.DialogDots[to];
       VerifyGraphics->DrawLine(VerifyPen.get(), a.CenterX, a.CenterY, b.CenterX, b.CenterY);
     }
-    DrawRings(kSlotSmallRedRing, PatternDots(drawnPattern_.Dots(), Grid.DotCount()));
+    DrawRings(kSlotSmallRedRing, PatternDots(drawnPattern_.Dots(), PatternGrid::Grid.DotCount()));
     VerifyGraphics->Flush(Gdiplus::FlushIntentionSync);
   }
   if (picVerify_) picVerify_->Refresh();
 }
 
 bool FrmVerify::CheckSecretPattern() {
-  if (PatternAccepted(Config.Pattern, drawnPattern_.Dots(), Grid.DotCount())) return true;
+  if (PatternAccepted(Config.Pattern, drawnPattern_.Dots(), PatternGrid::Grid.DotCount())) return true;
   VerifyPatternNormal();
   return false;
 }
 
 void FrmVerify::PicVerify_MouseDown(float x, float y) {
-  drawnPattern_.Reset(Grid.DotCount());
-  if (HitTestDot(Grid.DialogDots.data(), Grid.DotCount(), x, y) == -1) return;
+  drawnPattern_.Reset(PatternGrid::Grid.DotCount());
+  if (HitTestDot(PatternGrid::Grid.DialogDots.data(), PatternGrid::Grid.DotCount(), x, y) == -1) return;
   isDrawing_ = true;
   drawnPattern_.SetLastDot(-1);
   PicVerify_MouseMove(x, y);
@@ -142,7 +142,7 @@ void FrmVerify::PicVerify_MouseDown(float x, float y) {
 
 void FrmVerify::PicVerify_MouseMove(float x, float y) {
   if (!isDrawing_) return;
-  hitDot_ = HitTestDot(Grid.DialogDots.data(), Grid.DotCount(), x, y);
+  hitDot_ = HitTestDot(PatternGrid::Grid.DialogDots.data(), PatternGrid::Grid.DotCount(), x, y);
   if (drawnPattern_.Enter(hitDot_)) VerifyPatternAction();
 }
 

@@ -55,6 +55,6 @@ void CheckWindowsVersion() {
   ExitProcess(0);
 }
 
-void PlayAlarmSound() { sndPlaySoundW(AlarmWavePath.c_str(), SND_ASYNC | SND_NODEFAULT | SND_LOOP); }
+void PlayAlarmSound() { sndPlaySoundW(Paths::AlarmWavePath.c_str(), SND_ASYNC | SND_NODEFAULT | SND_LOOP); }
 
 void StopAlarmSound() { sndPlaySoundW(nullptr, SND_PURGE); }

@@ -25,7 +25,7 @@ class RegistryRunValue : public RunValueStore {
 
 int32_t SetStartupLock(bool Enable) {
   RegistryRunValue store;
-  return ApplyStartupLock(Enable, StartupLockCommand(AppPath, L"Padlume"), store);
+  return ApplyStartupLock(Enable, StartupLockCommand(Paths::AppPath, L"Padlume"), store);
 }
 
 int32_t ChooseBackgroundImage(HWND owner) {

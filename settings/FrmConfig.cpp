@@ -323,7 +323,7 @@ void FrmConfig::Unload() {
 }
 
 void FrmConfig::Form_Unload() {
-  SaveConfig(ConfigFilePath);
+  SaveConfig(Paths::ConfigFilePath);
   ReleaseGDI();
   // The preview's picture is at screen size: unlocked, it is not kept (a lock makes it again).
   if (!LockState.IsLocked && !LockState.LockTransition) ReleaseImageSlot(kSlotBackground);
@@ -419,7 +419,7 @@ void FrmConfig::Comb_Click(OptionList list) {
   StoreOptionIndex(Config, list, index, [](bool enable) { return SetStartupLock(enable); });
 }
 
-void FrmConfig::TxtAlertWord_Change() { AlertText = StoreAlertWord(Config, TextOf(txtAlertWord_)); }
+void FrmConfig::TxtAlertWord_Change() { ScreenValues::AlertText = StoreAlertWord(Config, TextOf(txtAlertWord_)); }
 
 void FrmConfig::TabSConfig_Click() {
   const int selected = static_cast<int>(SendMessageW(tab_, TCM_GETCURSEL, 0, 0));
@@ -496,7 +496,7 @@ void FrmConfig::CmdReset_Click(int index) {
 }
 
 void FrmConfig::StartTool(const wchar_t* argument) {
-  const std::wstring tool = AppPath + L"PadlumeTool.exe";
+  const std::wstring tool = Paths::AppPath + L"PadlumeTool.exe";
   if (!FileExists(tool)) {
     ShowMessage(hwnd_, L"文件丢失：'" + tool + L"'。 请重新安装Ovix电脑锁来修复该文件", kAppTitle,
                 MB_OK | MB_ICONINFORMATION);
@@ -548,8 +548,8 @@ void FrmConfig::DrawPreview() {
 void FrmConfig::DrawGrid(const int32_t* pattern, std::size_t length, bool withPattern) {
   if (!ConfigPatternGraphics) return;
   Gdiplus::Graphics* g = ConfigPatternGraphics.get();
-  const int dotCount = Grid.DotCount();
-  const DotLayout* dots = Grid.DialogDots.data();
+  const int dotCount = PatternGrid::Grid.DotCount();
+  const DotLayout* dots = PatternGrid::Grid.DialogDots.data();
 
   ClearGraphics(g, kWhite);
   for (int k = 1; k <= dotCount; ++k) {

@@ -7,7 +7,7 @@
 #include "settings/FrmConfig.h"
 #include "settings/rules/PatternReset.h"
 
-void FrmConfig::ClearNewPattern() { newPattern_.Reset(Grid.DotCount()); }
+void FrmConfig::ClearNewPattern() { newPattern_.Reset(PatternGrid::Grid.DotCount()); }
 
 void FrmConfig::ResetPatternNormal() { DrawGrid(Config.Pattern.data(), Config.Pattern.size(), true); }
 
@@ -17,7 +17,9 @@ void FrmConfig::ResetPattern() { DrawGrid(nullptr, 0, false); }
 
 void FrmConfig::PicReset_MouseDown(int x, int y) {
   if (!resetMode_) return;
-  if (HitTestDot(Grid.DialogDots.data(), Grid.DotCount(), static_cast<float>(x), static_cast<float>(y)) == -1) return;
+  if (HitTestDot(PatternGrid::Grid.DialogDots.data(), PatternGrid::Grid.DotCount(), static_cast<float>(x),
+                 static_cast<float>(y)) == -1)
+    return;
   isDrawing_ = true;
   newPattern_.SetLastDot(-1);
   PicReset_MouseMove(x, y);
@@ -25,13 +27,14 @@ void FrmConfig::PicReset_MouseDown(int x, int y) {
 
 void FrmConfig::PicReset_MouseMove(int x, int y) {
   if (!resetMode_ || !isDrawing_) return;
-  hitDot_ = HitTestDot(Grid.DialogDots.data(), Grid.DotCount(), static_cast<float>(x), static_cast<float>(y));
+  hitDot_ = HitTestDot(PatternGrid::Grid.DialogDots.data(), PatternGrid::Grid.DotCount(), static_cast<float>(x),
+                       static_cast<float>(y));
   if (newPattern_.Enter(hitDot_)) ResetPatternAction();
 }
 
 void FrmConfig::PicReset_MouseUp(int, int) {
   if (!resetMode_ || !isDrawing_) return;
-  const int dotCount = Grid.DotCount();
+  const int dotCount = PatternGrid::Grid.DotCount();
   if (!NewPatternAccepted(NewPattern(), dotCount)) {
     ShowMessage(hwnd_, L"重设解锁模式失败，请重新设置！", kAppTitle, MB_OK | MB_ICONWARNING);
     resetMode_ = false;

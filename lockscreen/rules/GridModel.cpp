@@ -4,7 +4,7 @@
 
 #include "core/rules/TextRules.h"
 
-GridLayout Grid;
+GridLayout PatternGrid::Grid;
 
 void ComputeGridLayout(GridLayout& layout, int gridSize, int32_t screenWidth, int32_t screenHeight) {
   // The tables hold at most 5 x 5 dots; any other size lays out the 3 x 3 grid.

@@ -40,7 +40,9 @@ struct GridLayout {
 };
 
 // The layout tables of the running program.
+namespace PatternGrid {
 extern GridLayout Grid;
+}  // namespace PatternGrid
 
 // Fills GridDim, PanelSize, LockDots 0..GridDim^2 and DialogDots 1..GridDim^2.
 // Entries above GridDim^2 and entry 37 are left as they are. A gridSize

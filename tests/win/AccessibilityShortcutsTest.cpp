@@ -105,7 +105,7 @@ TEST_F(AccessibilityShortcutsWin, AfterAnAbnormalEndTheRepairPutsBackTheUsersSet
   EXPECT_EQ(nextProcess.system, kUser);
   EXPECT_EQ(Record(), L"");
   SetShortcutSystem(&fake);
-  Forms.Lock->LockScreen(false, false);  // the first process's windows down again
+  App::Forms.Lock->LockScreen(false, false);  // the first process's windows down again
 }
 
 TEST_F(AccessibilityShortcutsWin, TheRealSystemIsLeftAsItWas) {

@@ -254,20 +254,20 @@ TEST_F(ConfigFileTest, InitPathsEndEveryFolderInOneBackslash) {
   wchar_t module[MAX_PATH] = {};
   GetModuleFileNameW(nullptr, module, MAX_PATH);
   std::wstring program(module);
-  EXPECT_EQ(AppPath, program.substr(0, program.rfind(L'\\') + 1));
+  EXPECT_EQ(Paths::AppPath, program.substr(0, program.rfind(L'\\') + 1));
 
   const std::wstring appData = GetSpecialFolder(26);
   ASSERT_FALSE(appData.empty());
   EXPECT_EQ(appData.back(), L'\\');
   EXPECT_NE(appData.substr(appData.size() - 2), L"\\\\");
-  EXPECT_EQ(ConfigFolder, appData + L"Brevane\\");
-  EXPECT_TRUE(FileExists(ConfigFolder));
-  EXPECT_EQ(ConfigFilePath, ConfigFolder + L"OvixPLS.cfg");
+  EXPECT_EQ(Paths::ConfigFolder, appData + L"Brevane\\");
+  EXPECT_TRUE(FileExists(Paths::ConfigFolder));
+  EXPECT_EQ(Paths::ConfigFilePath, Paths::ConfigFolder + L"OvixPLS.cfg");
 
-  ASSERT_FALSE(TempPath.empty());
-  EXPECT_EQ(TempPath.back(), L'\\');
-  EXPECT_NE(TempPath.substr(TempPath.size() - 2), L"\\\\");
-  EXPECT_EQ(AlarmWavePath, TempPath + L"alarm.wav");
+  ASSERT_FALSE(Paths::TempPath.empty());
+  EXPECT_EQ(Paths::TempPath.back(), L'\\');
+  EXPECT_NE(Paths::TempPath.substr(Paths::TempPath.size() - 2), L"\\\\");
+  EXPECT_EQ(Paths::AlarmWavePath, Paths::TempPath + L"alarm.wav");
 }
 
 }  // namespace

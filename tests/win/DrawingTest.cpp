@@ -102,7 +102,7 @@ std::vector<uint32_t> SettledScreen(Grab grab) {
 }
 
 void DrawPattern(FrmPattern& form, const std::vector<int32_t>& dots) {
-  form.DrawnPattern.Reset(Grid.DotCount());
+  form.DrawnPattern.Reset(PatternGrid::Grid.DotCount());
   for (int32_t d : dots) form.DrawnPattern.Enter(d);
 }
 
@@ -112,7 +112,7 @@ void DrawPattern(FrmPattern& form, const std::vector<int32_t>& dots) {
 
 TEST(ModDraw, PanelHasRoundedTransparentCornersATranslucentBodyAndPaleDots) {
   LockScreenWorld::Get();
-  const int s = Grid.PanelSize;
+  const int s = PatternGrid::Grid.PanelSize;
   CreatePanelBitmap(s, s, kScratchSlot, true);
   Gdiplus::Image* panel = ImageCache.Images[kScratchSlot].get();
   ASSERT_NE(panel, nullptr);
@@ -129,8 +129,8 @@ TEST(ModDraw, PanelHasRoundedTransparentCornersATranslucentBodyAndPaleDots) {
 
   // A dot: white at 67 % over the body.
   const uint32_t dot = Over(0xAAFFFFFF, 0xCC000000);
-  for (int k = 1; k <= Grid.DotCount(); ++k) {
-    const DotLayout& d = Grid.LockDots[k];
+  for (int k = 1; k <= PatternGrid::Grid.DotCount(); ++k) {
+    const DotLayout& d = PatternGrid::Grid.LockDots[k];
     const Gdiplus::Color c(ImagePixel(panel, d.PanelX + 17, d.PanelY + 17));
     EXPECT_NEAR(c.GetA(), dot >> 24, 1) << "dot " << k;
     EXPECT_NEAR(c.GetR(), 0xFF * 0xAA / (dot >> 24), 2) << "dot " << k;  // un-premultiplied grey
@@ -178,8 +178,8 @@ TEST(ModDraw, RingsHaveAWhiteDiscInsideAShadeAndAColouredOutline) {
 // ---- the pattern window ---------------------------------------------------
 
 TEST_F(LockScreenTest, RestingPictureCentresThePanelAndLeavesTheRestAtAlphaOne) {
-  const int w = ScreenWidthPx, h = ScreenHeightPx, s = Grid.PanelSize;
-  const DotLayout& panel = Grid.LockDots[0];
+  const int w = ScreenValues::ScreenWidthPx, h = ScreenValues::ScreenHeightPx, s = PatternGrid::Grid.PanelSize;
+  const DotLayout& panel = PatternGrid::Grid.LockDots[0];
   EXPECT_EQ(panel.Left, RoundHalfEven((w - s) / 2.0));
   EXPECT_EQ(panel.Top, RoundHalfEven((h - s) / 2.0));
   if (w == 1366 && h == 768) {
@@ -210,8 +210,8 @@ TEST_F(LockScreenTest, RestingPictureCentresThePanelAndLeavesTheRestAtAlphaOne) 
   EXPECT_TRUE(NearPixel(c.Pixel(panel.Left + s / 2, panel.Top + 3), body, 1));
   EXPECT_TRUE(NearPixel(c.Pixel(panel.Left + 3, panel.Top + s / 2), body, 1));
   const uint32_t dot = Over(0xAAFFFFFF, body);
-  for (int k = 1; k <= Grid.DotCount(); ++k) {
-    const DotLayout& d = Grid.LockDots[k];
+  for (int k = 1; k <= PatternGrid::Grid.DotCount(); ++k) {
+    const DotLayout& d = PatternGrid::Grid.LockDots[k];
     EXPECT_TRUE(NearPixel(c.Pixel(d.CenterX, d.CenterY), dot, 2))
         << "dot " << k << std::hex << " " << c.Pixel(d.CenterX, d.CenterY);
   }
@@ -232,7 +232,7 @@ TEST_F(LockScreenTest, ASelectedDotCarriesItsRingWithTheWhiteDiscExactlyOverTheD
   DrawPattern(Pattern(), {5});
   Pattern().PatternAction(false);
   const ShownPicture c{Pattern()};
-  const DotLayout& d = Grid.LockDots[5];
+  const DotLayout& d = PatternGrid::Grid.LockDots[5];
   EXPECT_EQ(c.Pixel(d.CenterX, d.CenterY), 0xFFFFFFFFu);
   // Along the centre row and column the white disc spans the dot's 34 pixels, centred on it.
   int left = d.CenterX, right = d.CenterX, top = d.CenterY, bottom = d.CenterY;
@@ -260,7 +260,7 @@ TEST_F(LockScreenTest, LinesJoinTheCentresInTheInkOfTheState) {
   DrawPattern(Pattern(), {1, 3});
   Pattern().PatternAction(false);
   const ShownPicture c{Pattern()};
-  const DotLayout &a = Grid.LockDots[1], &b = Grid.LockDots[3];
+  const DotLayout &a = PatternGrid::Grid.LockDots[1], &b = PatternGrid::Grid.LockDots[3];
   const int midX = (a.CenterX + b.CenterX) / 2;  // over dot 2, which is not selected
   EXPECT_EQ(c.Pixel(midX, a.CenterY), 0xFF003FFFu);
   EXPECT_EQ(c.Pixel(midX, a.CenterY - 9), 0xFF003FFFu);  // 19 pixels wide
@@ -331,10 +331,11 @@ TEST_F(LockScreenTest, AlarmFlashesOnTheirLayerEqualAFullRedrawPixelForPixel) {
     const std::vector<uint32_t> layered = Snapshot(c);
 
     form.RestoreGDIPlus();
-    const double h = ScreenHeightPx;
+    const double h = ScreenValues::ScreenHeightPx;
     form.DrawText(frame.Title, 0, h / 2 - 180, 21, 1, 1);
-    const DotLayout& corner = Grid.LockDots[kAlarmPictureEntry];
-    DrawImageSlot(PatternGraphics, frame.Red ? kSlotAlarmRed : kSlotAlarmBlue, 1, corner.Left, corner.Top, 0, 0);
+    const DotLayout& corner = PatternGrid::Grid.LockDots[kAlarmPictureEntry];
+    DrawImageSlot(Drawing::PatternGraphics, frame.Red ? kSlotAlarmRed : kSlotAlarmBlue, 1, corner.Left, corner.Top, 0,
+                  0);
     form.DrawText(frame.Countdown, 0, h / 2 + 150, 18, 1, 1);
     EXPECT_EQ(FirstDifference(c, layered), "") << "full redraw vs layered";
   }
@@ -351,8 +352,8 @@ TEST_F(LockScreenTest, TheScreenShowsTheSamePictureAfterIncrementalPushes) {
   Cover().ShowTopmost();
   form.ShowTopmostFocused();
   form.PatternNormal();
-  const DotLayout& panel = Grid.LockDots[0];
-  const int s = Grid.PanelSize;
+  const DotLayout& panel = PatternGrid::Grid.LockDots[0];
+  const int s = PatternGrid::Grid.PanelSize;
   auto grab = [&] { return GrabScreen(RECT{panel.Left, panel.Top, panel.Left + s, panel.Top + s}); };
   for (const auto& dots : {std::vector<int32_t>{1}, {1, 5}, {1, 5, 9}, {1, 5, 9, 6}}) {
     DrawPattern(form, dots);
@@ -360,7 +361,7 @@ TEST_F(LockScreenTest, TheScreenShowsTheSamePictureAfterIncrementalPushes) {
   }
   // The screen catches up with the last push in its own time (the panel layer
   // is a window of its own): the pattern is there before the picture is taken.
-  const DotLayout& centre5 = Grid.LockDots[5];
+  const DotLayout& centre5 = PatternGrid::Grid.LockDots[5];
   EXPECT_TRUE(
       e2e::WaitFor([&] { return (e2e::ScreenPixel(centre5.CenterX, centre5.CenterY) & 0xFFFFFF) == 0xFFFFFF; }, 3000));
   const auto incremental = SettledScreen(grab);
@@ -375,7 +376,7 @@ TEST_F(LockScreenTest, TheScreenShowsTheSamePictureAfterIncrementalPushes) {
   }
   EXPECT_EQ(differing, 0) << "of " << full.size();
   // And the pattern is really on the screen: the centre of dot 5 is white.
-  const DotLayout& five = Grid.LockDots[5];
+  const DotLayout& five = PatternGrid::Grid.LockDots[5];
   EXPECT_EQ(full[(five.CenterY - panel.Top) * s + five.CenterX - panel.Left] & 0xFFFFFF, 0xFFFFFFu);
 }
 
@@ -386,7 +387,7 @@ TEST_F(LockScreenTest, DrawingOnTheSurfaceFromOutsideForcesAFullPicture) {
   form.PatternNormal();
   const std::vector<uint32_t> resting = Snapshot(ShownPicture{form});
   form.RestoreGDIPlus();
-  form.DrawText(L"入 侵 警 报 !", 0, ScreenHeightPx / 2.0 - 180, 21, 1, 1);
+  form.DrawText(L"入 侵 警 报 !", 0, ScreenValues::ScreenHeightPx / 2.0 - 180, 21, 1, 1);
   form.ExUpdateGDIPlus(255);
   form.PatternNormal();
   EXPECT_EQ(FirstDifference(ShownPicture{form}, resting), "");
@@ -398,9 +399,9 @@ TEST_F(LockScreenTest, TextIsCentredWithAOnePixelOutline) {
   const int y = 100;
   form.DrawText(L"   MMMM   ", 0, y, 40, 1, 1);
   const LayeredSurface& c = form.Canvas();
-  int minX = ScreenWidthPx, maxX = -1, dark = 0;
+  int minX = ScreenValues::ScreenWidthPx, maxX = -1, dark = 0;
   for (int row = y; row < y + 60; ++row) {
-    for (int x = 0; x < ScreenWidthPx; ++x) {
+    for (int x = 0; x < ScreenValues::ScreenWidthPx; ++x) {
       const uint32_t p = c.Pixel(x, row);
       if (p == 0xFFFFFFFF) {
         minX = std::min(minX, x);
@@ -411,13 +412,13 @@ TEST_F(LockScreenTest, TextIsCentredWithAOnePixelOutline) {
   }
   ASSERT_LE(minX, maxX) << "no text drawn";
   // Centred across the screen once the outer blanks are gone.
-  EXPECT_NEAR((minX + maxX) / 2.0, ScreenWidthPx / 2.0, 4.0);
+  EXPECT_NEAR((minX + maxX) / 2.0, ScreenValues::ScreenWidthPx / 2.0, 4.0);
   EXPECT_GT(dark, 20) << "outline";
   form.RestoreGDIPlus();
   form.DrawText(L"MMMM", 0, y, 40, 1, 0);
   dark = 0;
   for (int row = y - 2; row < y + 60; ++row)
-    for (int x = 0; x < ScreenWidthPx; ++x) dark += c.Pixel(x, row) == 0xFF000000;
+    for (int x = 0; x < ScreenValues::ScreenWidthPx; ++x) dark += c.Pixel(x, row) == 0xFF000000;
   EXPECT_EQ(dark, 0) << "no outline without a border";
 }
 
@@ -431,22 +432,24 @@ TEST_F(LockScreenTest, CoverRestsOnTheBackgroundAndTheBlindsEndOnTheFullPictureO
   const std::vector<uint32_t> resting = Snapshot(c);
   {
     // The resting picture is what GDI+ draws: the scaled picture over opaque black.
-    Gdiplus::Bitmap expected(ScreenWidthPx, ScreenHeightPx, PixelFormat32bppPARGB);
+    Gdiplus::Bitmap expected(ScreenValues::ScreenWidthPx, ScreenValues::ScreenHeightPx, PixelFormat32bppPARGB);
     Gdiplus::Graphics g(static_cast<Gdiplus::Image*>(&expected));
     g.Clear(Gdiplus::Color(0xFF000000));
-    g.DrawImage(ImageCache.Images[kSlotBackground].get(), 0, 0, ScreenWidthPx, ScreenHeightPx);
-    Gdiplus::Rect all(0, 0, ScreenWidthPx, ScreenHeightPx);
+    g.DrawImage(ImageCache.Images[kSlotBackground].get(), 0, 0, ScreenValues::ScreenWidthPx,
+                ScreenValues::ScreenHeightPx);
+    Gdiplus::Rect all(0, 0, ScreenValues::ScreenWidthPx, ScreenValues::ScreenHeightPx);
     Gdiplus::BitmapData data{};
     ASSERT_EQ(expected.LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat32bppPARGB, &data), Gdiplus::Ok);
     int differing = 0;
-    for (int y = 0; y < ScreenHeightPx; y += 7) {
+    for (int y = 0; y < ScreenValues::ScreenHeightPx; y += 7) {
       const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(data.Scan0) + y * data.Stride);
-      for (int x = 0; x < ScreenWidthPx; ++x) differing += !NearPixel(row[x], c.Pixel(x, y), 1);
+      for (int x = 0; x < ScreenValues::ScreenWidthPx; ++x) differing += !NearPixel(row[x], c.Pixel(x, y), 1);
     }
     expected.UnlockBits(&data);
     EXPECT_EQ(differing, 0);
   }
-  for (const auto& p : {POINT{0, 0}, POINT{ScreenWidthPx - 1, ScreenHeightPx - 1}, POINT{ScreenWidthPx / 3, 10}})
+  for (const auto& p : {POINT{0, 0}, POINT{ScreenValues::ScreenWidthPx - 1, ScreenValues::ScreenHeightPx - 1},
+                        POINT{ScreenValues::ScreenWidthPx / 3, 10}})
     EXPECT_EQ(AlphaOf(c.Pixel(p.x, p.y)), 255) << p.x << "," << p.y;
 
   BuildBlindStrips();
@@ -466,47 +469,48 @@ TEST_F(LockScreenTest, CoverRestsOnTheBackgroundAndTheBlindsEndOnTheFullPictureO
 
 TEST_F(LockScreenTest, BlindGeometryFollowsTheScreenWidth) {
   BuildBlindStrips();
-  EXPECT_EQ(BlindSteps, BlindStepCount(ScreenWidthPx));
-  ASSERT_EQ(BlindOffsets.size(), 11u);
-  for (int i = 1; i <= 10; ++i) EXPECT_EQ(BlindOffsets[i], BlindBandWidth(ScreenWidthPx) * (i - 1));
-  if (ScreenWidthPx == 1366) {
-    EXPECT_EQ(BlindSteps, 27);
-    EXPECT_EQ(BlindOffsets[10], 1233);
+  EXPECT_EQ(Blinds::BlindSteps, BlindStepCount(ScreenValues::ScreenWidthPx));
+  ASSERT_EQ(Blinds::BlindOffsets.size(), 11u);
+  for (int i = 1; i <= 10; ++i)
+    EXPECT_EQ(Blinds::BlindOffsets[i], BlindBandWidth(ScreenValues::ScreenWidthPx) * (i - 1));
+  if (ScreenValues::ScreenWidthPx == 1366) {
+    EXPECT_EQ(Blinds::BlindSteps, 27);
+    EXPECT_EQ(Blinds::BlindOffsets[10], 1233);
   }
-  ASSERT_EQ(BlindStrips.size(), 11u);
+  ASSERT_EQ(Blinds::BlindStrips.size(), 11u);
   for (int i = 1; i <= 10; ++i) {
-    ASSERT_EQ(BlindStrips[i].size(), static_cast<std::size_t>(BlindSteps) + 1);
-    for (int s = 0; s <= BlindSteps; ++s) {
-      const PixelBlock& strip = BlindStrips[i][s];
+    ASSERT_EQ(Blinds::BlindStrips[i].size(), static_cast<std::size_t>(Blinds::BlindSteps) + 1);
+    for (int s = 0; s <= Blinds::BlindSteps; ++s) {
+      const PixelBlock& strip = Blinds::BlindStrips[i][s];
       ASSERT_TRUE(strip) << i << "," << s;
       EXPECT_EQ(strip.Width, 5);
-      EXPECT_EQ(strip.Height, ScreenHeightPx);
+      EXPECT_EQ(strip.Height, ScreenValues::ScreenHeightPx);
     }
   }
 }
 
 TEST_F(LockScreenTest, StripCacheIsBuiltOncePerBackgroundPicture) {
   BuildBlindStrips();
-  const int builds = BlindStripBuilds;
+  const int builds = Blinds::BlindStripBuilds;
   BuildBlindStrips();
   BuildBlindStrips();
-  EXPECT_EQ(BlindStripBuilds, builds) << "same picture: nothing rebuilt";
+  EXPECT_EQ(Blinds::BlindStripBuilds, builds) << "same picture: nothing rebuilt";
 
   // A new picture, even one that lands at the freed picture's address, rebuilds the strips.
   ReleaseImageSlot(kSlotBackground);
-  auto picture = MakeTestPicture(ScreenWidthPx, ScreenHeightPx, 7);
-  PrepareImage(ScreenWidthPx, ScreenHeightPx, picture.get(), kSlotBackground, true);
+  auto picture = MakeTestPicture(ScreenValues::ScreenWidthPx, ScreenValues::ScreenHeightPx, 7);
+  PrepareImage(ScreenValues::ScreenWidthPx, ScreenValues::ScreenHeightPx, picture.get(), kSlotBackground, true);
   BuildBlindStrips();
-  EXPECT_EQ(BlindStripBuilds, builds + 1);
+  EXPECT_EQ(Blinds::BlindStripBuilds, builds + 1);
   BuildBlindStrips();
-  EXPECT_EQ(BlindStripBuilds, builds + 1);
+  EXPECT_EQ(Blinds::BlindStripBuilds, builds + 1);
 
   // Freed strips (program exit) are built again when asked.
   FreeBlindStrips();
   BuildBlindStrips();
-  EXPECT_EQ(BlindStripBuilds, builds + 2);
-  ASSERT_FALSE(BlindStrips.empty());
-  EXPECT_TRUE(BlindStrips[1][0]);
+  EXPECT_EQ(Blinds::BlindStripBuilds, builds + 2);
+  ASSERT_FALSE(Blinds::BlindStrips.empty());
+  EXPECT_TRUE(Blinds::BlindStrips[1][0]);
 }
 
 // ---- grid size change ---------------------------------------------------
@@ -527,8 +531,8 @@ TEST_F(LockScreenTest, ResettingTheGridRebuildsThePanelSetsTheDefaultPatternAndT
   EXPECT_EQ(shown[0].text, L"由于重设了解锁点阵，解锁模式将被设置为默认解");
   EXPECT_EQ(shown[0].caption, L"Ovix PC Lock");
   EXPECT_EQ(shown[0].flags, static_cast<UINT>(MB_ICONINFORMATION));
-  EXPECT_EQ(Grid.GridDim, 5);
-  EXPECT_EQ(Grid.PanelSize, 390);
+  EXPECT_EQ(PatternGrid::Grid.GridDim, 5);
+  EXPECT_EQ(PatternGrid::Grid.PanelSize, 390);
   ConfigRecord expected;
   expected.GridSize = 2;
   SetDefaultPattern(expected);
@@ -538,16 +542,18 @@ TEST_F(LockScreenTest, ResettingTheGridRebuildsThePanelSetsTheDefaultPatternAndT
   Pattern().PatternNormal();
   const ShownPicture c{Pattern()};
   const uint32_t dot = Over(0xAAFFFFFF, Over(0xCC000000, kResting));
-  EXPECT_TRUE(NearPixel(c.Pixel(Grid.LockDots[25].CenterX, Grid.LockDots[25].CenterY), dot, 2));
   EXPECT_TRUE(
-      NearPixel(c.Pixel(Grid.LockDots[0].Left + 389, Grid.LockDots[0].Top + 200), Over(0xCC000000, kResting), 1));
+      NearPixel(c.Pixel(PatternGrid::Grid.LockDots[25].CenterX, PatternGrid::Grid.LockDots[25].CenterY), dot, 2));
+  EXPECT_TRUE(NearPixel(c.Pixel(PatternGrid::Grid.LockDots[0].Left + 389, PatternGrid::Grid.LockDots[0].Top + 200),
+                        Over(0xCC000000, kResting), 1));
 
   Config.GridSize = 0;
   ResetPatternGrid();
   EXPECT_EQ(shown.size(), 2u);
-  EXPECT_EQ(Grid.PanelSize, 242);
+  EXPECT_EQ(PatternGrid::Grid.PanelSize, 242);
   Pattern().PatternNormal();
-  EXPECT_EQ(c.Pixel(Grid.LockDots[0].Left + 300, Grid.LockDots[0].Top + 200), kResting) << "old panel gone";
+  EXPECT_EQ(c.Pixel(PatternGrid::Grid.LockDots[0].Left + 300, PatternGrid::Grid.LockDots[0].Top + 200), kResting)
+      << "old panel gone";
   SetMessageSink(previous);
 }
 
@@ -567,8 +573,8 @@ TEST_F(LockScreenTest, BothWindowsRefuseToCloseAndHaveNoTaskbarButton) {
     GetWindowRect(w, &r);
     EXPECT_EQ(r.left, 0);
     EXPECT_EQ(r.top, 0);
-    EXPECT_EQ(r.right, ScreenWidthPx);
-    EXPECT_EQ(r.bottom, ScreenHeightPx);
+    EXPECT_EQ(r.right, ScreenValues::ScreenWidthPx);
+    EXPECT_EQ(r.bottom, ScreenValues::ScreenHeightPx);
   }
 }
 

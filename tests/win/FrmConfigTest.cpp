@@ -109,23 +109,23 @@ class FrmConfigTest : public ::testing::Test {
 
   void SetUp() override {
     savedConfig_ = Config;
-    savedGrid_ = Grid;
-    savedAppPath_ = AppPath;
-    savedConfigPath_ = ConfigFilePath;
-    savedAlertText_ = AlertText;
+    savedGrid_ = PatternGrid::Grid;
+    savedAppPath_ = Paths::AppPath;
+    savedConfigPath_ = Paths::ConfigFilePath;
+    savedAlertText_ = ScreenValues::AlertText;
 
     wchar_t temp[MAX_PATH] = {};
     GetTempPathW(MAX_PATH, temp);
     folder_ = std::wstring(temp) + L"padlume_frmconfig_test\\";
     RemoveFolder();
     CreateDirectoryW(folder_.c_str(), nullptr);
-    AppPath = folder_;
-    ConfigFilePath = folder_ + L"OvixPLS.cfg";
+    Paths::AppPath = folder_;
+    Paths::ConfigFilePath = folder_ + L"OvixPLS.cfg";
 
     Config = ConfigRecord();
     ApplyDefaultValues(Config);
     SetDefaultPattern(Config);
-    ComputeGridLayout(Grid, Config.GridSize, 1366, 768);
+    ComputeGridLayout(PatternGrid::Grid, Config.GridSize, 1366, 768);
 
     previousSink_ =
         SetMessageSink([this](HWND owner, const std::wstring& text, const std::wstring& caption, UINT flags) {
@@ -149,10 +149,10 @@ class FrmConfigTest : public ::testing::Test {
     SetMessageSink(previousSink_);
     DeleteRegValue(kRunKey, L"Ovix PC Lock");
     Config = savedConfig_;
-    Grid = savedGrid_;
-    AppPath = savedAppPath_;
-    ConfigFilePath = savedConfigPath_;
-    AlertText = savedAlertText_;
+    PatternGrid::Grid = savedGrid_;
+    Paths::AppPath = savedAppPath_;
+    Paths::ConfigFilePath = savedConfigPath_;
+    ScreenValues::AlertText = savedAlertText_;
     RemoveFolder();
   }
 
@@ -185,7 +185,7 @@ class FrmConfigTest : public ::testing::Test {
   void ClickReset(int index) { SendMessageW(form_->CmdReset(index), BM_CLICK, 0, 0); }
 
   void Mouse(UINT msg, int dot, int dx = 0, int dy = 0) {
-    const DotLayout& d = Grid.DialogDots[static_cast<std::size_t>(dot)];
+    const DotLayout& d = PatternGrid::Grid.DialogDots[static_cast<std::size_t>(dot)];
     SendMessageW(form_->PicReset()->hwnd(), msg, msg == WM_LBUTTONUP ? 0 : MK_LBUTTON,
                  MAKELPARAM(d.CenterX + dx, d.CenterY + dy));
   }
@@ -365,7 +365,7 @@ TEST_F(FrmConfigTest, OpeningShowsConfigAndWritesItBackNormalised) {
   EXPECT_EQ(Config.DisconnectNetwork, 7);
   EXPECT_EQ(Text(f.TxtAlertWord()), L"小心摄像头");
   EXPECT_EQ(Config.AlertWord, FixedText(L"小心摄像头", kAlertWordLength));
-  EXPECT_EQ(AlertText, L"小心摄像头");
+  EXPECT_EQ(ScreenValues::AlertText, L"小心摄像头");
   EXPECT_FALSE(f.ResetMode());
   EXPECT_EQ(f.NewPattern(), std::vector<int32_t>(10, 0));
 }
@@ -405,11 +405,11 @@ TEST_F(FrmConfigTest, EveryListWritesItsFieldAtOnceAndTheFileOnClosing) {
     const std::vector<uint8_t> now(encoded.begin(), encoded.end());
     EXPECT_EQ(c.size == 4 ? Le32(now, c.offset) : Le16(now, c.offset), c.stored);
   }
-  EXPECT_TRUE(ReadAll(ConfigFilePath).empty());  // nothing written before closing
+  EXPECT_TRUE(ReadAll(Paths::ConfigFilePath).empty());  // nothing written before closing
 
   SendMessageW(f.CmdConfig(), BM_CLICK, 0, 0);
   EXPECT_FALSE(f.Loaded());
-  const std::vector<uint8_t> file = ReadAll(ConfigFilePath);
+  const std::vector<uint8_t> file = ReadAll(Paths::ConfigFilePath);
   ASSERT_EQ(file.size(), kConfigFileSize);
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.list));
@@ -424,19 +424,19 @@ TEST_F(FrmConfigTest, TheCloseBoxSavesAsTheButtonDoes) {
   Choose(OptionList::AlertMode, 3);
   SendMessageW(form_->hwnd(), WM_CLOSE, 0, 0);
   EXPECT_FALSE(form_->Loaded());
-  const std::vector<uint8_t> file = ReadAll(ConfigFilePath);
+  const std::vector<uint8_t> file = ReadAll(Paths::ConfigFilePath);
   ASSERT_EQ(file.size(), kConfigFileSize);
   EXPECT_EQ(Le32(file, ConfigOffset::AlertMode), 4);
   // A second unload does not save again.
-  DeleteFileW(ConfigFilePath.c_str());
+  DeleteFileW(Paths::ConfigFilePath.c_str());
   form_->Unload();
-  EXPECT_TRUE(ReadAll(ConfigFilePath).empty());
+  EXPECT_TRUE(ReadAll(Paths::ConfigFilePath).empty());
 }
 
 TEST_F(FrmConfigTest, TheSameGridSizeChangesNothing) {
   Config.GridSize = 1;
   SetDefaultPattern(Config);
-  ComputeGridLayout(Grid, 1, 1366, 768);
+  ComputeGridLayout(PatternGrid::Grid, 1, 1366, 768);
   Config.Pattern[1] = 2;  // not the default any more
   const PatternArray before = Config.Pattern;
   Open();
@@ -458,12 +458,12 @@ TEST_F(FrmConfigTest, AnotherGridSizeSetsItsDefaultPatternAndSaysSo) {
   ConfigRecord expected = Config;
   SetDefaultPattern(expected);
   EXPECT_EQ(Config.Pattern, expected.Pattern);
-  EXPECT_EQ(Grid.GridDim, 5);
+  EXPECT_EQ(PatternGrid::Grid.GridDim, 5);
   EXPECT_EQ(f.NewPattern(), std::vector<int32_t>(26, 0));
   // The picture shows the 5 x 5 default: blue between its first two dots.
   const std::vector<int32_t> dots(Config.Pattern.begin() + 1, Config.Pattern.begin() + 3);
-  const DotLayout& a = Grid.DialogDots[static_cast<std::size_t>(dots[0])];
-  const DotLayout& b = Grid.DialogDots[static_cast<std::size_t>(dots[1])];
+  const DotLayout& a = PatternGrid::Grid.DialogDots[static_cast<std::size_t>(dots[0])];
+  const DotLayout& b = PatternGrid::Grid.DialogDots[static_cast<std::size_t>(dots[1])];
   EXPECT_EQ(f.PicReset()->Pixels()[((a.CenterY + b.CenterY) / 2) * 320 + (a.CenterX + b.CenterX) / 2] & 0xFFFFFF,
             0x003FFFu);
 }
@@ -482,11 +482,11 @@ TEST_F(FrmConfigTest, WarningTextIsStoredOnEveryChange) {
     SCOPED_TRACE(c.typed.size());
     SendMessageW(f.TxtAlertWord(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(c.typed.c_str()));
     EXPECT_EQ(Config.AlertWord, c.field);
-    EXPECT_EQ(AlertText, c.shown);
+    EXPECT_EQ(ScreenValues::AlertText, c.shown);
   }
   SendMessageW(f.TxtAlertWord(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(long200.c_str()));
   SendMessageW(f.CmdConfig(), BM_CLICK, 0, 0);
-  const std::vector<uint8_t> file = ReadAll(ConfigFilePath);
+  const std::vector<uint8_t> file = ReadAll(Paths::ConfigFilePath);
   ASSERT_EQ(file.size(), kConfigFileSize);
   EXPECT_EQ(std::string(file.begin() + ConfigOffset::AlertWord, file.begin() + ConfigOffset::AlertWord + 128),
             std::string(100, 'a') + std::string(28, 'b'));
@@ -595,7 +595,7 @@ TEST_F(FrmConfigTest, TooShortPatternsAreRefusedAndLongerOnesOnBigGridsAccepted)
     SCOPED_TRACE(c.name);
     Config.GridSize = static_cast<uint8_t>(c.gridSize);
     SetDefaultPattern(Config);
-    ComputeGridLayout(Grid, c.gridSize, 1366, 768);
+    ComputeGridLayout(PatternGrid::Grid, c.gridSize, 1366, 768);
     const PatternArray before = Config.Pattern;
     FrmConfig& f = Open();
     messages_.clear();
@@ -605,7 +605,8 @@ TEST_F(FrmConfigTest, TooShortPatternsAreRefusedAndLongerOnesOnBigGridsAccepted)
     if (c.accepted) {
       EXPECT_EQ(messages_[0].text, L"重设解锁模式成功，请务必记住该解锁模式！");
       EXPECT_EQ(Config.Pattern[1], c.dot);
-      for (int i = 2; i <= Grid.DotCount(); ++i) EXPECT_EQ(Config.Pattern[static_cast<std::size_t>(i)], 0) << i;
+      for (int i = 2; i <= PatternGrid::Grid.DotCount(); ++i)
+        EXPECT_EQ(Config.Pattern[static_cast<std::size_t>(i)], 0) << i;
     } else {
       ASSERT_EQ(messages_.size(), 1u);
       EXPECT_EQ(messages_[0].text, L"重设解锁模式失败，请重新设置！");
@@ -642,7 +643,7 @@ TEST_F(FrmConfigTest, PictureShowsTheStoredPatternInBlueOnWhite) {
   FrmConfig& f = Open();
   const uint32_t* px = f.PicReset()->Pixels();
   auto at = [&](int x, int y) { return px[y * 320 + x] & 0xFFFFFF; };
-  const DotLayout* d = Grid.DialogDots.data();
+  const DotLayout* d = PatternGrid::Grid.DialogDots.data();
   EXPECT_EQ(at(2, 2), 0xFFFFFFu);
   EXPECT_EQ(at(317, 317), 0xFFFFFFu);
   // Middle of the line 1 -> 3 (over dot 2) and of 3 -> 9 (over dot 6): lines run under the dots,

@@ -63,10 +63,11 @@ TEST_F(BackgroundTest, UserPictureIsStretchedToTheScreenEvenWithBlanksAndANulAft
   ReloadBackground(kSlotBackground);
   Gdiplus::Image* image = ImageCache.Images[kSlotBackground].get();
   ASSERT_NE(image, nullptr);
-  EXPECT_EQ(static_cast<int>(image->GetWidth()), ScreenWidthPx);
-  EXPECT_EQ(static_cast<int>(image->GetHeight()), ScreenHeightPx);
+  EXPECT_EQ(static_cast<int>(image->GetWidth()), ScreenValues::ScreenWidthPx);
+  EXPECT_EQ(static_cast<int>(image->GetHeight()), ScreenValues::ScreenHeightPx);
   // Stretched, not cropped: the colour reaches every edge, with no faded frame.
-  for (const auto& p : {POINT{0, 0}, POINT{ScreenWidthPx - 1, ScreenHeightPx - 1}, POINT{ScreenWidthPx / 2, 0}})
+  for (const auto& p : {POINT{0, 0}, POINT{ScreenValues::ScreenWidthPx - 1, ScreenValues::ScreenHeightPx - 1},
+                        POINT{ScreenValues::ScreenWidthPx / 2, 0}})
     EXPECT_EQ(BackgroundPixel(p.x, p.y), 0xFF2080C0u) << p.x << "," << p.y;
   // The field is stored back cut at its NUL, still 256 characters.
   EXPECT_EQ(Config.BackgroundImage.size(), kBackgroundImageLength);
@@ -78,7 +79,7 @@ TEST_F(BackgroundTest, MissingUserPictureFallsBackToTheBuiltInOneAndABrokenOneLe
   Config.BackgroundImage = FixedText(L"C:\\no such folder\\gone.jpg", kBackgroundImageLength);
   ReloadBackground(kSlotBackground);
   ASSERT_NE(ImageCache.Images[kSlotBackground], nullptr) << "the built-in picture";
-  EXPECT_EQ(static_cast<int>(ImageCache.Images[kSlotBackground]->GetWidth()), ScreenWidthPx);
+  EXPECT_EQ(static_cast<int>(ImageCache.Images[kSlotBackground]->GetWidth()), ScreenValues::ScreenWidthPx);
 
   const std::wstring broken = TempFile(L"padlume-broken.jpg");
   std::ofstream(broken.c_str(), std::ios::binary) << "this is not a picture";
@@ -87,7 +88,7 @@ TEST_F(BackgroundTest, MissingUserPictureFallsBackToTheBuiltInOneAndABrokenOneLe
   EXPECT_EQ(ImageCache.Images[kSlotBackground], nullptr);
   // The cover then rests on plain black.
   Cover().IniBackground();
-  EXPECT_EQ(Cover().Surface().Pixel(ScreenWidthPx / 2, ScreenHeightPx / 2), 0xFF000000u);
+  EXPECT_EQ(Cover().Surface().Pixel(ScreenValues::ScreenWidthPx / 2, ScreenValues::ScreenHeightPx / 2), 0xFF000000u);
   DeleteFileW(broken.c_str());
 }
 
@@ -107,23 +108,24 @@ TEST_F(LockScreenTest, PicturesFromTheResourcesFillTheirSlots) {
 }
 
 TEST_F(LockScreenTest, ScreenValuesAndTheAlarmPicturePlace) {
-  EXPECT_EQ(ScreenWidthPx, GetSystemMetrics(SM_CXSCREEN));
-  EXPECT_EQ(ScreenHeightPx, GetSystemMetrics(SM_CYSCREEN));
-  EXPECT_EQ(FadeAlpha[16], 128);
-  EXPECT_EQ(FadeAlpha[31], 247);
-  EXPECT_EQ(FadeAlpha[32], 255);
-  EXPECT_EQ(Grid.LockDots[kAlarmPictureEntry].Left, RoundHalfEven((ScreenWidthPx - 235) / 2.0));
-  if (ScreenWidthPx == 1366 && ScreenHeightPx == 768) {
-    EXPECT_EQ(Grid.LockDots[kAlarmPictureEntry].Left, 566);
-    EXPECT_EQ(Grid.LockDots[kAlarmPictureEntry].Top, 256);
+  EXPECT_EQ(ScreenValues::ScreenWidthPx, GetSystemMetrics(SM_CXSCREEN));
+  EXPECT_EQ(ScreenValues::ScreenHeightPx, GetSystemMetrics(SM_CYSCREEN));
+  EXPECT_EQ(ScreenValues::FadeAlpha[16], 128);
+  EXPECT_EQ(ScreenValues::FadeAlpha[31], 247);
+  EXPECT_EQ(ScreenValues::FadeAlpha[32], 255);
+  EXPECT_EQ(PatternGrid::Grid.LockDots[kAlarmPictureEntry].Left,
+            RoundHalfEven((ScreenValues::ScreenWidthPx - 235) / 2.0));
+  if (ScreenValues::ScreenWidthPx == 1366 && ScreenValues::ScreenHeightPx == 768) {
+    EXPECT_EQ(PatternGrid::Grid.LockDots[kAlarmPictureEntry].Left, 566);
+    EXPECT_EQ(PatternGrid::Grid.LockDots[kAlarmPictureEntry].Top, 256);
   }
-  EXPECT_EQ(AlertText, L"请别碰我的电脑！");
+  EXPECT_EQ(ScreenValues::AlertText, L"请别碰我的电脑！");
 
   // The warning word is cut at a NUL, stored back padded, and drawn trimmed.
   const std::wstring saved = Config.AlertWord;
   Config.AlertWord = FixedText(L"  别动  " + std::wstring(1, L'\0') + L"rest", kAlertWordLength);
   InitScreenMetrics();
-  EXPECT_EQ(AlertText, L"别动");
+  EXPECT_EQ(ScreenValues::AlertText, L"别动");
   EXPECT_EQ(Config.AlertWord, FixedText(L"  别动  ", kAlertWordLength));
   Config.AlertWord = saved;
   InitScreenMetrics();

@@ -94,7 +94,8 @@ class LeftBehind : public ::testing::EmptyTestEventListener {
       EXPECT_EQ(GlobalFindAtomW(h.atomName), 0) << "the atom of " << h.label << " is still there";
     }
     EXPECT_FALSE(KeyboardHookInstalled()) << "the keyboard hook thread still runs";
-    EXPECT_FALSE(Forms.Lock || Forms.Tray || Forms.Verify || Forms.Config || Forms.About) << "a form is left in Forms";
+    EXPECT_FALSE(App::Forms.Lock || App::Forms.Tray || App::Forms.Verify || App::Forms.Config || App::Forms.About)
+        << "a form is left in Forms";
     EXPECT_EQ(GetCapture(), nullptr) << "the mouse is still captured";
     const LockStateFlags rest{};
     EXPECT_TRUE(LockState.IsLocked == rest.IsLocked && LockState.LockTransition == rest.LockTransition &&

@@ -18,7 +18,9 @@
 
 namespace {
 
-POINT Centre(int dot) { return POINT{Grid.LockDots[dot].CenterX, Grid.LockDots[dot].CenterY}; }
+POINT Centre(int dot) {
+  return POINT{PatternGrid::Grid.LockDots[dot].CenterX, PatternGrid::Grid.LockDots[dot].CenterY};
+}
 
 bool IsBlue(COLORREF c) { return GetBValue(c) > 200 && GetRValue(c) < 60 && GetGValue(c) < 110; }
 bool IsRed(COLORREF c) { return GetRValue(c) > 200 && GetGValue(c) < 60 && GetBValue(c) < 60; }
@@ -88,7 +90,7 @@ TEST_F(LockScreenInput, DragDrawsBlueLinesAndRingsEscClearsAndReleaseShowsRedBef
   // On the screen: blue line between the rings, blue ring outlines, white discs.
   const int between = (one.x + two.x) / 2;
   EXPECT_TRUE(e2e::WaitFor([&] { return IsBlue(e2e::ScreenPixel(between, one.y)); }, 3000));
-  EXPECT_TRUE(IsBlue(e2e::ScreenPixel(three.x, Grid.LockDots[3].RingTop)));
+  EXPECT_TRUE(IsBlue(e2e::ScreenPixel(three.x, PatternGrid::Grid.LockDots[3].RingTop)));
   EXPECT_TRUE(IsWhite(e2e::ScreenPixel(two.x, two.y)));
   EXPECT_TRUE(e2e::SaveScreenshot(L"lockscreen_drag.png"));
 
@@ -176,7 +178,7 @@ TEST_F(LockScreenInput, CoverKeepsTheLockOnTopAndTheKeyboardWithThePatternWindow
   EXPECT_TRUE(IsWindow(cover.hwnd()) && IsWindowVisible(cover.hwnd()));
 
   // Faded out after idle time: the next mouse move brings the pattern window back.
-  for (int i = 1; i <= 32; ++i) pattern.ExUpdateGDIPlus(static_cast<uint8_t>(FadeAlpha[32 - i]));
+  for (int i = 1; i <= 32; ++i) pattern.ExUpdateGDIPlus(static_cast<uint8_t>(ScreenValues::FadeAlpha[32 - i]));
   LockState.LockWindowHidden = true;
   LockState.MonitorIsOff = true;
   e2e::MouseMoveTo(40, 40);

@@ -47,15 +47,15 @@ void LockScreenTest::SetUp() {
   LockState = LockStateFlags{};
   // In the program's order: the cover and the pattern window, then the
   // pictures (some are cached for the pattern window's surface).
-  Forms.Lock = LockController::Create();
-  ASSERT_TRUE(Forms.Lock) << "the forms could not be created";
+  App::Forms.Lock = LockController::Create();
+  ASSERT_TRUE(App::Forms.Lock) << "the forms could not be created";
   LoadImages();
   if (!ImageCache.Images[kSlotBackground]) {
     // Without a built-in background in this program, a drawn one stands in.
-    auto picture = MakeTestPicture(ScreenWidthPx, ScreenHeightPx, 1);
-    PrepareImage(ScreenWidthPx, ScreenHeightPx, picture.get(), kSlotBackground, true);
+    auto picture = MakeTestPicture(ScreenValues::ScreenWidthPx, ScreenValues::ScreenHeightPx, 1);
+    PrepareImage(ScreenValues::ScreenWidthPx, ScreenValues::ScreenHeightPx, picture.get(), kSlotBackground, true);
   }
-  Pattern().DrawnPattern.Reset(Grid.DotCount());
+  Pattern().DrawnPattern.Reset(PatternGrid::Grid.DotCount());
 }
 
 void LockScreenTest::TearDown() {
@@ -63,12 +63,12 @@ void LockScreenTest::TearDown() {
   // In the program's order at exit: pictures, strips, the lock's windows.
   ReleaseImages();
   FreeBlindStrips();
-  Forms.Lock.reset();
+  App::Forms.Lock.reset();
   LockState = LockStateFlags{};
 }
 
-FrmPattern& LockScreenTest::Pattern() { return Forms.Lock->Pattern(); }
-FrmBackground& LockScreenTest::Cover() { return Forms.Lock->Cover(); }
+FrmPattern& LockScreenTest::Pattern() { return App::Forms.Lock->Pattern(); }
+FrmBackground& LockScreenTest::Cover() { return App::Forms.Lock->Cover(); }
 
 std::unique_ptr<Gdiplus::Bitmap> MakeTestPicture(int width, int height, uint32_t seed) {
   auto picture = std::make_unique<Gdiplus::Bitmap>(width, height, PixelFormat32bppARGB);

@@ -96,7 +96,7 @@ class LockSequenceWin : public LockScreenTest {
     for (std::size_t i = 0; i < dots.size(); ++i) Config.Pattern[i + 1] = dots[i];
   }
   void Draw(std::vector<int32_t> dots) {
-    Pattern().DrawnPattern.Reset(Grid.DotCount());
+    Pattern().DrawnPattern.Reset(PatternGrid::Grid.DotCount());
     for (int32_t d : dots) Pattern().DrawnPattern.Enter(d);
   }
 
@@ -136,7 +136,7 @@ TEST_F(LockSequenceWin, LockAndUnlockDriveTheFormsTheHookAndThePolicies) {
     bool patternBelowPanel = false;
     for (HWND h = panelBelow; h; h = GetWindow(h, GW_HWNDNEXT)) patternBelowPanel |= h == Pattern().hwnd();
     EXPECT_TRUE(patternBelowPanel) << "the panel layer lies above the pattern window";
-    Forms.Lock->KeepOnTopTick();
+    App::Forms.Lock->KeepOnTopTick();
   }
   EXPECT_TRUE(KeyboardHookInstalled());
   EXPECT_EQ(Policy(kPolicySystemUserKey, L"DisableTaskmgr"), 1);
@@ -181,18 +181,21 @@ TEST_F(LockSequenceWin, UnlockedNoScreenSizePictureIsKeptAndEachLockMakesThemAga
     LockScreen(true, false);
     ASSERT_TRUE(LockState.IsLocked);
     EXPECT_TRUE(e2e::WaitFor(coverShowsTheBackground, 15000)) << "the cover shows the background";
-    EXPECT_EQ(Cover().Surface().Width(), ScreenWidthPx);
-    EXPECT_EQ(Pattern().Canvas().Width(), ScreenWidthPx);
+    EXPECT_EQ(Cover().Surface().Width(), ScreenValues::ScreenWidthPx);
+    EXPECT_EQ(Pattern().Canvas().Width(), ScreenValues::ScreenWidthPx);
     EXPECT_TRUE(Pattern().PanelCanvas().Valid());
-    if (lock.effects) EXPECT_FALSE(BlindStrips.empty());
-    const DotLayout& panel = Grid.LockDots[0];
-    EXPECT_GE(Pattern().ShownPixel(panel.Left + Grid.PanelSize / 2, panel.Top + Grid.PanelSize / 2) >> 24, 0xCCu)
+    if (lock.effects) EXPECT_FALSE(Blinds::BlindStrips.empty());
+    const DotLayout& panel = PatternGrid::Grid.LockDots[0];
+    EXPECT_GE(Pattern().ShownPixel(panel.Left + PatternGrid::Grid.PanelSize / 2,
+                                   panel.Top + PatternGrid::Grid.PanelSize / 2) >>
+                  24,
+              0xCCu)
         << "the resting picture's panel";
 
     LockScreen(false, false);
     ASSERT_FALSE(LockState.IsLocked);
     EXPECT_FALSE(ImageCache.Images[kSlotBackground]);
-    EXPECT_TRUE(BlindStrips.empty());
+    EXPECT_TRUE(Blinds::BlindStrips.empty());
     EXPECT_FALSE(Cover().Surface().Valid());
     EXPECT_LE(Pattern().Canvas().ByteSize(), 4u);
     EXPECT_FALSE(Pattern().PanelCanvas().Valid());
@@ -249,7 +252,7 @@ TEST_F(LockSequenceWin, SirenFlashesTheIntrusionScreenAndEndsOnTheRestingPicture
   Pattern().ProcessAlertMode(1);
   ASSERT_TRUE(Pattern().AlarmActive);
   EXPECT_EQ(Pattern().AlarmSeconds, 60);
-  const DotLayout& corner = Grid.LockDots[kAlarmPictureEntry];
+  const DotLayout& corner = PatternGrid::Grid.LockDots[kAlarmPictureEntry];
   const int x = corner.Left + 85, y = corner.Top + 110;  // on the dome of the alarm picture
   auto tint = [&] {
     const uint32_t p = Pattern().ShownPixel(x, y);
@@ -379,7 +382,9 @@ class Marker {
   std::atomic<bool> seen_{false};
 };
 
-LPARAM DotPoint(int dot) { return MAKELPARAM(Grid.LockDots[dot].CenterX, Grid.LockDots[dot].CenterY); }
+LPARAM DotPoint(int dot) {
+  return MAKELPARAM(PatternGrid::Grid.LockDots[dot].CenterX, PatternGrid::Grid.LockDots[dot].CenterY);
+}
 
 }  // namespace
 

@@ -54,17 +54,17 @@ class ProgramExit : public ::testing::Test {
     GetTempPathW(MAX_PATH, temp);
     folder_ = std::wstring(temp) + L"padlume_exit_test\\";
     CreateDirectoryW(folder_.c_str(), nullptr);
-    AppPath = folder_;
-    ConfigFilePath = folder_ + L"OvixPLS.cfg";
+    Paths::AppPath = folder_;
+    Paths::ConfigFilePath = folder_ + L"OvixPLS.cfg";
     StartGdiPlus();
     Config = ConfigRecord();
     ApplyDefaultValues(Config);
     SetDefaultPattern(Config);
     InitScreenMetrics();
     LoadImages();
-    Forms.Tray = FrmTray::Create();
-    ASSERT_TRUE(Forms.Tray);
-    tray_ = Forms.Tray->hwnd();
+    App::Forms.Tray = FrmTray::Create();
+    ASSERT_TRUE(App::Forms.Tray);
+    tray_ = App::Forms.Tray->hwnd();
     previousSink_ = SetMessageSink([this](HWND, const std::wstring& text, const std::wstring&, UINT flags) {
       shown_.push_back(text);
       if (onMessage_) onMessage_(text);
@@ -75,7 +75,7 @@ class ProgramExit : public ::testing::Test {
   void TearDown() override {
     SetMessageSink(previousSink_);
     DeleteRegValue(kRunKey, L"Ovix PC Lock");
-    DeleteFileW(ConfigFilePath.c_str());
+    DeleteFileW(Paths::ConfigFilePath.c_str());
     RemoveDirectoryW(folder_.c_str());
   }
 
@@ -86,8 +86,8 @@ class ProgramExit : public ::testing::Test {
   void FinishAndExpectNothingLeft() {
     EXPECT_TRUE(RunUntilQuit(5000)) << "the exit did not end the message loop";
     FinishExit();
-    EXPECT_FALSE(Forms.Config);
-    EXPECT_FALSE(Forms.Tray);
+    EXPECT_FALSE(App::Forms.Config);
+    EXPECT_FALSE(App::Forms.Tray);
     EXPECT_FALSE(IsWindow(tray_));
     EXPECT_EQ(FindWindowW(L"PadlumeFrmConfig", nullptr), nullptr);
   }
@@ -112,14 +112,16 @@ TEST_F(ProgramExit, FromTheTrayWhileTheSettingsDialogShowsAMessage) {
     if (text == success) ChooseExitFromTheTray();
   };
   ShowFrmConfig(false);
-  ASSERT_TRUE(Forms.Config);
-  FrmConfig& form = *Forms.Config;
+  ASSERT_TRUE(App::Forms.Config);
+  FrmConfig& form = *App::Forms.Config;
   const HWND dialog = form.hwnd();
   PumpPendingMessages();
 
   SendMessageW(form.CmdReset(0), BM_CLICK, 0, 0);  // enter a new pattern
   const HWND picture = form.PicReset()->hwnd();
-  auto at = [](int dot) { return MAKELPARAM(Grid.DialogDots[dot].CenterX, Grid.DialogDots[dot].CenterY); };
+  auto at = [](int dot) {
+    return MAKELPARAM(PatternGrid::Grid.DialogDots[dot].CenterX, PatternGrid::Grid.DialogDots[dot].CenterY);
+  };
   SendMessageW(picture, WM_LBUTTONDOWN, MK_LBUTTON, at(1));
   for (int dot : {2, 3, 6}) SendMessageW(picture, WM_MOUSEMOVE, MK_LBUTTON, at(dot));
   SendMessageW(picture, WM_LBUTTONUP, 0, at(6));
@@ -139,7 +141,7 @@ TEST_F(ProgramExit, FromTheTrayWhileTheFirstRunMessageIsUp) {
   ApplyDefaultConfig(0);
   EXPECT_TRUE(ProgramExiting());
   EXPECT_EQ(shown_.size(), 1u);
-  EXPECT_FALSE(Forms.Config) << "the settings dialog was created after the exit began";
+  EXPECT_FALSE(App::Forms.Config) << "the settings dialog was created after the exit began";
   EXPECT_EQ(FindWindowW(L"PadlumeFrmConfig", nullptr), nullptr);
   FinishAndExpectNothingLeft();
 }

@@ -110,8 +110,8 @@ class RunValueGuard {
 
 TEST(SetStartupLock, WritesReadsBackAndLeavesAForeignCommandLineAlone) {
   RunValueGuard guard;
-  const std::wstring savedAppPath = AppPath;
-  AppPath = L"C:\\Program Files\\Ovix PC Lock\\";
+  const std::wstring savedAppPath = Paths::AppPath;
+  Paths::AppPath = L"C:\\Program Files\\Ovix PC Lock\\";
   const std::wstring command = L"\"C:\\Program Files\\Ovix PC Lock\\Padlume.exe\" /StartupLock";
 
   DeleteRegValue(kRunKey, RunValueGuard::kName);
@@ -136,7 +136,7 @@ TEST(SetStartupLock, WritesReadsBackAndLeavesAForeignCommandLineAlone) {
   SetRegValue(kRunKey, RunValueGuard::kName, unquoted, REG_SZ);
   EXPECT_EQ(SetStartupLock(true), 1);
   EXPECT_EQ(GetRegValue(kRunKey, RunValueGuard::kName).Trimmed(), command);
-  AppPath = savedAppPath;
+  Paths::AppPath = savedAppPath;
 }
 
 TEST(CheckWindowsVersion, PassesOnTheNtPlatformSilently) {

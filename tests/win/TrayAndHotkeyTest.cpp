@@ -33,23 +33,23 @@ class TrayFormTest : public ::testing::Test {
  protected:
   void SetUp() override {
     LockState = LockStateFlags{};
-    Forms.Tray = FrmTray::Create();
-    ASSERT_TRUE(Forms.Tray);
+    App::Forms.Tray = FrmTray::Create();
+    ASSERT_TRUE(App::Forms.Tray);
   }
   void TearDown() override {
-    Forms.Tray.reset();
+    App::Forms.Tray.reset();
     LockState = LockStateFlags{};
   }
 };
 
 TEST_F(TrayFormTest, HiddenFormWithTheMenuInItsOrder) {
-  HWND form = Forms.Tray->hwnd();
+  HWND form = App::Forms.Tray->hwnd();
   EXPECT_FALSE(IsWindowVisible(form));
   wchar_t caption[64] = {};
   InternalGetWindowText(form, caption, 64);
   EXPECT_STREQ(caption, L"Ovix PC Lock");
 
-  HMENU menu = Forms.Tray->TrayMenu();
+  HMENU menu = App::Forms.Tray->TrayMenu();
   ASSERT_EQ(GetMenuItemCount(menu), 7);
   const struct {
     int position;
@@ -72,7 +72,7 @@ TEST_F(TrayFormTest, HiddenFormWithTheMenuInItsOrder) {
       EXPECT_TRUE(IsSeparator(menu, item.position));
     }
   }
-  EXPECT_NE(Forms.Tray->NormalIcon(), Forms.Tray->OffIcon());
+  EXPECT_NE(App::Forms.Tray->NormalIcon(), App::Forms.Tray->OffIcon());
 }
 
 TEST_F(TrayFormTest, TrayIconsHaveTheSmallIconSizeOfTheSystem) {
@@ -81,7 +81,7 @@ TEST_F(TrayFormTest, TrayIconsHaveTheSmallIconSizeOfTheSystem) {
   if (const char* size = std::getenv("PADLUME_EXPECT_SMALL_ICON")) {
     ASSERT_EQ(expected, std::atoi(size)) << "the DPI set for the test did not take";
   }
-  for (HICON icon : {Forms.Tray->NormalIcon(), Forms.Tray->OffIcon()}) {
+  for (HICON icon : {App::Forms.Tray->NormalIcon(), App::Forms.Tray->OffIcon()}) {
     ICONINFO info{};
     ASSERT_TRUE(GetIconInfo(icon, &info));
     BITMAP bm{};
@@ -94,7 +94,7 @@ TEST_F(TrayFormTest, TrayIconsHaveTheSmallIconSizeOfTheSystem) {
 }
 
 TEST_F(TrayFormTest, AutoLockItemTogglesFlagAndCaption) {
-  HMENU menu = Forms.Tray->TrayMenu();
+  HMENU menu = App::Forms.Tray->TrayMenu();
   FrmTray::SubMenu_Click(FrmTray::kAutoLock);
   EXPECT_TRUE(LockState.AutoLockDisabled);
   EXPECT_EQ(MenuText(menu, 4), L"启用自动锁定");
@@ -114,7 +114,7 @@ class HotkeyHookTest : public ::testing::Test {
   void SetUp() override {
     Gdiplus::GdiplusStartupInput input;
     Gdiplus::GdiplusStartup(&gdiplus_, &input, nullptr);
-    ComputeGridLayout(Grid, 0, 1366, 768);
+    ComputeGridLayout(PatternGrid::Grid, 0, 1366, 768);
     LockState = LockStateFlags{};
     WNDCLASSW wc{};
     wc.lpfnWndProc = &CoverProc;
@@ -146,8 +146,8 @@ TEST_F(HotkeyHookTest, RegistersWinAAndWinCUnderSignWidenedAtomIds) {
     SCOPED_TRACE(i);
     const ATOM atom = GlobalFindAtomW(names[i]);
     ASSERT_GE(atom, 0xC000);
-    EXPECT_EQ(HotkeyIds[i], static_cast<int32_t>(static_cast<int16_t>(atom)));
-    EXPECT_LT(HotkeyIds[i], 0);
+    EXPECT_EQ(Hotkeys::HotkeyIds[i], static_cast<int32_t>(static_cast<int16_t>(atom)));
+    EXPECT_LT(Hotkeys::HotkeyIds[i], 0);
   }
   // Both keys are taken while installed.
   EXPECT_FALSE(RegisterHotKey(other_, 1, MOD_WIN, 'A'));
@@ -190,15 +190,15 @@ TEST_F(HotkeyHookTest, SettingsHotkeyShowsOneVerificationDialogOnlyWhileUnlocked
     UnloadFrmVerify();
     LockState.IsLocked = c.locked;
     LockState.LockTransition = c.transition;
-    EXPECT_EQ(SendMessageW(cover_, WM_HOTKEY, static_cast<WPARAM>(HotkeyIds[1]), MAKELPARAM(MOD_WIN, 'C')), 0);
-    EXPECT_EQ(Forms.Verify != nullptr, c.opens);
+    EXPECT_EQ(SendMessageW(cover_, WM_HOTKEY, static_cast<WPARAM>(Hotkeys::HotkeyIds[1]), MAKELPARAM(MOD_WIN, 'C')), 0);
+    EXPECT_EQ(App::Forms.Verify != nullptr, c.opens);
     if (!c.opens) continue;
-    HWND first = Forms.Verify->hwnd();
+    HWND first = App::Forms.Verify->hwnd();
     EXPECT_TRUE(IsWindowVisible(first));
     ShowWindow(first, SW_HIDE);
-    SendMessageW(cover_, WM_HOTKEY, static_cast<WPARAM>(HotkeyIds[1]), 0);
-    ASSERT_TRUE(Forms.Verify);
-    EXPECT_EQ(Forms.Verify->hwnd(), first) << "the same dialog comes back";
+    SendMessageW(cover_, WM_HOTKEY, static_cast<WPARAM>(Hotkeys::HotkeyIds[1]), 0);
+    ASSERT_TRUE(App::Forms.Verify);
+    EXPECT_EQ(App::Forms.Verify->hwnd(), first) << "the same dialog comes back";
     EXPECT_TRUE(IsWindowVisible(first));
   }
 }
