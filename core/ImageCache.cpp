@@ -165,7 +165,6 @@ void LoadLockScreenPictures() {
   LoadLockScreenImages();
 }
 
-
 void LoadLockScreenImages() {
   // The panel and the rings are drawn at their size (sharp at every DPI); the
   // alarm pictures are scaled from their resources with the bicubic filter

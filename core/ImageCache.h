@@ -59,8 +59,8 @@ namespace Drawing {
 extern Gdiplus::Graphics* PatternGraphics;
 }  // namespace Drawing
 
-void LoadImages();                // slots 0..7
-void LoadPatternImages();         // slots 1..7: the small pictures
+void LoadImages();         // slots 0..7
+void LoadPatternImages();  // slots 1..7: the small pictures
 // Slots 1..5 that are still empty: what only the lock screen draws (the
 // panel, the rings and the alarm pictures), sized by the lock window's DPI
 // (Grid.Dpi).

@@ -647,8 +647,7 @@ void FrmPattern::DrawAlarmFrame(const std::wstring& title, const std::wstring& c
   const int32_t width = AlarmPictureWidth(PatternGrid::Grid.Dpi), height = AlarmPictureHeight(PatternGrid::Grid.Dpi);
   const DotLayout& corner = PatternGrid::Grid.LockDots[kAlarmPictureEntry];
   const int slot = red ? kSlotAlarmRed : kSlotAlarmBlue;
-  const bool layered =
-      s.Alarm->Place(RECT{corner.Left, corner.Top, corner.Left + width, corner.Top + height});
+  const bool layered = s.Alarm->Place(RECT{corner.Left, corner.Top, corner.Left + width, corner.Top + height});
   const bool textShown = layered && s.AlarmTextKnown && s.AlarmTitle == title && s.AlarmCountdown == countdown &&
                          s.ScreenInSync && s.PushedAlpha == 255;
   if (!textShown) {
@@ -659,8 +658,7 @@ void FrmPattern::DrawAlarmFrame(const std::wstring& title, const std::wstring& c
     std::wstring line = title;
     DrawTextLine(line, lines.AlarmTitle.Top, static_cast<uint8_t>(lines.AlarmTitle.FontPx), 1, 1);
     // Without its layer the picture is drawn on the surface, between the lines.
-    if (!layered)
-      DrawImageSlot(s.Canvas.Graphics(), slot, 1, corner.Left, corner.Top, width, height);
+    if (!layered) DrawImageSlot(s.Canvas.Graphics(), slot, 1, corner.Left, corner.Top, width, height);
     line = countdown;
     DrawTextLine(line, lines.AlarmCountdown.Top, static_cast<uint8_t>(lines.AlarmCountdown.FontPx), 1, 1);
     if (layered) {

@@ -25,33 +25,13 @@
 
 namespace {
 
-class DisplayChangeWin : public LockScreenTest {
+class DisplayChangeWin : public PlainLockTest {
  protected:
-  void SetUp() override {
-    LockScreenTest::SetUp();
-    savedConfig_ = Config;
-    Config.Effects = 0;
-    Config.LockKeyboard = 0;
-    Config.DisconnectNetwork = 0;
-    Config.AutoHideSeconds = Config.AutoLockSeconds = Config.MonitorOffSeconds = 0;
-  }
-  void TearDown() override {
-    if (LockState.IsLocked) LockScreen(false, false);
-    SetKeyboardHook(false);
-    ClearLockPolicies();
-    Config = savedConfig_;
-    LockScreenTest::TearDown();
-  }
-
   static std::array<uint32_t, kImageSlots> Generations() { return ImageCache.Generation; }
   static void SendDpiChanged(HWND window, int dpi) {
     RECT suggested{0, 0, 640, 480};
     SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
   }
-
- private:
-  ShellWindowsKept shellWindows_;
-  ConfigRecord savedConfig_;
 };
 
 bool FitsPrimaryScreen(HWND window) {

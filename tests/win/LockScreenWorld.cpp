@@ -9,6 +9,8 @@
 #include "core/ModDraw.h"
 #include "core/rules/LockState.h"
 #include "lockscreen/rules/GridModel.h"
+#include "session/ModHookKeys.h"
+#include "session/ShellControl.h"
 
 namespace {
 
@@ -105,4 +107,21 @@ bool NearPixel(uint32_t a, uint32_t b, int tolerance) {
     if (d > tolerance || d < -tolerance) return false;
   }
   return true;
+}
+
+void PlainLockTest::SetUp() {
+  LockScreenTest::SetUp();
+  savedConfig_ = Config;
+  Config.Effects = 0;
+  Config.LockKeyboard = 0;
+  Config.DisconnectNetwork = 0;
+  Config.AutoHideSeconds = Config.AutoLockSeconds = Config.MonitorOffSeconds = 0;
+}
+
+void PlainLockTest::TearDown() {
+  if (LockState.IsLocked) LockScreen(false, false);
+  SetKeyboardHook(false);
+  ClearLockPolicies();
+  Config = savedConfig_;
+  LockScreenTest::TearDown();
 }

@@ -13,8 +13,10 @@
 #include <memory>
 
 #include "app/LockController.h"
+#include "core/rules/ConfigRecord.h"
 #include "lockscreen/FrmPattern.h"
 #include "session/FrmBackground.h"
+#include "tests/win/KnownState.h"
 
 struct LockScreenWorld {
   static LockScreenWorld& Get();
@@ -31,6 +33,21 @@ class LockScreenTest : public ::testing::Test {
   void TearDown() override;
   FrmPattern& Pattern();
   FrmBackground& Cover();
+};
+
+// Fixture: the whole lock sequence on those forms. A plain lock (no effects,
+// no keyboard lock, no network cut, no idle actions) unless a test sets
+// otherwise; afterwards unlocked, the keyboard hook and the policies gone, the
+// configuration and the shell windows as they were (the lock hides the shell
+// windows and the unlock shows them).
+class PlainLockTest : public LockScreenTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+ private:
+  ShellWindowsKept shellWindows_;
+  ConfigRecord savedConfig_;
 };
 
 // A picture of the screen's size with shapes and gradients, used as the background.

@@ -61,20 +61,15 @@ int32_t Policy(const wchar_t* key, const wchar_t* name) {
   return v.kind == RegValue::Kind::Number ? v.number : -1;
 }
 
-class LockSequenceWin : public LockScreenTest {
+class LockSequenceWin : public PlainLockTest {
  protected:
   void SetUp() override {
-    LockScreenTest::SetUp();
-    savedConfig_ = Config;
+    PlainLockTest::SetUp();
     previousPower_ = SetPowerSystem(&power);
     previousSink_ = SetMessageSink([this](HWND, const std::wstring& text, const std::wstring&, UINT) {
       messages.push_back(text);
       return IDOK;
     });
-    Config.Effects = 0;
-    Config.LockKeyboard = 0;
-    Config.DisconnectNetwork = 0;
-    Config.AutoHideSeconds = Config.AutoLockSeconds = Config.MonitorOffSeconds = 0;
   }
   void TearDown() override {
     if (LockState.IsLocked) LockScreen(false, false);
@@ -83,12 +78,9 @@ class LockSequenceWin : public LockScreenTest {
     Pattern().AlarmActive = false;
     Pattern().AlarmElapsed = 0;
     Pattern().FailCount = 0;
-    SetKeyboardHook(false);
-    ClearLockPolicies();
     SetPowerSystem(previousPower_ == &DefaultPowerSystem() ? nullptr : previousPower_);
     SetMessageSink(previousSink_);
-    Config = savedConfig_;
-    LockScreenTest::TearDown();
+    PlainLockTest::TearDown();
   }
 
   void StorePattern(std::vector<int32_t> dots) {
@@ -104,9 +96,6 @@ class LockSequenceWin : public LockScreenTest {
   std::vector<std::wstring> messages;
 
  private:
-  // The lock hides the shell windows and the unlock shows them; afterwards they are as before.
-  ShellWindowsKept shellWindows_;
-  ConfigRecord savedConfig_;
   PowerSystem* previousPower_ = nullptr;
   MessageSink previousSink_;
 };

@@ -22,24 +22,8 @@
 
 namespace {
 
-class PanelLayerHolds : public LockScreenTest {
+class PanelLayerHolds : public PlainLockTest {
  protected:
-  void SetUp() override {
-    LockScreenTest::SetUp();
-    savedConfig_ = Config;
-    Config.Effects = 0;
-    Config.LockKeyboard = 0;
-    Config.DisconnectNetwork = 0;
-    Config.AutoHideSeconds = Config.AutoLockSeconds = Config.MonitorOffSeconds = 0;
-  }
-  void TearDown() override {
-    if (LockState.IsLocked) LockScreen(false, false);
-    SetKeyboardHook(false);
-    ClearLockPolicies();
-    Config = savedConfig_;
-    LockScreenTest::TearDown();
-  }
-
   // Runs `call` on a thread of its own, as another program's call reaches the
   // window: through the window's thread, which this one pumps meanwhile.
   static void CallFromAnotherThread(const std::function<void()>& call) {
@@ -51,10 +35,6 @@ class PanelLayerHolds : public LockScreenTest {
     EXPECT_TRUE(e2e::WaitFor([&] { return done.load(); }, 5000, 1));
     caller.join();
   }
-
- private:
-  ShellWindowsKept shellWindows_;
-  ConfigRecord savedConfig_;
 };
 
 }  // namespace
