@@ -367,6 +367,10 @@ TEST_F(LockScreenTest, TheScreenShowsTheSamePictureAfterIncrementalPushes) {
   const auto incremental = SettledScreen(grab);
   form.ForgetReusedPicture();
   form.PatternAction(false);
+  // The full redraw pushes the layer anew: waited for as above, or a busy
+  // machine's screen can hold still for a moment without the layer.
+  EXPECT_TRUE(
+      e2e::WaitFor([&] { return (e2e::ScreenPixel(centre5.CenterX, centre5.CenterY) & 0xFFFFFF) == 0xFFFFFF; }, 3000));
   const auto full = SettledScreen(grab);
   int differing = 0;
   for (std::size_t i = 0; i < full.size(); ++i) {
