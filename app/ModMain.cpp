@@ -75,7 +75,7 @@ void UseDefaultConfig() {
   InitScreenMetrics();
   if (loadedGridSize != Config.GridSize) {
     ReleaseImages();
-    LoadDialogImages();
+    LoadImages();
   }
 }
 
@@ -120,9 +120,7 @@ bool Main(const wchar_t* commandLine) {
   if (App::Forms.Lock) InstallHotkeys(App::Forms.Lock->Cover().hwnd());
   App::Forms.Tray = FrmTray::Create();
 
-  // The dialogs' pictures now; what only a lock needs is made when locking.
-  LoadDialogImages();
-  if (App::Forms.Lock) App::Forms.Lock->ReleaseLockPictures();
+  LoadImages();
   SetProcessWorkingSetSize(GetCurrentProcess(), static_cast<SIZE_T>(-1), static_cast<SIZE_T>(-1));
   PumpPendingMessages();
 
@@ -135,6 +133,7 @@ bool Main(const wchar_t* commandLine) {
     UseDefaultConfig();
     LockScreen(true, true);
     LockComputer();
+    if (Config.Effects != 0) BuildBlindStrips();
     return !ExitStarted;
   } else if (ConfigLoadResult == 1) {
     ApplyDefaultConfig(1);
@@ -144,7 +143,9 @@ bool Main(const wchar_t* commandLine) {
   if (ExitStarted) return false;
 
   if (startupLock) LockScreen(true, true);
-  return !ExitStarted;
+  if (ExitStarted) return false;
+  if (Config.Effects != 0) BuildBlindStrips();
+  return true;
 }
 
 void ExitProgram() {
