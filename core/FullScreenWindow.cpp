@@ -5,7 +5,7 @@
 #include "core/rules/LockState.h"
 
 bool FullScreenWindow::CreateFullScreen(const wchar_t* className, const RECT& area, bool layered) {
-  area_ = area;
+  origin_ = POINT{area.left, area.top};
   const DWORD exStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST | (layered ? WS_EX_LAYERED : 0);
   return CreateWindowOf(className, exStyle, WS_POPUP, L"", area.left, area.top, area.right - area.left,
                         area.bottom - area.top);
@@ -15,9 +15,7 @@ void FullScreenWindow::Show() { ShowWindow(hwnd_, SW_SHOW); }
 
 void FullScreenWindow::MakeTopmost(bool activate) {
   const UINT flags = activate ? SWP_NOSIZE : SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW;
-  placing_ = true;
-  SetWindowPos(hwnd_, HWND_TOPMOST, area_.left, area_.top, 0, 0, flags);
-  placing_ = false;
+  SetWindowPos(hwnd_, HWND_TOPMOST, origin_.x, origin_.y, 0, 0, flags);
 }
 
 void FullScreenWindow::Hide() {
@@ -27,11 +25,9 @@ void FullScreenWindow::Hide() {
 }
 
 void FullScreenWindow::Refit(const RECT& area) {
-  area_ = area;
-  placing_ = true;
+  origin_ = POINT{area.left, area.top};
   SetWindowPos(hwnd_, nullptr, area.left, area.top, area.right - area.left, area.bottom - area.top,
                SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
-  placing_ = false;
 }
 
 LRESULT FullScreenWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -46,18 +42,12 @@ LRESULT FullScreenWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) 
       break;
     }
     case WM_WINDOWPOSCHANGING:
-      // While locked, a hide, a move or a resize that the program did not
-      // ask for (another program's ShowWindow, SetWindowPos or MoveWindow)
-      // leaves the window shown over its area.
-      if (!hiding_ && !placing_ && lParam) {
+      // While locked, a hide that the program did not ask for (another
+      // program's ShowWindow or SetWindowPos) leaves the window shown.
+      if (!hiding_ && lParam) {
         auto* pos = reinterpret_cast<WINDOWPOS*>(lParam);
         WindowPlaceChange change{pos->x, pos->y, pos->cx, pos->cy, pos->flags};
-        const WindowPlaceChange pinned{area_.left, area_.top, area_.right - area_.left, area_.bottom - area_.top, 0};
-        RefuseForeignPlaceChange(LockState, change, &pinned);
-        pos->x = change.x;
-        pos->y = change.y;
-        pos->cx = change.cx;
-        pos->cy = change.cy;
+        RefuseForeignPlaceChange(LockState, change);
         pos->flags = change.flags;
       }
       break;
