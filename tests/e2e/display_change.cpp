@@ -26,12 +26,7 @@ constexpr COLORREF kDesktopColour = RGB(255, 0, 255);
 // Wine) and waits until Wine reports it.
 bool ChangeScreenSize(int w, int h) {
   std::wstring cmd = L"Z:\\bin\\sh -c \"xrandr -s " + std::to_wstring(w) + L"x" + std::to_wstring(h) + L"\"";
-  STARTUPINFOW si{};
-  si.cb = sizeof(si);
-  PROCESS_INFORMATION pi{};
-  if (!CreateProcessW(L"Z:\\bin\\sh", cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
-  if (pi.hThread) CloseHandle(pi.hThread);
-  if (pi.hProcess) CloseHandle(pi.hProcess);
+  if (!e2e::StartUnixProgram(L"Z:\\bin\\sh", cmd)) return false;
   return e2e::WaitFor([&] { return GetSystemMetrics(SM_CXSCREEN) == w && GetSystemMetrics(SM_CYSCREEN) == h; }, 10000,
                       5);
 }

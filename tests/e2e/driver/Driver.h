@@ -48,6 +48,10 @@ class Program {
 
 // Ends every process whose image name is exeName (for example "Padlume.exe").
 void KillAll(const wchar_t* exeName);
+// Starts a Unix program through Wine (application: its path under Z:, for
+// example L"Z:\\bin\\sh"). It runs outside Wine's process list and cannot be
+// waited on: the caller waits for what it leaves behind (a file, a screen size).
+bool StartUnixProgram(const wchar_t* application, std::wstring commandLine);
 // The ids of the running processes with that image name.
 std::vector<DWORD> ProcessIds(const wchar_t* exeName);
 

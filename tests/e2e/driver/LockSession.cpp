@@ -133,13 +133,7 @@ std::vector<COLORREF> SampleDisplayPixel(POINT where, int count, int intervalMs)
                 count, static_cast<long>(where.x), static_cast<long>(where.y), intervalMs / 1000.0, file.c_str(),
                 file.c_str(), file.c_str());
   std::wstring cmd = L"Z:\\bin\\sh -c \"" + FromAnsi(script) + L"\"";
-  STARTUPINFOW si{};
-  si.cb = sizeof(si);
-  PROCESS_INFORMATION pi{};
-  if (!CreateProcessW(L"Z:\\bin\\sh", cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
-    return colours;
-  }
-  UniqueKernelHandle thread(pi.hThread), process(pi.hProcess);
+  if (!StartUnixProgram(L"Z:\\bin\\sh", cmd)) return colours;
   // The Unix process cannot be waited on: its renamed output says it is done.
   if (!WaitFor([&] { return GetFileAttributesW(done.c_str()) != INVALID_FILE_ATTRIBUTES; },
                count * (intervalMs + 2000) + 5000, 50)) {
