@@ -5,7 +5,7 @@
 #include "core/rules/LockState.h"
 
 bool FullScreenWindow::CreateFullScreen(const wchar_t* className, const RECT& area, bool layered) {
-  origin_ = POINT{area.left, area.top};
+  area_ = area;
   const DWORD exStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST | (layered ? WS_EX_LAYERED : 0);
   return CreateWindowOf(className, exStyle, WS_POPUP, L"", area.left, area.top, area.right - area.left,
                         area.bottom - area.top);
@@ -15,7 +15,9 @@ void FullScreenWindow::Show() { ShowWindow(hwnd_, SW_SHOW); }
 
 void FullScreenWindow::MakeTopmost(bool activate) {
   const UINT flags = activate ? SWP_NOSIZE : SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW;
-  SetWindowPos(hwnd_, HWND_TOPMOST, origin_.x, origin_.y, 0, 0, flags);
+  placing_ = true;
+  SetWindowPos(hwnd_, HWND_TOPMOST, area_.left, area_.top, 0, 0, flags);
+  placing_ = false;
 }
 
 void FullScreenWindow::Hide() {
@@ -25,9 +27,11 @@ void FullScreenWindow::Hide() {
 }
 
 void FullScreenWindow::Refit(const RECT& area) {
-  origin_ = POINT{area.left, area.top};
+  area_ = area;
+  placing_ = true;
   SetWindowPos(hwnd_, nullptr, area.left, area.top, area.right - area.left, area.bottom - area.top,
                SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+  placing_ = false;
 }
 
 LRESULT FullScreenWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -42,12 +46,18 @@ LRESULT FullScreenWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) 
       break;
     }
     case WM_WINDOWPOSCHANGING:
-      // While locked, a hide that the program did not ask for (another
-      // program's ShowWindow or SetWindowPos) leaves the window shown.
-      if (!hiding_ && lParam) {
+      // While locked, a hide, a move or a resize that the program did not
+      // ask for (another program's ShowWindow, SetWindowPos or MoveWindow)
+      // leaves the window shown over its area.
+      if (!hiding_ && !placing_ && lParam) {
         auto* pos = reinterpret_cast<WINDOWPOS*>(lParam);
         WindowPlaceChange change{pos->x, pos->y, pos->cx, pos->cy, pos->flags};
-        RefuseForeignPlaceChange(LockState, change);
+        const WindowPlaceChange pinned{area_.left, area_.top, area_.right - area_.left, area_.bottom - area_.top, 0};
+        RefuseForeignPlaceChange(LockState, change, &pinned);
+        pos->x = change.x;
+        pos->y = change.y;
+        pos->cx = change.cx;
+        pos->cy = change.cy;
         pos->flags = change.flags;
       }
       break;

@@ -22,13 +22,15 @@ class FullScreenWindow : public BaseWindow {
   // the window is painted by layered updates only.
   bool CreateFullScreen(const wchar_t* className, const RECT& area, bool layered);
   // Refuses to close (WM_CLOSE, SC_CLOSE, Alt+F4) and to be minimised or
-  // maximised; while locked, refuses to be hidden by anyone but Hide(). The
-  // rest goes to BaseWindow.
+  // maximised; while locked, refuses to be hidden by anyone but Hide(), and
+  // to be moved or sized by anyone but Refit() and MakeTopmost(). The rest
+  // goes to BaseWindow.
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  POINT origin_{0, 0};
-  bool hiding_ = false;  // Hide() runs: the program itself hides the window
+  RECT area_{0, 0, 0, 0};  // where the program put the window
+  bool hiding_ = false;    // Hide() runs: the program itself hides the window
+  bool placing_ = false;   // Refit() or MakeTopmost() runs: the program itself moves the window
 };
 
 // The primary screen in pixels: the measured screen values, or the system's when not measured yet.

@@ -96,3 +96,40 @@ TEST_F(PanelLayerHolds, AnotherProgramCannotHideMoveOrClearThePanelLayerWhileLoc
   LockScreen(false, false);
   EXPECT_FALSE(IsWindowVisible(panel));
 }
+
+// The full-screen windows of the lock keep their place and size too: another
+// program that moves one away or shrinks it would uncover the desktop.
+TEST_F(PanelLayerHolds, AnotherProgramCannotMoveOrShrinkTheCoverOrThePatternWindowWhileLocked) {
+  LockScreen(true, true);
+  ASSERT_TRUE(LockState.IsLocked);
+  const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  const struct {
+    const char* label;
+    std::function<void(HWND)> call;
+  } calls[] = {
+      {"moved off screen", [](HWND h) { MoveWindow(h, -5000, -5000, 800, 600, TRUE); }},
+      {"shrunk to a pixel",
+       [](HWND h) { SetWindowPos(h, nullptr, 0, 0, 1, 1, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE); }},
+      {"moved and sized at once",
+       [](HWND h) { SetWindowPos(h, nullptr, 300, 200, 100, 100, SWP_NOZORDER | SWP_NOACTIVATE); }},
+  };
+  for (HWND window : {Cover().hwnd(), Pattern().hwnd()}) {
+    for (const auto& c : calls) {
+      SCOPED_TRACE(c.label);
+      CallFromAnotherThread([&] { c.call(window); });
+      RECT now{};
+      GetWindowRect(window, &now);
+      EXPECT_TRUE(EqualRect(&now, &screen))
+          << now.left << "," << now.top << " " << now.right - now.left << "x" << now.bottom - now.top;
+      EXPECT_TRUE(IsWindowVisible(window));
+    }
+  }
+
+  // The program's own refit still moves them (a display change does).
+  LockScreen(false, false);
+  MoveWindow(Cover().hwnd(), 10, 10, 200, 200, FALSE);
+  RECT moved{};
+  GetWindowRect(Cover().hwnd(), &moved);
+  EXPECT_EQ(moved.left, 10) << "unlocked, the cover is the program's to place";
+  Cover().Refit(screen);
+}
