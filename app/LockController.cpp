@@ -22,15 +22,29 @@ class LockController::Drivers : public LockDriver, public AlarmDriver, public Id
   explicit Drivers(LockController& lock) : lock_(lock) {}
 
   // ---- the lock sequence
+  // With the opening blinds still waiting for the background, the first
+  // frame is the desktop as it is: the screen is covered at once and looks
+  // the same until the blinds open over it.
   void ShowCover() override {
+    lock_.coverShowsDesktop_ = lock_.lockEffect_ && lock_.background_.Pending();
+    if (lock_.coverShowsDesktop_) lock_.cover_->CaptureScreen();
     lock_.cover_->ShowTopmost();
+    if (lock_.coverShowsDesktop_) lock_.cover_->ExUpdateGDIPlus(255);
     lock_.others_.Show();
   }
   void EnableCoverTimer(bool enabled) override { lock_.cover_->EnableTimer1(enabled); }
-  void BuildBlindStrips() override { ::BuildBlindStrips(); }
+  // The opening blinds are cut from the background: it is waited for.
+  void BuildBlindStrips() override {
+    lock_.TakeBackground(true);
+    ::BuildBlindStrips();
+  }
   void PumpMessages() override { PumpPendingMessages(); }
-  void LockEffectShow() override { lock_.cover_->LockEffectShow(); }
-  void IniBackground() override { lock_.cover_->IniBackground(); }
+  void LockEffectShow() override { lock_.cover_->LockEffectShow(lock_.coverShowsDesktop_); }
+  // Black while the background is still being made; the keep-on-top tick shows it once it is there.
+  void IniBackground() override {
+    lock_.TakeBackground(false);
+    lock_.cover_->IniBackground();
+  }
   void HideShellWindows(bool hide) override { ::HideShellWindows(hide); }
   void SetKeyboardHook(bool enable, bool lockAll) override { ::SetKeyboardHook(enable, lockAll); }
   void ApplyLockPolicies() override { ::ApplyLockPolicies(); }
@@ -41,7 +55,10 @@ class LockController::Drivers : public LockDriver, public AlarmDriver, public Id
   }
   void HangUpConnections() override { ::HangUpConnections(); }
   void HidePatternWindow() override { lock_.pattern_->Hide(); }
-  void IniEffectShow() override { lock_.cover_->IniEffectShow(); }
+  void IniEffectShow() override {
+    lock_.TakeBackground(true);
+    lock_.cover_->IniEffectShow();
+  }
   void MakeCoverTopmost() override { lock_.cover_->MakeTopmost(); }
   void PrepareUnlockEffect() override {
     ComputeBlindOffsets();
@@ -105,7 +122,11 @@ std::unique_ptr<LockController> LockController::Create() {
 }
 
 void LockController::LockScreen(bool Lock, bool NoEffect) {
-  if (Lock && !LockState.IsLocked && !LockState.LockTransition) FitDisplayIfChanged();
+  if (Lock && !LockState.IsLocked && !LockState.LockTransition) {
+    FitDisplayIfChanged();
+    MakeLockPictures();
+    lockEffect_ = !NoEffect && Config.Effects != 0;
+  }
   if (Lock) ReportLockToGuard(true, false);
   RunLockSequence(Lock, NoEffect, LockOptionsOf(Config), LockState, *drivers_);
   if (LockState.IsLocked) {
@@ -114,6 +135,33 @@ void LockController::LockScreen(bool Lock, bool NoEffect) {
     displayChangeCover_.Stop();
   }
   ReportLockToGuard(LockState.IsLocked || LockState.LockTransition, LockState.IsLocked && !LockState.LockTransition);
+  if (!Lock && !LockState.IsLocked && !LockState.LockTransition) ReleaseLockPictures();
+}
+
+void LockController::MakeLockPictures() {
+  if (!ImageCache.Images[kSlotBackground] && !background_.Pending())
+    background_.Start(BackgroundPicturePath(), ScreenValues::ScreenWidthPx, ScreenValues::ScreenHeightPx);
+  cover_->MakeSurface();
+  pattern_->MakeSurface();  // first: the lock screen's pictures are cached for its surface
+  LoadLockScreenImages();
+}
+
+void LockController::ReleaseLockPictures() {
+  background_.Cancel();
+  ReleaseImageSlot(kSlotBackground);
+  ReleaseLockScreenImages();
+  FreeBlindStrips();
+  cover_->ReleaseSurface();
+  pattern_->ReleaseSurface();
+  // What the lock touched leaves the working set too.
+  SetProcessWorkingSetSize(GetCurrentProcess(), static_cast<SIZE_T>(-1), static_cast<SIZE_T>(-1));
+}
+
+bool LockController::TakeBackground(bool wait) {
+  if (!background_.Pending() || (!wait && !background_.Done())) return false;
+  background_.Finish();
+  others_.Repaint();
+  return true;
 }
 
 void LockController::FitDisplayIfChanged() {
@@ -135,14 +183,15 @@ void LockController::FitDisplayIfChanged() {
     pattern_->MakeTopmost();
     others_.Raise();
   }
-  if (remakeEveryPicture) {
-    LoadImages();  // at the new DPI: the background, the panel, the rings and the alarm pictures
+  background_.Cancel();
+  if (remakeEveryPicture) LoadDialogImages();
+  if (!locked) {
+    // Between locks the lock's pictures and surfaces are made by the next lock, for the new layout.
+    ReleaseLockPictures();
   } else {
     ReloadBackground(kSlotBackground);
-    LoadLockScreenPictures();  // panel, rings and alarm pictures for the new size
-  }
-  if (Config.Effects != 0) ::BuildBlindStrips();
-  if (locked) {
+    LoadLockScreenPictures();  // the panel, the rings and the alarm pictures for the new size and DPI
+    if (Config.Effects != 0) ::BuildBlindStrips();
     cover_->IniBackground();
     if (!pattern_->AlarmActive) pattern_->PatternNormal();
     pattern_->Focus();
@@ -155,6 +204,8 @@ void LockController::KeepOnTopTick() {
   // the unlock would bring the hidden pattern window the keyboard).
   if (!LockState.IsLocked) return;
   FitDisplayIfChanged();
+  // Locked without the blinds, the cover showed black until the background was made.
+  if (TakeBackground(false)) cover_->IniBackground();
   // A message shown while locked is above the lock until it is closed.
   if (MessagesShowing() > 0) return;
   if (!LockState.LockTransition) {

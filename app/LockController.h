@@ -5,6 +5,7 @@
 // keep-on-top tick) and of the alarm and the idle watch.
 #include <memory>
 
+#include "core/BackgroundLoad.h"
 #include "lockscreen/FrmPattern.h"
 #include "session/DisplayChangeCover.h"
 #include "session/FrmBackground.h"
@@ -31,6 +32,10 @@ class LockController : public CoverEvents, public PatternEvents {
   // changed), the cover and the pattern window, the other monitors' covers;
   // while locked, drawn again on top.
   void FitDisplayIfChanged();
+  // Unlocked, the lock holds no picture at screen size: the background, the
+  // blind strips, the windows' surfaces and the lock screen's small pictures
+  // go (at start-up and after each unlock) and are made again when locking.
+  void ReleaseLockPictures();
 
   // What the cover and the covers of the other monitors report.
   void KeepOnTopTick() override;
@@ -47,12 +52,21 @@ class LockController : public CoverEvents, public PatternEvents {
  private:
   LockController();
   class Drivers;  // the sequence's, the alarm's and the idle watch's steps on the real windows
+  // Starts the background on its worker and makes the windows' surfaces.
+  void MakeLockPictures();
+  // The background from its worker into the cache (waiting for it, or only
+  // when it is done) and onto the other monitors' covers, shown without it.
+  // False when none was taken.
+  bool TakeBackground(bool wait);
   std::unique_ptr<Drivers> drivers_;
   std::unique_ptr<FrmBackground> cover_;
   std::unique_ptr<FrmPattern> pattern_;
   SecondaryCovers others_{this};
   DisplayLayout fitted_;
   DisplayChangeCover displayChangeCover_;  // while locked: black over a changed screen until the lock fits it
+  BackgroundLoad background_;
+  bool lockEffect_ = false;         // the lock under way opens with the blinds
+  bool coverShowsDesktop_ = false;  // its cover showed the desktop first: the blinds open over that
 };
 
 // LockScreen on the program's lock; nothing while it is not loaded.

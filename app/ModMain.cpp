@@ -75,7 +75,7 @@ void UseDefaultConfig() {
   InitScreenMetrics();
   if (loadedGridSize != Config.GridSize) {
     ReleaseImages();
-    LoadImages();
+    LoadDialogImages();
   }
 }
 
@@ -120,7 +120,9 @@ bool Main(const wchar_t* commandLine) {
   if (App::Forms.Lock) InstallHotkeys(App::Forms.Lock->Cover().hwnd());
   App::Forms.Tray = FrmTray::Create();
 
-  LoadImages();
+  // The dialogs' pictures now; what only a lock needs is made when locking.
+  LoadDialogImages();
+  if (App::Forms.Lock) App::Forms.Lock->ReleaseLockPictures();
   SetProcessWorkingSetSize(GetCurrentProcess(), static_cast<SIZE_T>(-1), static_cast<SIZE_T>(-1));
   PumpPendingMessages();
 
@@ -133,7 +135,6 @@ bool Main(const wchar_t* commandLine) {
     UseDefaultConfig();
     LockScreen(true, true);
     LockComputer();
-    if (Config.Effects != 0) BuildBlindStrips();
     return !ExitStarted;
   } else if (ConfigLoadResult == 1) {
     ApplyDefaultConfig(1);
@@ -143,9 +144,7 @@ bool Main(const wchar_t* commandLine) {
   if (ExitStarted) return false;
 
   if (startupLock) LockScreen(true, true);
-  if (ExitStarted) return false;
-  if (Config.Effects != 0) BuildBlindStrips();
-  return true;
+  return !ExitStarted;
 }
 
 void ExitProgram() {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "app/Forms.h"
@@ -20,6 +21,7 @@
 #include "lockscreen/rules/EffectGeometry.h"
 #include "session/FrmBackground.h"
 #include "core/rules/LockState.h"
+#include "tests/e2e/driver/LockSession.h"
 
 #include "bench/BenchClock.h"
 
@@ -78,18 +80,43 @@ void Row(const char* what, const Figure& f) {
               f.BareMs);
 }
 
+// Private bytes of this process, in MB, and what they grew by since the last call.
+struct MemoryTrail {
+  double last = 0;
+  std::vector<std::pair<const char*, double>> steps;
+  void Step(const char* what) {
+    const double mb = e2e::ProcessMemory(GetCurrentProcessId()).privateBytes / (1024.0 * 1024.0);
+    steps.emplace_back(what, mb - last);
+    last = mb;
+  }
+  void Print() const {
+    std::printf("Private bytes of this benchmark as the lock screen is built (MB, growth per step):\n");
+    for (const auto& [what, grew] : steps) std::printf("  %-52s %+7.1f\n", what, grew);
+    std::printf("  %-52s %7.1f\n", "total", last);
+  }
+};
+
 }  // namespace
 
 int main() {
+  MemoryTrail memory;
+  memory.Step("the program itself");
   Gdiplus::GdiplusStartupInput input;
   ULONG_PTR token = 0;
   if (Gdiplus::GdiplusStartup(&token, &input, nullptr) != Gdiplus::Ok) return 1;
+  memory.Step("GDI+ started");
   Config = ConfigRecord{};
   Config.AlertWord = FixedText(L"请别碰我的电脑！", kAlertWordLength);
   InitScreenMetrics();
   App::Forms.Lock = LockController::Create();
   if (!App::Forms.Lock) return 1;
-  LoadImages();
+  memory.Step("cover and pattern window created");
+  LoadPatternImages();
+  memory.Step("small pictures (panel, rings, alarm pictures)");
+  ReloadBackground(kSlotBackground);
+  memory.Step("background scaled to the screen");
+  BuildBlindStrips();
+  memory.Step("blind strips built");
   FrmBackground& cover = App::Forms.Lock->Cover();
   FrmPattern& pattern = App::Forms.Lock->Pattern();
 
@@ -98,6 +125,8 @@ int main() {
   pattern.ShowTopmostFocused();
   pattern.Timer2_Timer();
   pattern.PatternNormal();
+  memory.Step("both windows shown with their pictures");
+  memory.Print();
 
   std::printf("Screen %d x %d, grid %d x %d, medians\n", ScreenValues::ScreenWidthPx, ScreenValues::ScreenHeightPx,
               PatternGrid::Grid.GridDim, PatternGrid::Grid.GridDim);
@@ -151,6 +180,20 @@ int main() {
   Row("PatternNormal drawn from scratch (clock changed)",
       MeasurePaired(
           runs / 2, [&] { pattern.ForgetReusedPicture(); }, [&] { pattern.PatternNormal(); }));
+
+  // The siren's intrusion screen: the picture changes colour at each flash,
+  // the countdown once a second (every second flash).
+  int32_t secondsLeft = 600;
+  Row("siren flash, same countdown, with its push",
+      MeasurePaired(runs, nothing, [&] { pattern.PatternAlert(secondsLeft); }));
+  Row("siren flash, new countdown, with its push",
+      MeasurePaired(runs, nothing, [&] { pattern.PatternAlert(--secondsLeft); }));
+  pattern.PatternNormal();
+
+  // What a lock makes when nothing is kept at rest: the background scaled to the screen.
+  Row("background picture decoded and scaled to the screen",
+      MeasurePaired(
+          5, [] { ReleaseImageSlot(kSlotBackground); }, [] { ReloadBackground(kSlotBackground); }));
 
   // Blinds: the strips, one frame of each effect.
   Row("strip cache build (10 x (BlindSteps + 1) strips)",
@@ -209,10 +252,18 @@ int main() {
   const double effectRatio = std::max(opening, closing) / blindsNominal;
 
   const double ratio = drag.BareMs > 0 ? drag.Ms / drag.BareMs : 0.0;
-  std::printf("Targets: drag move <= 0.50x bare update: %s (%.2fx); blinds drawing < 10 %% of 25 ms: %s\n",
-              ratio <= 0.5 ? "met" : "MISSED", ratio, std::max(lockDraw, unlockDraw) < 2.5 ? "met" : "MISSED");
+  std::printf("Targets: drag move <= 0.10x bare update: %s (%.2fx); blinds drawing < 10 %% of 25 ms: %s\n",
+              ratio <= 0.1 ? "met" : "MISSED", ratio, std::max(lockDraw, unlockDraw) < 2.5 ? "met" : "MISSED");
   std::printf("Targets: blinds and fade within 1.2x their nominal time: %s (blinds %.2fx, fade %.2fx)\n",
               effectRatio <= 1.2 && fade / 960.0 <= 1.2 ? "met" : "MISSED", effectRatio, fade / 960.0);
+
+  // What an unlock lets go, and what stays.
+  MemoryTrail rest;
+  rest.Step("");
+  App::Forms.Lock->ReleaseLockPictures();
+  rest.Step("let go after an unlock (ReleaseLockPictures)");
+  std::printf("After the measurements: %.1f MB private, %+.1f MB by ReleaseLockPictures\n", rest.steps[0].second,
+              rest.steps[1].second);
 
   ReleaseImages();
   FreeBlindStrips();

@@ -43,9 +43,7 @@ std::wstring CutAtNul(const std::wstring& field, std::size_t length) {
   return FixedText(nul == std::wstring::npos ? field : field.substr(0, nul), length);
 }
 
-std::unique_ptr<Gdiplus::Bitmap> LoadBackgroundPicture() {
-  Config.BackgroundImage = CutAtNul(Config.BackgroundImage, kBackgroundImageLength);
-  const std::wstring path = TrimNull(Config.BackgroundImage);
+std::unique_ptr<Gdiplus::Bitmap> LoadBackgroundPicture(const std::wstring& path) {
   if (!path.empty() && FileExists(path)) {
     auto picture = std::make_unique<Gdiplus::Bitmap>(path.c_str());
     if (picture->GetLastStatus() != Gdiplus::Ok) return nullptr;
@@ -127,40 +125,57 @@ void StoreImage(Gdiplus::Bitmap& picture, int slot, bool asImage, Gdiplus::Graph
   }
 }
 
+namespace {
+
+// `source` stretched into a new width x height ARGB bitmap; null when it could not be made.
+std::unique_ptr<Gdiplus::Bitmap> Stretched(int width, int height, Gdiplus::Image* source) {
+  if (!source || width <= 0 || height <= 0) return nullptr;
+  auto bitmap = std::make_unique<Gdiplus::Bitmap>(width, height, PixelFormat32bppARGB);
+  if (bitmap->GetLastStatus() != Gdiplus::Ok) return nullptr;
+  Gdiplus::Graphics graphics(static_cast<Gdiplus::Image*>(bitmap.get()));
+  graphics.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
+  // Without mirrored edges the bicubic filter blends the outermost pixels
+  // with transparency, which leaves a faint frame around a stretched picture.
+  Gdiplus::ImageAttributes edges;
+  edges.SetWrapMode(Gdiplus::WrapModeTileFlipXY);
+  graphics.DrawImage(source, Gdiplus::Rect(0, 0, width, height), 0, 0, static_cast<INT>(source->GetWidth()),
+                     static_cast<INT>(source->GetHeight()), Gdiplus::UnitPixel, &edges);
+  return bitmap;
+}
+
+}  // namespace
+
 void PrepareImage(int width, int height, Gdiplus::Image* source, int slot, bool asImage, Gdiplus::Graphics* target) {
-  if (!source || width <= 0 || height <= 0) return;
-  Gdiplus::Bitmap bitmap(width, height, PixelFormat32bppARGB);
-  if (bitmap.GetLastStatus() != Gdiplus::Ok) return;
-  {
-    Gdiplus::Graphics graphics(static_cast<Gdiplus::Image*>(&bitmap));
-    graphics.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
-    // Without mirrored edges the bicubic filter blends the outermost pixels
-    // with transparency, which leaves a faint frame around a stretched picture.
-    Gdiplus::ImageAttributes edges;
-    edges.SetWrapMode(Gdiplus::WrapModeTileFlipXY);
-    graphics.DrawImage(source, Gdiplus::Rect(0, 0, width, height), 0, 0, static_cast<INT>(source->GetWidth()),
-                       static_cast<INT>(source->GetHeight()), Gdiplus::UnitPixel, &edges);
-  }
-  StoreImage(bitmap, slot, asImage, target ? target : Drawing::PatternGraphics);
+  auto bitmap = Stretched(width, height, source);
+  if (bitmap) StoreImage(*bitmap, slot, asImage, target ? target : Drawing::PatternGraphics);
 }
 
 void LoadImages() {
   ReloadBackground(kSlotBackground);
-  LoadLockScreenPictures();
-  CreateBlueRingBitmap(37, 37, kSlotSmallBlueRing, true, true);
-  CreateRedRingBitmap(37, 37, kSlotSmallRedRing, true, true);
+  LoadPatternImages();
+}
+
+void LoadPatternImages() {
+  LoadLockScreenImages();
+  LoadDialogImages();
 }
 
 void LoadLockScreenPictures() {
+  ReleaseLockScreenImages();
+  LoadLockScreenImages();
+}
+
+void LoadLockScreenImages() {
   // The panel and the rings are drawn at their size (sharp at every DPI); the
   // alarm pictures are scaled from their resources with the bicubic filter
   // (at 96 DPI they are drawn at their own size).
-  CreatePanelBitmap(PatternGrid::Grid.PanelSize, PatternGrid::Grid.PanelSize, kSlotPanel, false);
+  if (!ImageCache.Cached[kSlotPanel])
+    CreatePanelBitmap(PatternGrid::Grid.PanelSize, PatternGrid::Grid.PanelSize, kSlotPanel, false);
   const int ring = LockRingPictureSize(PatternGrid::Grid.Dpi);
-  CreateBlueRingBitmap(ring, ring, kSlotBlueRing, false, false);
-  CreateRedRingBitmap(ring, ring, kSlotRedRing, false, false);
-
+  if (!ImageCache.Cached[kSlotBlueRing]) CreateBlueRingBitmap(ring, ring, kSlotBlueRing, false, false);
+  if (!ImageCache.Cached[kSlotRedRing]) CreateRedRingBitmap(ring, ring, kSlotRedRing, false, false);
   for (int slot : {kSlotAlarmRed, kSlotAlarmBlue}) {
+    if (ImageCache.Cached[slot]) continue;
     auto picture = LoadResourcePicture(ResourceNames[slot]);
     if (picture)
       PrepareImage(AlarmPictureWidth(PatternGrid::Grid.Dpi), AlarmPictureHeight(PatternGrid::Grid.Dpi), picture.get(),
@@ -168,16 +183,36 @@ void LoadLockScreenPictures() {
   }
 }
 
+void ReleaseLockScreenImages() {
+  for (int slot : {kSlotPanel, kSlotBlueRing, kSlotRedRing, kSlotAlarmRed, kSlotAlarmBlue}) ReleaseImageSlot(slot);
+}
+
+void LoadDialogImages() {
+  CreateBlueRingBitmap(37, 37, kSlotSmallBlueRing, true, true);
+  CreateRedRingBitmap(37, 37, kSlotSmallRedRing, true, true);
+}
+
 void ReloadBackground(int slot) {
   if (slot < 0 || slot >= kImageSlots) return;
-  auto picture = LoadBackgroundPicture();
-  if (!picture) {
-    // An unreadable user picture leaves the slot empty: the cover shows black.
-    if (ImageCache.Images[slot]) ++ImageCache.Generation[slot];
-    ImageCache.Images[slot].reset();
-    return;
-  }
-  PrepareImage(ScreenValues::ScreenWidthPx, ScreenValues::ScreenHeightPx, picture.get(), slot, true);
+  StoreBackground(
+      slot, MakeBackgroundPicture(BackgroundPicturePath(), ScreenValues::ScreenWidthPx, ScreenValues::ScreenHeightPx));
+}
+
+std::wstring BackgroundPicturePath() {
+  Config.BackgroundImage = CutAtNul(Config.BackgroundImage, kBackgroundImageLength);
+  return TrimNull(Config.BackgroundImage);
+}
+
+std::unique_ptr<Gdiplus::Bitmap> MakeBackgroundPicture(const std::wstring& path, int width, int height) {
+  auto picture = LoadBackgroundPicture(path);
+  return picture ? Stretched(width, height, picture.get()) : nullptr;
+}
+
+void StoreBackground(int slot, std::unique_ptr<Gdiplus::Bitmap> picture) {
+  if (slot < 0 || slot >= kImageSlots) return;
+  // An unreadable user picture leaves the slot empty: the cover shows black.
+  if (picture || ImageCache.Images[slot]) ++ImageCache.Generation[slot];
+  ImageCache.Images[slot] = std::move(picture);
 }
 
 void ReleaseImageSlot(int slot) {

@@ -59,12 +59,26 @@ namespace Drawing {
 extern Gdiplus::Graphics* PatternGraphics;
 }  // namespace Drawing
 
-void LoadImages();  // slots 0..7
-// Slots 1..5, the pictures sized by the lock window's DPI (Grid.Dpi): the
-// panel, the rings and the alarm pictures. After InitScreenMetrics found a new
-// screen size or DPI, this makes them again for the new layout.
+void LoadImages();         // slots 0..7
+void LoadPatternImages();  // slots 1..7: the small pictures
+// Slots 1..5 that are still empty: what only the lock screen draws (the
+// panel, the rings and the alarm pictures), sized by the lock window's DPI
+// (Grid.Dpi).
+void LoadLockScreenImages();
+// Slots 1..5 made again: after InitScreenMetrics found a new screen size or
+// DPI, the pictures for the new layout.
 void LoadLockScreenPictures();
+void ReleaseLockScreenImages();   // slots 1..5
+void LoadDialogImages();          // slots 6 and 7: the rings of the dialogs' pattern pictures
 void ReloadBackground(int slot);  // rebuild the background into plane 0 of the slot
+// The background picture's file from the configuration (trimmed; empty: the built-in picture).
+std::wstring BackgroundPicturePath();
+// The picture of `path` (empty: the built-in one) stretched to width x height,
+// as ReloadBackground stores it; null when it cannot be read. Touches no
+// shared state, so it may run on a worker thread.
+std::unique_ptr<Gdiplus::Bitmap> MakeBackgroundPicture(const std::wstring& path, int width, int height);
+// Puts a picture made by MakeBackgroundPicture into plane 0 of the slot (null empties it).
+void StoreBackground(int slot, std::unique_ptr<Gdiplus::Bitmap> picture);
 void ReleaseImageSlot(int slot);  // both planes of one slot
 void ReleaseImages();             // every slot
 // Draws `source` stretched into a new width x height ARGB bitmap and stores

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace Blinds {
@@ -15,13 +16,47 @@ extern int32_t BlindSteps;                 // ScreenWidthPx / 50, rounded half t
 
 class LayeredSurface;
 
+// Memory for blocks of pixels: from 16 KB on straight from the system's
+// virtual memory, so that a lock's strips are given back whole when they are
+// freed after the unlock (the heap would keep hundreds of freed blocks of a
+// strip's size for itself); smaller blocks from the heap.
+template <class T>
+struct PixelAllocator {
+  using value_type = T;
+  static constexpr std::size_t kDirectBytes = 16 * 1024;
+  PixelAllocator() = default;
+  template <class U>
+  PixelAllocator(const PixelAllocator<U>&) {}
+  T* allocate(std::size_t n) {
+    if (n * sizeof(T) < kDirectBytes) return std::allocator<T>().allocate(n);
+    void* p = VirtualAlloc(nullptr, n * sizeof(T), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    if (!p) throw std::bad_alloc();
+    return static_cast<T*>(p);
+  }
+  void deallocate(T* p, std::size_t n) {
+    if (n * sizeof(T) < kDirectBytes) {
+      std::allocator<T>().deallocate(p, n);
+    } else {
+      VirtualFree(p, 0, MEM_RELEASE);
+    }
+  }
+  template <class U>
+  bool operator==(const PixelAllocator<U>&) const {
+    return true;
+  }
+  template <class U>
+  bool operator!=(const PixelAllocator<U>&) const {
+    return false;
+  }
+};
+
 // A block of pixels: premultiplied ARGB, rows from the top. The prepared
 // pictures are drawn into one, and the effect strips are kept as ones ready
 // to be copied onto a layered surface. Empty when it could not be made.
 struct PixelBlock {
   int Width = 0;
   int Height = 0;
-  std::vector<uint32_t> Pixels;
+  std::vector<uint32_t, PixelAllocator<uint32_t>> Pixels;
   PixelBlock() = default;
   PixelBlock(int width, int height) : Width(width), Height(height), Pixels(static_cast<std::size_t>(width) * height) {}
   explicit operator bool() const { return !Pixels.empty(); }

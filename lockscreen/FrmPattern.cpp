@@ -73,6 +73,10 @@ int KeyShiftState() {
 // What changes while the user draws (the panel, its dots and the drawn
 // pattern) lies in a small layered window over the pattern window, so a drag
 // move pushes a panel's worth of pixels instead of a whole screen's. The
+// siren's alarm picture, which changes colour at each flash, lies on another
+// such window the size of the picture; that one holds its rectangle of the
+// picture whole (the full-screen surface is transparent under it) and so
+// catches the mouse there itself, for the pattern window. The
 // layer lets the mouse through: the pattern window below catches every press,
 // move and release. A mouse message that reaches the layer anyway goes on to
 // the pattern window. Not an owned window: under Wine an owned pop-up drags
@@ -81,10 +85,13 @@ int KeyShiftState() {
 // by anyone but itself, as the full-screen windows refuse to be hidden.
 class PanelLayer : public BaseWindow {
  public:
-  static std::unique_ptr<PanelLayer> Create(HWND pattern) {  // `pattern` receives its mouse messages
+  // `pattern` receives its mouse messages; with `catchesMouse` the layer takes
+  // them where it lies, else it lets them through to the pattern window.
+  static std::unique_ptr<PanelLayer> Create(HWND pattern, bool catchesMouse = false) {
     std::unique_ptr<PanelLayer> layer(new PanelLayer());
     layer->pattern_ = pattern;
-    if (!layer->CreateWindowOf(L"PadlumePatternPanel", kExStyle, WS_POPUP, L"", 0, 0, 1, 1, nullptr)) {
+    layer->catchesMouse_ = catchesMouse;
+    if (!layer->CreateWindowOf(L"PadlumePatternPanel", layer->ExStyle(), WS_POPUP, L"", 0, 0, 1, 1, nullptr)) {
       return nullptr;
     }
     return layer;
@@ -108,8 +115,27 @@ class PanelLayer : public BaseWindow {
     }
     return true;
   }
+  // Lets the surface go (the window stays, hidden); the next Place makes it again.
+  void Release() {
+    Show(false);
+    surface_.Destroy();
+    area_ = RECT{0, 0, 0, 0};
+  }
   LayeredSurface& Surface() { return surface_; }
   const LayeredSurface& Surface() const { return surface_; }
+  // The layer's pixel over `below` at (x, y) of the screen (premultiplied source over).
+  uint32_t Over(int x, int y, uint32_t below) const {
+    const POINT at{x, y};
+    if (!surface_.Valid() || !PtInRect(&area_, at)) return below;
+    const uint32_t above = surface_.Pixel(x - area_.left, y - area_.top);
+    const uint32_t keep = 255 - (above >> 24);
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+      const uint32_t c = ((above >> shift) & 0xFF) + (((below >> shift) & 0xFF) * keep + 127) / 255;
+      out |= (c > 255 ? 255 : c) << shift;
+    }
+    return out;
+  }
   const RECT& Area() const { return area_; }
   bool Shown() const { return shown_; }
   void Push(uint8_t alpha) {
@@ -146,7 +172,7 @@ class PanelLayer : public BaseWindow {
     BYTE alpha = 255;
     DWORD attributes = 0;
     const bool attributesSet = GetLayeredWindowAttributes(hwnd_, &key, &alpha, &attributes) != FALSE;
-    constexpr DWORD kSeeThrough = WS_EX_LAYERED | WS_EX_TRANSPARENT;
+    const DWORD kSeeThrough = ExStyle() & (WS_EX_LAYERED | WS_EX_TRANSPARENT);
     const DWORD exStyle = static_cast<DWORD>(GetWindowLongW(hwnd_, GWL_EXSTYLE));
     const bool restyled = (exStyle & kSeeThrough) != kSeeThrough;
     if (IsWindowVisible(hwnd_) && !IsIconic(hwnd_) && EqualRect(&now, &area_) && !attributesSet && !restyled) return;
@@ -166,7 +192,7 @@ class PanelLayer : public BaseWindow {
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override {
     switch (msg) {
       case WM_NCHITTEST:
-        return HTTRANSPARENT;
+        return catchesMouse_ ? HTCLIENT : HTTRANSPARENT;
       case WM_MOUSEACTIVATE:
         return MA_NOACTIVATE;
       case WM_LBUTTONDOWN:
@@ -209,6 +235,8 @@ class PanelLayer : public BaseWindow {
  private:
   static constexpr DWORD kExStyle =
       WS_EX_LAYERED | WS_EX_TRANSPARENT | WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE;
+  // A layer that catches the mouse itself is not click-through.
+  DWORD ExStyle() const { return catchesMouse_ ? kExStyle & ~WS_EX_TRANSPARENT : kExStyle; }
   // The layer's own changes of place, visibility and style, which it never refuses.
   class OwnChange {
    public:
@@ -224,6 +252,7 @@ class PanelLayer : public BaseWindow {
 
   PanelLayer() = default;
   HWND pattern_ = nullptr;
+  bool catchesMouse_ = false;
   LayeredSurface surface_;
   RECT area_{0, 0, 0, 0};
   bool shown_ = false;
@@ -265,6 +294,16 @@ struct FrmPattern::Surface {
   std::unique_ptr<PanelLayer> Panel;
   // The panel layer holds a part of the current picture (shown while the window is).
   bool PanelInPicture = false;
+
+  // The siren's alarm picture on its own layer; the title and the countdown
+  // stay on the full-screen surface, which is drawn and pushed when they change.
+  std::unique_ptr<PanelLayer> Alarm;
+  bool AlarmInPicture = false;
+  bool AlarmTextKnown = false;  // the full-screen surface shows these lines as they are
+  std::wstring AlarmTitle, AlarmCountdown;
+
+  // Unlocked: the surface is one pixel and draws nothing (MakeSurface makes it again).
+  bool AtRest = false;
 };
 
 std::unique_ptr<FrmPattern> FrmPattern::Create(PatternEvents* events) {
@@ -279,7 +318,8 @@ bool FrmPattern::Form_Initialize() {
   // Above the cover; the layered update paints all of it.
   if (!CreateFullScreen(L"PadlumePattern", PrimaryScreenRect(), true)) return false;
   surface_->Panel = PanelLayer::Create(hwnd_);
-  if (!surface_->Panel) return false;
+  surface_->Alarm = PanelLayer::Create(hwnd_, true);
+  if (!surface_->Panel || !surface_->Alarm) return false;
   CreateGraphic();
   IniForm();
 
@@ -364,20 +404,11 @@ bool FrmPattern::PanelShown() const { return surface_->Panel->Shown(); }
 HWND FrmPattern::PanelWindow() const { return surface_->Panel->hwnd(); }
 
 uint32_t FrmPattern::ShownPixel(int x, int y) const {
-  const uint32_t below = surface_->Canvas.Pixel(x, y);
-  const PanelLayer& panel = *surface_->Panel;
-  const RECT& area = panel.Area();
-  const POINT at{x, y};
-  if (!surface_->PanelInPicture || !panel.Surface().Valid() || !PtInRect(&area, at)) return below;
-  const uint32_t above = panel.Surface().Pixel(x - area.left, y - area.top);
-  // Premultiplied source over.
-  const uint32_t keep = 255 - (above >> 24);
-  uint32_t out = 0;
-  for (int shift = 0; shift < 32; shift += 8) {
-    const uint32_t c = ((above >> shift) & 0xFF) + (((below >> shift) & 0xFF) * keep + 127) / 255;
-    out |= (c > 255 ? 255 : c) << shift;
-  }
-  return out;
+  const Surface& s = *surface_;
+  uint32_t shown = s.Canvas.Pixel(x, y);
+  if (s.PanelInPicture) shown = s.Panel->Over(x, y, shown);
+  if (s.AlarmInPicture) shown = s.Alarm->Over(x, y, shown);
+  return shown;
 }
 uint8_t FrmPattern::WindowAlpha() const { return surface_->Blend.SourceConstantAlpha; }
 
@@ -390,9 +421,41 @@ void FrmPattern::FitScreen() {
   // The panel layer goes until the next picture places it on the new layout.
   surface_->PanelInPicture = false;
   surface_->Panel->Show(false);
+  surface_->AlarmInPicture = false;
+  surface_->Alarm->Show(false);
   Refit(PrimaryScreenRect());
   DeleteGraphic();
   CreateGraphic();
+  surface_->AtRest = false;
+  ForgetReusedPicture();
+}
+
+void FrmPattern::ReleaseSurface() {
+  Surface& s = *surface_;
+  if (s.AtRest) return;
+  s.Panel->Release();
+  s.PanelInPicture = false;
+  s.Alarm->Release();
+  s.AlarmInPicture = false;
+  DeleteGraphic();
+  // One pixel of the same kind stays: the pictures cached for this surface
+  // (PatternGraphics) are made for its pixel format, also while unlocked.
+  s.Canvas.Create(hwnd_, 1, 1);
+  Drawing::PatternGraphics = s.Canvas.Graphics();
+  // The system keeps a layered window's last picture at the window's size: one pixel while unlocked.
+  SetWindowPos(hwnd_, nullptr, 0, 0, 1, 1, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+  std::vector<uint32_t>().swap(s.StaticPixels);
+  std::vector<uint32_t>().swap(s.PanelPixels);
+  ForgetReusedPicture();
+  s.AtRest = true;
+}
+
+void FrmPattern::MakeSurface() {
+  if (!surface_->AtRest) return;
+  Refit(PrimaryScreenRect());
+  DeleteGraphic();
+  CreateGraphic();
+  surface_->AtRest = false;
   ForgetReusedPicture();
 }
 
@@ -400,21 +463,26 @@ void FrmPattern::ForgetReusedPicture() {
   surface_->StaticValid = false;
   surface_->SurfaceKnown = false;
   surface_->ScreenInSync = false;
+  surface_->AlarmTextKnown = false;
 }
 
-// Clears the whole picture: the panel layer goes too, until the next resting or drag picture.
+// Clears the whole picture: the panel and alarm layers go too, until the next picture.
 void FrmPattern::RestoreGDIPlus() {
   surface_->Canvas.Fill(kRestingPixel);
   surface_->SurfaceKnown = false;
+  surface_->AlarmTextKnown = false;
   surface_->PanelInPicture = false;
   surface_->Panel->Show(false);
+  surface_->AlarmInPicture = false;
+  surface_->Alarm->Show(false);
 }
 
 void FrmPattern::UpdateGDIPlus() {
   Surface& s = *surface_;
   s.Canvas.Push(hwnd_, s.Blend.SourceConstantAlpha);
-  // The panel layer fades with the window.
+  // The panel and alarm layers fade with the window.
   if (s.PanelInPicture && s.PushedAlpha != s.Blend.SourceConstantAlpha) s.Panel->Push(s.Blend.SourceConstantAlpha);
+  if (s.AlarmInPicture && s.PushedAlpha != s.Blend.SourceConstantAlpha) s.Alarm->Push(s.Blend.SourceConstantAlpha);
   s.ScreenInSync = true;
   s.PushedAlpha = s.Blend.SourceConstantAlpha;
 }
@@ -429,6 +497,7 @@ void FrmPattern::ExUpdateGDIPlus(uint8_t shwAlpha) {
 void FrmPattern::DrawText(std::wstring strText, double /*x: lines are centred*/, double y, uint8_t bytFontSize,
                           int32_t bytFontStyle, int32_t bytBorderSize) {
   surface_->SurfaceKnown = false;
+  surface_->AlarmTextKnown = false;
   DrawTextLine(strText, y, bytFontSize, bytFontStyle, bytBorderSize);
 }
 
@@ -524,7 +593,7 @@ void FrmPattern::DrawPatternStrokes(bool red) {
 // as it is; the panel layer, with the drawn pattern, is drawn and pushed whole.
 void FrmPattern::ComposePicture(PatternInk ink, bool setOpaque) {
   Surface& s = *surface_;
-  if (!s.Canvas.Valid()) return;
+  if (!s.Canvas.Valid() || s.AtRest) return;
   const Surface::StaticKey key{TimeText,
                                DateText,
                                ScreenValues::AlertText,
@@ -553,9 +622,66 @@ void FrmPattern::ComposePicture(PatternInk ink, bool setOpaque) {
     s.Panel->Push(alpha);
   }
   s.PanelInPicture = panelReady;
+  s.AlarmTextKnown = false;
   if (pushWhole) UpdateGDIPlus();
-  // Shown after both pushes, so it never shows an old picture.
+  // Shown after both pushes, so it never shows an old picture; the alarm
+  // picture of a siren goes with the surface that showed it.
   s.Panel->Show(panelReady && IsWindowVisible(hwnd_));
+  if (s.AlarmInPicture) {
+    s.AlarmInPicture = false;
+    s.Alarm->Show(false);
+  }
+}
+
+// One flash of the siren's intrusion screen: the alarm picture (red or blue)
+// is drawn and pushed on its own layer; the title and the countdown below it
+// are drawn on the full-screen surface and pushed only when they changed.
+// The layer holds its rectangle as a full redraw would (the picture over the
+// resting pixel) and the surface is transparent under it, so the two show
+// exactly that picture whatever the picture's faint edge pixels are.
+void FrmPattern::DrawAlarmFrame(const std::wstring& title, const std::wstring& countdown, bool red) {
+  Surface& s = *surface_;
+  if (!s.Canvas.Valid() || s.AtRest) return;
+  const LockScreenText lines =
+      ComputeLockScreenText(ScreenValues::ScreenHeightPx, PatternGrid::Grid.PanelSize, PatternGrid::Grid.Dpi);
+  const int32_t width = AlarmPictureWidth(PatternGrid::Grid.Dpi), height = AlarmPictureHeight(PatternGrid::Grid.Dpi);
+  const DotLayout& corner = PatternGrid::Grid.LockDots[kAlarmPictureEntry];
+  const int slot = red ? kSlotAlarmRed : kSlotAlarmBlue;
+  const bool layered = s.Alarm->Place(RECT{corner.Left, corner.Top, corner.Left + width, corner.Top + height});
+  const bool textShown = layered && s.AlarmTextKnown && s.AlarmTitle == title && s.AlarmCountdown == countdown &&
+                         s.ScreenInSync && s.PushedAlpha == 255;
+  if (!textShown) {
+    s.Canvas.Fill(kRestingPixel);
+    s.SurfaceKnown = false;
+    s.PanelInPicture = false;
+    s.Panel->Show(false);
+    std::wstring line = title;
+    DrawTextLine(line, lines.AlarmTitle.Top, static_cast<uint8_t>(lines.AlarmTitle.FontPx), 1, 1);
+    // Without its layer the picture is drawn on the surface, between the lines.
+    if (!layered) DrawImageSlot(s.Canvas.Graphics(), slot, 1, corner.Left, corner.Top, width, height);
+    line = countdown;
+    DrawTextLine(line, lines.AlarmCountdown.Top, static_cast<uint8_t>(lines.AlarmCountdown.FontPx), 1, 1);
+    if (layered) {
+      const RECT hole = ClipRect(s.Alarm->Area(), s.Canvas.Width(), s.Canvas.Height());
+      for (int y = hole.top; y < hole.bottom; ++y)
+        std::fill(s.Canvas.Row(y) + hole.left, s.Canvas.Row(y) + hole.right, 0u);
+    }
+  }
+  if (layered) {
+    LayeredSurface& layer = s.Alarm->Surface();
+    layer.Fill(kRestingPixel);
+    DrawImageSlot(layer.Graphics(), slot, 1, 0, 0, width, height);
+    s.Alarm->Push(255);
+  }
+  s.AlarmInPicture = layered;
+  // Shown before the surface with its transparent rectangle is pushed, so the cover never shows through.
+  s.Alarm->Show(layered && IsWindowVisible(hwnd_));
+  if (!textShown) {
+    ExUpdateGDIPlus(255);
+    s.AlarmTitle = title;
+    s.AlarmCountdown = countdown;
+    s.AlarmTextKnown = layered;
+  }
 }
 
 void FrmPattern::PatternNormal() { ComposePicture(PatternInk::None, true); }
@@ -576,19 +702,25 @@ void FrmPattern::Show() {
   // Together with the window: the layer holds the panel of the last picture
   // (the unlock leaves the resting one), as the window holds the rest of it.
   if (surface_->PanelInPicture) surface_->Panel->Show(true);
+  if (surface_->AlarmInPicture) surface_->Alarm->Show(true);
 }
 
 void FrmPattern::MakeTopmost(bool activate) {
   FullScreenWindow::MakeTopmost(activate);
   surface_->Panel->Raise();
+  surface_->Alarm->Raise();
 }
 
 void FrmPattern::Hide() {
   surface_->Panel->Show(false);
+  surface_->Alarm->Show(false);
   FullScreenWindow::Hide();
 }
 
-void FrmPattern::HoldPanelLayer() { surface_->Panel->Hold(); }
+void FrmPattern::HoldPanelLayer() {
+  surface_->Panel->Hold();
+  if (surface_->Alarm) surface_->Alarm->Hold();
+}
 
 void FrmPattern::ShowTopmostFocused() {
   Show();
@@ -740,8 +872,10 @@ LRESULT FrmPattern::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_WINDOWPOSCHANGED:
       // Raised, activated or clicked: the panel layer stays right above the window.
-      if (!(reinterpret_cast<const WINDOWPOS*>(lParam)->flags & SWP_NOZORDER) && surface_->Panel)
+      if (!(reinterpret_cast<const WINDOWPOS*>(lParam)->flags & SWP_NOZORDER) && surface_->Panel) {
         surface_->Panel->Raise();
+        if (surface_->Alarm) surface_->Alarm->Raise();
+      }
       break;
     default:
       break;

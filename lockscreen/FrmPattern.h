@@ -58,6 +58,11 @@ class FrmPattern : public FullScreenWindow {
   // Fits the window and its surface to the primary screen as measured now;
   // a drawing in progress is dropped (its dots lay where the grid no longer is).
   void FitScreen();
+  // While unlocked the window holds no screen-size picture: ReleaseSurface
+  // lets the surface, the layers' surfaces and the kept resting picture go
+  // (nothing is drawn until MakeSurface makes them again for the next lock).
+  void ReleaseSurface();
+  void MakeSurface();
   void Focus();  // foreground and keyboard focus
   void Show() override;
   void MakeTopmost(bool activate = true) override;
@@ -105,7 +110,7 @@ class FrmPattern : public FullScreenWindow {
   HWND PanelWindow() const;
   // While locked, puts the panel layer back where another program hid,
   // minimised, moved or made it see-through (the keep-on-top check).
-  void HoldPanelLayer();
+  void HoldPanelLayer();  // the panel layer and the alarm picture's layer put back where another program moved them
   uint8_t WindowAlpha() const;
   // What the two layers show together at (x, y) (premultiplied): the panel
   // layer over the full-screen surface where it is shown.
@@ -135,6 +140,7 @@ class FrmPattern : public FullScreenWindow {
   void DrawStaticLayer();
   void DrawPatternStrokes(bool red);
   bool PlacePanel();  // the panel layer over the panel's rectangle, its surface made
+  void DrawAlarmFrame(const std::wstring& title, const std::wstring& countdown, bool red);
   void DrawTextLine(std::wstring& text, double y, uint8_t size, int32_t style, int32_t border);
   void CancelDrag();  // ends a drag unchecked (Esc, lost mouse capture)
 

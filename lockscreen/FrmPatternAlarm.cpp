@@ -24,15 +24,7 @@ void FrmPattern::ProcessAlertMode(int32_t inMode) {
 
 void FrmPattern::PatternAlert(int32_t LeftTime) {
   const IntrusionFrame frame = NextIntrusionFrame(AlarmToggle, LeftTime);
-  const LockScreenText lines =
-      ComputeLockScreenText(ScreenValues::ScreenHeightPx, PatternGrid::Grid.PanelSize, PatternGrid::Grid.Dpi);
-  RestoreGDIPlus();
-  DrawText(frame.Title, 0, lines.AlarmTitle.Top, static_cast<uint8_t>(lines.AlarmTitle.FontPx), 1, 1);
-  const DotLayout& corner = PatternGrid::Grid.LockDots[kAlarmPictureEntry];
-  DrawImageSlot(Drawing::PatternGraphics, frame.Red ? kSlotAlarmRed : kSlotAlarmBlue, 1, corner.Left, corner.Top,
-                AlarmPictureWidth(PatternGrid::Grid.Dpi), AlarmPictureHeight(PatternGrid::Grid.Dpi));
-  DrawText(frame.Countdown, 0, lines.AlarmCountdown.Top, static_cast<uint8_t>(lines.AlarmCountdown.FontPx), 1, 1);
-  ExUpdateGDIPlus(255);
+  DrawAlarmFrame(frame.Title, frame.Countdown, frame.Red);
 }
 
 void FrmPattern::Timer4_Timer() {

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Runs the drawing benchmark under Wine at 1920x1080 and 3840x2160 (or the
-# sizes given as arguments), then the start-up and memory benchmark of
-# Padlume.exe, the keep-on-top recovery and the guard's relock after kills
-# at 1920x1080, then the refit after display changes on a resizable nested
-# screen, and prints their figures. Builds first.
+# Runs the benchmarks under Wine and prints their figures. Builds first.
+# For each screen size (1920x1080 and 3840x2160, or the sizes given as
+# arguments): the drawing benchmark, the start-up, locking and memory of
+# Padlume.exe (with its processor share while locked and idle for
+# PADLUME_BENCH_IDLE seconds, default 60) and the keep-on-top recovery.
+# Then, at 1920x1080, the guard's relock after kills, and the refit after
+# display changes on a resizable nested screen.
 # Each size gets its own virtual display; the Wine prefix lives in build/bench.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -12,22 +14,27 @@ export PADLUME_BUILD=$build
 "$root/scripts/build.sh" windows >/dev/null
 sizes=("$@")
 [ ${#sizes[@]} -eq 0 ] && sizes=(1920x1080 3840x2160)
+idle=${PADLUME_BENCH_IDLE:-60}
+bin=$build/windows/bin
 # shellcheck source=winenv.sh
 . "$root/scripts/winenv.sh"
+run() {  # a benchmark program and its arguments
+  wine "$@" </dev/null 2>/dev/null | tr -d '\r' || echo "benchmark failed"
+}
 for size in "${sizes[@]}"; do
-  echo "== $size"
   winenv_start "$build/bench" "$size"
-  wine "$build/windows/bin/bench_drawing.exe" </dev/null 2>/dev/null | tr -d '\r' || echo "benchmark failed"
+  echo "== drawing, $size"
+  run "$bin/bench_drawing.exe"
+  echo "== start-up, locking and memory, $size"
+  run "$bin/bench_startup.exe" "$idle"
+  echo "== keep-on-top recovery, $size"
+  run "$bin/bench_keep_on_top.exe"
   winenv_stop
 done
-echo "== start-up and memory, 1920x1080"
 winenv_start "$build/bench" 1920x1080
-wine "$build/windows/bin/bench_startup.exe" </dev/null 2>/dev/null | tr -d '\r' || echo "benchmark failed"
-echo "== keep-on-top recovery, 1920x1080"
-wine "$build/windows/bin/bench_keep_on_top.exe" </dev/null 2>/dev/null | tr -d '\r' || echo "benchmark failed"
 echo "== guard: kills while locked, 1920x1080"
-wine "$build/windows/bin/bench_guard.exe" </dev/null 2>/dev/null | tr -d '\r' || echo "benchmark failed"
+run "$bin/bench_guard.exe"
 echo "== display changes while locked (nested Xephyr)"
-"$root/scripts/with-resizable-screen.sh" "$build/windows/bin/bench_display_change.exe" 2>/dev/null | tr -d '\r' \
+"$root/scripts/with-resizable-screen.sh" "$bin/bench_display_change.exe" 2>/dev/null | tr -d '\r' \
   || echo "benchmark failed"
 winenv_stop

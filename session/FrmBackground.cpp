@@ -115,8 +115,8 @@ void FrmBackground::IniEffectShow() {
 // start from a transparent surface, the closing ones overwrite the picture.
 // A frame shows every step the clock has reached since the last one, so the
 // effect keeps its time however long a push takes.
-void FrmBackground::LockEffectShow() {
-  RestoreGDIPlus();
+void FrmBackground::LockEffectShow(bool overShown) {
+  if (!overShown) RestoreGDIPlus();
   SystemEffectClock clock;
   RunTimedEffect(Blinds::BlindSteps, kEffectFrameMs, clock, [&](int32_t from, int32_t to) {
     for (int j = from; j <= to; ++j) {
@@ -148,6 +148,30 @@ void FrmBackground::FitScreen() {
   DeleteGraphic();
   CreateGraphic();
   backgroundPixels_.clear();
+}
+
+void FrmBackground::ReleaseSurface() {
+  DeleteGraphic();
+  std::vector<uint32_t>().swap(backgroundPixels_);
+  // The system keeps a layered window's last picture at the window's size: one pixel while unlocked.
+  SetWindowPos(hwnd_, nullptr, 0, 0, 1, 1, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+}
+
+void FrmBackground::MakeSurface() {
+  if (surface_.Valid()) return;
+  Refit(PrimaryScreenRect());
+  CreateGraphic();
+}
+
+void FrmBackground::CaptureScreen() {
+  if (!surface_.Valid()) return;
+  {
+    WindowDc screen(nullptr);
+    BitBlt(surface_.Dc(), 0, 0, surface_.Width(), surface_.Height(), screen.get(), 0, 0, SRCCOPY);
+  }
+  GdiFlush();
+  uint32_t* p = surface_.Memory();
+  for (std::size_t i = 0, n = surface_.ByteSize() / 4; i < n; ++i) p[i] |= kOpaqueBlack;
 }
 
 void FrmBackground::ShowBlack() {

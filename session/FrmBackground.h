@@ -33,7 +33,9 @@ class FrmBackground : public FullScreenWindow {
 
   void IniBackground();     // black, the background picture, push
   void IniEffectShow();     // transparent, the picture, push at alpha 255
-  void LockEffectShow();    // opening blinds
+  // Opening blinds over the desktop; with `overShown` over what the cover shows
+  // (the desktop as CaptureScreen took it), else over the desktop itself.
+  void LockEffectShow(bool overShown = false);
   void UnlockEffectShow();  // closing blinds
   void UpdateGDIPlus();
   void ExUpdateGDIPlus(uint8_t shwAlpha);
@@ -44,6 +46,13 @@ class FrmBackground : public FullScreenWindow {
   // (the screen values); the picture is drawn again by the next IniBackground.
   void FitScreen();
   void ShowBlack();                 // opaque black over all of it, pushed at once
+  // Takes the screen as it shows now (windows that are not layered) into the
+  // surface, opaque; the next push covers the screen looking as it did.
+  void CaptureScreen();
+  // The screen-size surface and the copy of the picture are let go while
+  // unlocked (the window stays), and made again for the next lock.
+  void ReleaseSurface();
+  void MakeSurface();
   void EnableTimer1(bool enabled);  // keep-on-top check, 50 ms
   bool Timer1Enabled() const { return timer1On_; }
 

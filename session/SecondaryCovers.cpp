@@ -25,6 +25,15 @@ class SecondaryCover : public FullScreenWindow {
   // The window goes before the members its messages use.
   ~SecondaryCover() override { Destroy(); }
 
+  // Drawn again: the background picture came after the cover was shown.
+  void Repaint() {
+    selected_.reset();
+    memDc_.reset();
+    bitmap_.reset();
+    Paint(width_, height_);
+    InvalidateRect(hwnd_, nullptr, FALSE);
+  }
+
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override {
     switch (msg) {
@@ -135,6 +144,10 @@ void SecondaryCovers::Show() {
 void SecondaryCovers::Hide() {
   // Destroying the windows also ends the timer; the next lock measures the monitors again.
   covers_.clear();
+}
+
+void SecondaryCovers::Repaint() {
+  for (const auto& cover : covers_) cover->Repaint();
 }
 
 void SecondaryCovers::Raise() {

@@ -23,6 +23,8 @@ class SecondaryCovers {
   // One cover per non-primary monitor, as the monitors are now.
   void Show();
   void Hide();
+  // Draws the shown covers again (the background picture is there now).
+  void Repaint();
   // Puts every shown cover back on top (without taking the focus).
   void Raise();
   // True when another program's window lies above one of the shown covers.

@@ -8,6 +8,7 @@
 #include "core/ProgramQuit.h"
 #include "core/ConfigFile.h"
 #include "core/ImageCache.h"
+#include "core/rules/LockState.h"
 #include "core/rules/TextRules.h"
 #include "core/ModDraw.h"
 #include "settings/ConfigActions.h"
@@ -383,7 +384,8 @@ void FrmConfig::Unload() {
 void FrmConfig::Form_Unload() {
   SaveConfig(Paths::ConfigFilePath);
   ReleaseGDI();
-  if (Config.Effects != 0) BuildBlindStrips();
+  // The preview's picture is at screen size: unlocked, it is not kept (a lock makes it again).
+  if (!LockState.IsLocked && !LockState.LockTransition) ReleaseImageSlot(kSlotBackground);
 }
 
 void FrmConfig::RunModal(FrmConfig& form) {
@@ -604,6 +606,7 @@ void FrmConfig::ReleaseGDI() {
 void FrmConfig::DrawPreview() {
   if (!ConfigPreviewGraphics) return;
   ClearGraphics(ConfigPreviewGraphics.get(), kWhite);
+  if (!ImageCache.Images[kSlotBackground]) ReloadBackground(kSlotBackground);
   DrawSlotAtDpi(ConfigPreviewGraphics.get(), kSlotBackground, 0, 0, kPreviewWidth, kPreviewHeight, layout_.Dpi());
   ConfigPreviewGraphics->Flush(Gdiplus::FlushIntentionSync);
   picBakImage_->Refresh();

@@ -13,6 +13,7 @@
 #include "core/rules/ConfigRecord.h"
 #include "core/rules/TextRules.h"
 #include "core/ModDraw.h"
+#include "lockscreen/rules/AlarmRules.h"
 #include "lockscreen/rules/EffectGeometry.h"
 #include "lockscreen/rules/GridModel.h"
 #include "core/rules/LockState.h"
@@ -312,6 +313,36 @@ TEST_F(LockScreenTest, IncrementalPicturesEqualAFullRedrawPixelForPixel) {
   form.PatternAction(false);
   EXPECT_EQ(FirstDifference(c, afterTick), "");
   form.Timer2_Timer();  // back to the real time
+}
+
+// A siren flash draws and pushes only the alarm picture's own layer when the
+// lines under it stay; the two layers together show the picture drawn whole.
+TEST_F(LockScreenTest, AlarmFlashesOnTheirLayerEqualAFullRedrawPixelForPixel) {
+  FrmPattern& form = Pattern();
+  const ShownPicture c{form};
+  form.PatternNormal();
+  const std::vector<uint32_t> resting = Snapshot(c);
+  for (int32_t secondsLeft : {60, 59, 1}) {
+    SCOPED_TRACE(secondsLeft);
+    form.PatternAlert(secondsLeft);  // the lines drawn anew
+    bool toggle = form.AlarmToggle;
+    const IntrusionFrame frame = NextIntrusionFrame(toggle, secondsLeft);
+    form.PatternAlert(secondsLeft);  // the same lines: only the picture changes colour
+    const std::vector<uint32_t> layered = Snapshot(c);
+
+    form.RestoreGDIPlus();
+    const double h = ScreenValues::ScreenHeightPx;
+    form.DrawText(frame.Title, 0, h / 2 - 180, 21, 1, 1);
+    const DotLayout& corner = PatternGrid::Grid.LockDots[kAlarmPictureEntry];
+    DrawImageSlot(Drawing::PatternGraphics, frame.Red ? kSlotAlarmRed : kSlotAlarmBlue, 1, corner.Left, corner.Top, 0,
+                  0);
+    form.DrawText(frame.Countdown, 0, h / 2 + 150, 18, 1, 1);
+    EXPECT_EQ(FirstDifference(c, layered), "") << "full redraw vs layered";
+  }
+  // The siren over: its picture goes with it.
+  form.PatternAlert(30);
+  form.PatternNormal();
+  EXPECT_EQ(FirstDifference(c, resting), "");
 }
 
 TEST_F(LockScreenTest, TheScreenShowsTheSamePictureAfterIncrementalPushes) {

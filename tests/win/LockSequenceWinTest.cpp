@@ -13,6 +13,7 @@
 
 #include "app/Forms.h"
 #include "core/ImageCache.h"
+#include "core/ModDraw.h"
 #include "core/Win32Util.h"
 #include "lockscreen/FrmPattern.h"
 #include "lockscreen/rules/GridModel.h"
@@ -148,6 +149,52 @@ TEST_F(LockSequenceWin, LockAndUnlockDriveTheFormsTheHookAndThePolicies) {
   EXPECT_EQ(Policy(kPolicyExplorerUserKey, L"NoLogoff"), 0);
 }
 
+// Unlocked, nothing at screen size is kept; each lock makes it again: with
+// the blinds (which wait for the background) and without (the cover shows
+// black until the background is made, then the picture).
+TEST_F(LockSequenceWin, UnlockedNoScreenSizePictureIsKeptAndEachLockMakesThemAgain) {
+  auto coverShowsTheBackground = [&] {
+    auto* picture = static_cast<Gdiplus::Bitmap*>(ImageCache.Images[kSlotBackground].get());
+    if (!picture || !Cover().Surface().Valid()) return false;
+    Gdiplus::Color c;
+    picture->GetPixel(2, 2, &c);
+    return Cover().Surface().Pixel(2, 2) == (c.GetValue() | 0xFF000000u);
+  };
+  const struct {
+    const char* name;
+    int16_t effects;
+  } locks[] = {{"blinds, background from start-up", 1}, {"blinds", 1}, {"no effect", 0}, {"no effect again", 0}};
+  for (const auto& lock : locks) {
+    SCOPED_TRACE(lock.name);
+    Config.Effects = lock.effects;
+    LockScreen(true, false);
+    ASSERT_TRUE(LockState.IsLocked);
+    EXPECT_TRUE(e2e::WaitFor(coverShowsTheBackground, 15000)) << "the cover shows the background";
+    EXPECT_EQ(Cover().Surface().Width(), ScreenValues::ScreenWidthPx);
+    EXPECT_EQ(Pattern().Canvas().Width(), ScreenValues::ScreenWidthPx);
+    EXPECT_TRUE(Pattern().PanelCanvas().Valid());
+    if (lock.effects) EXPECT_FALSE(Blinds::BlindStrips.empty());
+    const DotLayout& panel = PatternGrid::Grid.LockDots[0];
+    EXPECT_GE(Pattern().ShownPixel(panel.Left + PatternGrid::Grid.PanelSize / 2,
+                                   panel.Top + PatternGrid::Grid.PanelSize / 2) >>
+                  24,
+              0xCCu)
+        << "the resting picture's panel";
+
+    LockScreen(false, false);
+    ASSERT_FALSE(LockState.IsLocked);
+    EXPECT_FALSE(ImageCache.Images[kSlotBackground]);
+    EXPECT_TRUE(Blinds::BlindStrips.empty());
+    EXPECT_FALSE(Cover().Surface().Valid());
+    EXPECT_LE(Pattern().Canvas().ByteSize(), 4u);
+    EXPECT_FALSE(Pattern().PanelCanvas().Valid());
+    // The lock screen's small pictures go too; the dialogs' rings stay.
+    EXPECT_FALSE(ImageCache.Cached[kSlotPanel]);
+    EXPECT_FALSE(ImageCache.Cached[kSlotAlarmRed]);
+    EXPECT_TRUE(ImageCache.Images[kSlotSmallBlueRing]);
+  }
+}
+
 TEST_F(LockSequenceWin, WithoutTheKeyboardLockTheHookStillGuardsTheShellsShortcuts) {
   LockScreen(true, true);
   EXPECT_TRUE(LockState.IsLocked);
@@ -266,7 +313,9 @@ TEST_F(LockSequenceWin, AKeepOnTopTickAfterTheUnlockDoesNothing) {
     ASSERT_FALSE(LockState.IsLocked);
     SetForegroundWindow(other);
     ASSERT_TRUE(e2e::WaitFor([&] { return GetForegroundWindow() == other; }, 2000));
-    Cover().RestoreGDIPlus();  // transparent: a push of the picture would show in the surface
+    // Unlocked, the cover holds no surface: one is made, transparent, so that a push of the picture would show in it.
+    Cover().MakeSurface();
+    Cover().RestoreGDIPlus();
     if (c.posted) {
       PostMessageW(Cover().hwnd(), WM_TIMER, FrmBackground::kTimer1, 0);
       PumpPendingMessages();
