@@ -31,16 +31,19 @@ void ClearLockPolicies() {
   RestoreAccessibilityShortcuts();
 }
 
-// A shell window that is not there is skipped (ShowWindow on null does nothing).
+// The shell's windows belong to another program: they are shown and hidden
+// without waiting for it (ShowWindow waits until the window's thread has
+// done it), so a shell that is busy or hung never holds up a lock or an
+// unlock. A shell window that is not there is skipped.
 void HideDesktopIcons(bool hide) {
   HWND progman = FindWindowA("Progman", nullptr);
   HWND view = progman ? FindWindowExA(progman, nullptr, "ShellDll_DefView", nullptr) : nullptr;
-  if (view) ShowWindow(view, hide ? SW_HIDE : SW_SHOW);
+  if (view) ShowWindowAsync(view, hide ? SW_HIDE : SW_SHOW);
 }
 
 void HideTaskbar(bool hide) {
   const int command = hide ? SW_HIDE : SW_SHOW;
-  if (HWND tray = FindWindowA("Shell_TrayWnd", nullptr)) ShowWindow(tray, command);
+  if (HWND tray = FindWindowA("Shell_TrayWnd", nullptr)) ShowWindowAsync(tray, command);
   // The taskbars of the other monitors, one window each, shown without taking
   // the activation. Listed first: showing one changes the z-order the search walks.
   std::vector<HWND> others;
@@ -48,8 +51,8 @@ void HideTaskbar(bool hide) {
        tray = FindWindowExA(nullptr, tray, "Shell_SecondaryTrayWnd", nullptr)) {
     others.push_back(tray);
   }
-  for (HWND tray : others) ShowWindow(tray, hide ? SW_HIDE : SW_SHOWNA);
-  if (HWND start = FindWindowA("Button", nullptr)) ShowWindow(start, command);
+  for (HWND tray : others) ShowWindowAsync(tray, hide ? SW_HIDE : SW_SHOWNA);
+  if (HWND start = FindWindowA("Button", nullptr)) ShowWindowAsync(start, command);
 }
 
 void HideShellWindows(bool hide) {

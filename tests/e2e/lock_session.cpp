@@ -55,7 +55,8 @@ TEST(LockSession, LockSetsPoliciesAndHidesShellWindowsAndTheRightPatternUndoesIt
   EXPECT_EQ(e2e::PolicyValue(L"NoClose"), 0);
   for (const auto& w : shellBefore) {
     SCOPED_TRACE(w.cls);
-    EXPECT_FALSE(IsWindowVisible(w.hwnd));
+    // The shell is not waited for: its windows hide once it has taken the request.
+    EXPECT_TRUE(e2e::WaitFor([&] { return !IsWindowVisible(w.hwnd); }, 5000));
   }
 
   padlume.DrawPattern(kRight);
@@ -67,7 +68,7 @@ TEST(LockSession, LockSetsPoliciesAndHidesShellWindowsAndTheRightPatternUndoesIt
   EXPECT_EQ(e2e::PolicyValue(L"NoClose"), 0);
   for (const auto& w : shellBefore) {  // shown again, whatever they were before the lock
     SCOPED_TRACE(w.cls);
-    EXPECT_TRUE(IsWindowVisible(w.hwnd));
+    EXPECT_TRUE(e2e::WaitFor([&] { return IsWindowVisible(w.hwnd) != FALSE; }, 5000));
   }
   e2e::SaveScreenAsSeen(L"lock_session_unlocked.png");
 }

@@ -285,7 +285,7 @@ TEST_F(ProgramTest, ExitFromTheTrayMenuReleasesEverything) {
   EXPECT_TRUE(padlume.WaitExit(10000));
   EXPECT_TRUE(WaitFor([] { return TrayIconWindows().empty(); }, 5000)) << "tray icon gone";
   if (taskbar) {
-    EXPECT_TRUE(IsWindowVisible(taskbar)) << "taskbar shown again";
+    EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(taskbar) != FALSE; }, 5000)) << "taskbar shown again";
   }
   for (const wchar_t* name : {L"DisableTaskmgr", L"NoLogoff", L"NoClose", L"HideFastUserSwitching"}) {
     SCOPED_TRACE(ToAnsi(name));

@@ -360,17 +360,17 @@ TEST_F(LockScreenTest, TheScreenShowsTheSamePictureAfterIncrementalPushes) {
     form.PatternAction(false);
   }
   // The screen catches up with the last push in its own time (the panel layer
-  // is a window of its own): the pattern is there before the picture is taken.
-  const DotLayout& centre5 = PatternGrid::Grid.LockDots[5];
-  EXPECT_TRUE(
-      e2e::WaitFor([&] { return (e2e::ScreenPixel(centre5.CenterX, centre5.CenterY) & 0xFFFFFF) == 0xFFFFFF; }, 3000));
+  // is a window of its own): the last dot entered (6, white in its centre) is
+  // there before the picture is taken. A busy machine's screen can hold still
+  // for a moment with an earlier push only.
+  const DotLayout& last = PatternGrid::Grid.LockDots[6];
+  auto lastDotShown = [&] { return (e2e::ScreenPixel(last.CenterX, last.CenterY) & 0xFFFFFF) == 0xFFFFFF; };
+  EXPECT_TRUE(e2e::WaitFor(lastDotShown, 3000));
   const auto incremental = SettledScreen(grab);
   form.ForgetReusedPicture();
   form.PatternAction(false);
-  // The full redraw pushes the layer anew: waited for as above, or a busy
-  // machine's screen can hold still for a moment without the layer.
-  EXPECT_TRUE(
-      e2e::WaitFor([&] { return (e2e::ScreenPixel(centre5.CenterX, centre5.CenterY) & 0xFFFFFF) == 0xFFFFFF; }, 3000));
+  // The full redraw pushes the layer anew: waited for in the same way.
+  EXPECT_TRUE(e2e::WaitFor(lastDotShown, 3000));
   const auto full = SettledScreen(grab);
   int differing = 0;
   for (std::size_t i = 0; i < full.size(); ++i) {

@@ -19,6 +19,14 @@ HWND ShellWindow(std::size_t i) {
   }
   return FindWindowW(i == 1 ? L"Shell_TrayWnd" : L"Button", nullptr);
 }
+// The program shows and hides the shell's windows without waiting: what it
+// asked of a window of another thread is done once that thread answers.
+void WaitForShell(HWND hwnd) {
+  if (!hwnd || GetWindowThreadProcessId(hwnd, nullptr) == GetCurrentThreadId()) return;
+  DWORD_PTR result = 0;
+  SendMessageTimeoutW(hwnd, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result);
+}
+
 constexpr const char* kShellWindowNames[3] = {"desktop icons", "taskbar", "start button"};
 
 struct HotkeyEntry {
@@ -104,6 +112,7 @@ class LeftBehind : public ::testing::EmptyTestEventListener {
         << "the lock flags are not at rest";
     for (std::size_t i = 0; i < 3; ++i) {
       HWND w = ShellWindow(i);
+      WaitForShell(w);
       EXPECT_EQ(w && IsWindowVisible(w), baseline.shellVisible[i])
           << "the " << kShellWindowNames[i] << " window is not as it was at the start";
     }
@@ -125,6 +134,7 @@ ShellWindowsKept::ShellWindowsKept() {
 
 ShellWindowsKept::~ShellWindowsKept() {
   for (const Kept& k : windows_) {
+    WaitForShell(k.hwnd);
     if (!k.hwnd || !IsWindow(k.hwnd) || (IsWindowVisible(k.hwnd) != FALSE) == k.visible) continue;
     ShowWindow(k.hwnd, k.visible ? SW_SHOWNA : SW_HIDE);
   }

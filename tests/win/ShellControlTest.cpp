@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "core/Win32Util.h"
 #include "session/ShellControl.h"
 #include "core/Registry.h"
+#include "tests/e2e/driver/Driver.h"
 #include "tests/win/KnownState.h"
 
 namespace {
@@ -84,6 +87,11 @@ struct TestWindow {
   }
 };
 
+// Waits until the window is shown (or hidden).
+bool Shows(HWND hwnd, bool visible) {
+  return e2e::WaitFor([&] { return (IsWindowVisible(hwnd) != FALSE) == visible; }, 5000);
+}
+
 TEST(ShellControl, ShellWindowsAreHiddenAndShownAgain) {
   ShellWindowsKept kept;
   // Wine may or may not run shell windows of these classes; make sure there
@@ -107,28 +115,85 @@ TEST(ShellControl, ShellWindowsAreHiddenAndShownAgain) {
   HWND button = FindWindowW(L"Button", nullptr);
   ASSERT_TRUE(icons && taskbar && button);
 
+  // The shell's windows may belong to another program (Wine's shell): they
+  // are shown and hidden without waiting for it, so each change is waited for.
   HideShellWindows(true);
-  EXPECT_FALSE(IsWindowVisible(icons));
-  EXPECT_FALSE(IsWindowVisible(taskbar));
-  EXPECT_FALSE(IsWindowVisible(button));
-  EXPECT_FALSE(IsWindowVisible(secondTray.hwnd));
-  EXPECT_FALSE(IsWindowVisible(thirdTray.hwnd));
+  EXPECT_TRUE(Shows(icons, false));
+  EXPECT_TRUE(Shows(taskbar, false));
+  EXPECT_TRUE(Shows(button, false));
+  EXPECT_TRUE(Shows(secondTray.hwnd, false));
+  EXPECT_TRUE(Shows(thirdTray.hwnd, false));
 
   HideDesktopIcons(false);
-  EXPECT_TRUE(IsWindowVisible(icons));
-  EXPECT_FALSE(IsWindowVisible(taskbar));
+  EXPECT_TRUE(Shows(icons, true));
+  EXPECT_TRUE(Shows(taskbar, false));
 
   HideTaskbar(false);
-  EXPECT_TRUE(IsWindowVisible(taskbar));
-  EXPECT_TRUE(IsWindowVisible(button));
+  EXPECT_TRUE(Shows(taskbar, true));
+  EXPECT_TRUE(Shows(button, true));
 
   HideShellWindows(true);
   HideShellWindows(false);
-  EXPECT_TRUE(IsWindowVisible(icons));
-  EXPECT_TRUE(IsWindowVisible(taskbar));
-  EXPECT_TRUE(IsWindowVisible(button));
-  EXPECT_TRUE(IsWindowVisible(secondTray.hwnd));
-  EXPECT_TRUE(IsWindowVisible(thirdTray.hwnd));
+  EXPECT_TRUE(Shows(icons, true));
+  EXPECT_TRUE(Shows(taskbar, true));
+  EXPECT_TRUE(Shows(button, true));
+  EXPECT_TRUE(Shows(secondTray.hwnd, true));
+  EXPECT_TRUE(Shows(thirdTray.hwnd, true));
+}
+
+// A taskbar of another monitor on a thread of its own that takes no message
+// until Answer().
+class BusyTaskbar {
+ public:
+  explicit BusyTaskbar(bool shown)
+      : thread_([this, shown] {
+          TestWindow window(L"Shell_SecondaryTrayWnd", nullptr, false);
+          if (!shown) ShowWindow(window.hwnd, SW_HIDE);
+          hwnd_ = window.hwnd;
+          SetEvent(made_.get());
+          WaitForSingleObject(answer_.get(), 30000);
+          const HANDLE end = done_.get();
+          while (MsgWaitForMultipleObjects(1, &end, FALSE, 5000, QS_ALLINPUT) != WAIT_OBJECT_0) {
+            MSG msg;
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+          }
+        }) {
+    WaitForSingleObject(made_.get(), 5000);
+  }
+  ~BusyTaskbar() {
+    SetEvent(answer_.get());
+    SetEvent(done_.get());
+    thread_.join();
+  }
+  HWND hwnd() const { return hwnd_; }
+  void Answer() { SetEvent(answer_.get()); }
+
+ private:
+  UniqueKernelHandle made_{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+  UniqueKernelHandle answer_{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+  UniqueKernelHandle done_{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+  std::atomic<HWND> hwnd_{nullptr};
+  std::thread thread_;
+};
+
+// A shell that does not answer holds up neither a lock nor an unlock: the
+// call returns at once, and the taskbar changes once its thread answers.
+TEST(ShellControl, AShellThatDoesNotAnswerHoldsNothingUp) {
+  ShellWindowsKept kept;
+  for (const bool hide : {true, false}) {
+    SCOPED_TRACE(hide ? "lock" : "unlock");
+    BusyTaskbar taskbar(hide);
+    ASSERT_NE(taskbar.hwnd(), nullptr);
+    std::atomic<bool> returned{false};
+    std::thread caller([&] {
+      HideShellWindows(hide);
+      returned = true;
+    });
+    EXPECT_TRUE(e2e::WaitFor([&] { return returned.load(); }, 1000)) << "waited for the shell";
+    taskbar.Answer();
+    caller.join();
+    EXPECT_TRUE(Shows(taskbar.hwnd(), !hide));
+  }
 }
 
 }  // namespace
