@@ -211,8 +211,14 @@ class GuardLink : public BaseWindow {
     UniqueKernelHandle guard(pid ? OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid) : nullptr);
     if (!guard || WaitForSingleObject(guard.get(), 0) != WAIT_TIMEOUT || !IsOwnProgram(guard.get())) {
       guard.reset(StartOwnProgram(GuardArgument(GetCurrentProcessId()), &pid));
-      // Named at once: the guard writes it again when it has started.
-      if (guard) WriteShared(state.guardPid, static_cast<LONG>(pid));
+      if (guard) {
+        // A kill while the guard is still starting (a lock shown at log-on is
+        // up before the guard has run) must find the state and this process
+        // there when the guard begins to watch.
+        HandOverGuardState(guard.get());
+        // Named at once: the guard writes it again when it has started.
+        WriteShared(state.guardPid, static_cast<LONG>(pid));
+      }
     }
     if (!guard) return;
     guard_ = std::move(guard);

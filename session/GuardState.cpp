@@ -20,9 +20,23 @@ GuardMapping::~GuardMapping() {
   if (handle_) CloseHandle(handle_);
 }
 
-GuardShared* SharedGuardState() {
+namespace {
+GuardMapping& SharedMapping() {
   static GuardMapping mapping(true);
-  return mapping.get();
+  return mapping;
+}
+}  // namespace
+
+GuardShared* SharedGuardState() { return SharedMapping().get(); }
+
+bool HandOverGuardState(HANDLE process) {
+  // The copies are never closed: they live as long as the guard does.
+  const HANDLE self = GetCurrentProcess();
+  HANDLE copy = nullptr;
+  const HANDLE mapping = SharedMapping().handle();
+  const bool state = mapping && DuplicateHandle(self, mapping, process, &copy, 0, FALSE, DUPLICATE_SAME_ACCESS);
+  const bool program = DuplicateHandle(self, self, process, &copy, SYNCHRONIZE, FALSE, 0);
+  return state && program;
 }
 
 LONG ReadShared(volatile LONG& field) { return InterlockedCompareExchange(&field, 0, 0); }

@@ -28,6 +28,7 @@ class GuardMapping {
   GuardMapping(const GuardMapping&) = delete;
   GuardMapping& operator=(const GuardMapping&) = delete;
   GuardShared* get() const { return view_; }
+  HANDLE handle() const { return handle_; }
 
  private:
   HANDLE handle_ = nullptr;
@@ -37,6 +38,14 @@ class GuardMapping {
 // The process's view of the shared state, opened (or made) on first use and
 // kept for the life of the process. Null when the mapping cannot be had.
 GuardShared* SharedGuardState();
+
+// Gives the process just started (the guard) handles of its own to the
+// shared state and to this process. However soon this process ends after
+// the start, even before the new process has run a line, the state it opens
+// by name is still this one (a mapping goes with its last handle, and a new
+// one is zero-filled: "not locked") and this process's end can still be
+// waited for. False when either could not be given.
+bool HandOverGuardState(HANDLE process);
 
 // Reads and writes with full barriers.
 LONG ReadShared(volatile LONG& field);

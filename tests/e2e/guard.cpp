@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/Registry.h"
+#include "core/Win32Util.h"
 #include "lockscreen/rules/GridModel.h"
 #include "session/GuardState.h"
 #include "session/ShellControl.h"
@@ -35,6 +36,17 @@ LONG SharedField(volatile LONG GuardShared::*field) {
 }
 DWORD GuardPid() { return static_cast<DWORD>(SharedField(&GuardShared::guardPid)); }
 DWORD ProgramPid() { return static_cast<DWORD>(SharedField(&GuardShared::programPid)); }
+
+// The shared state and the processes, for a failure's message.
+std::string GuardSummary() {
+  GuardMapping mapping(false);
+  const GuardShared* s = mapping.get();
+  if (!s) return "no shared state";
+  char text[200];
+  std::snprintf(text, sizeof text, "program %ld guard %ld locked %ld lockInPlace %ld standDown %ld relocking %ld",
+                s->programPid, s->guardPid, s->locked, s->lockInPlace, s->standDown, s->relocking);
+  return text;
+}
 
 bool Alive(DWORD pid) {
   if (!pid) return false;
@@ -164,6 +176,7 @@ class Guard : public ::testing::Test {
     SCOPED_TRACE(moment);
     const DWORD guard = GuardPid();
     EXPECT_TRUE(Alive(guard)) << "no guard runs";
+    std::printf("before the kill: %s\n", GuardSummary().c_str());
     EXPECT_EQ(e2e::PolicyValue(L"DisableTaskmgr"), 1);
     PolicyWatch watch;
     const DWORD killedAt = GetTickCount();
@@ -193,7 +206,8 @@ class Guard : public ::testing::Test {
         },
         30000, 20);
     const DWORD lockedMs = GetTickCount() - killedAt;
-    EXPECT_TRUE(relocked) << "no new lock after the kill";
+    EXPECT_TRUE(relocked) << "no new lock after the kill: " << GuardSummary() << ", " << PadlumeProcessCount()
+                          << " Padlume processes, guard alive " << Alive(guard);
     EXPECT_TRUE(e2e::WaitFor([] { return VisibleGuardCover() == nullptr; }, 3000)) << "the guard's cover stayed";
     std::wstring hold;
     EXPECT_TRUE(e2e::WaitFor([&] { return ScreenCovered(&hold); }, 2000)) << Narrow(hold);
@@ -256,6 +270,82 @@ TEST_F(Guard, AKilledLockIsCoveredAndLockedAgainAtEveryMomentAndTheSamePatternUn
   EXPECT_TRUE(e2e::WaitFor([&] { return !e2e::IsLocked(pid); }, 20000)) << "the right pattern did not unlock";
   EXPECT_TRUE(e2e::WaitFor([] { return e2e::PolicyValue(L"DisableTaskmgr") == 0; }, 10000));
   EXPECT_TRUE(Alive(pid));
+}
+
+// Starts Padlume without keeping a handle to it: the test must not keep the
+// process there for the guard to find once it has ended. Its pid, 0 on failure.
+DWORD StartUnheld(const std::wstring& args) {
+  const std::wstring path = e2e::BinDir() + e2e::kPadlumeExe;
+  std::wstring command = L"\"" + path + L"\" " + args;
+  STARTUPINFOW si{};
+  si.cb = sizeof(si);
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessW(path.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, e2e::BinDir().c_str(), &si,
+                      &pi)) {
+    return 0;
+  }
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  return pi.dwProcessId;
+}
+
+// Every thread of a process suspended for the object's life.
+class HeldProcess {
+ public:
+  explicit HeldProcess(DWORD pid) {
+    UniqueKernelHandle snap(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+    if (snap.get() == INVALID_HANDLE_VALUE) return;
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof(entry);
+    for (BOOL ok = Thread32First(snap.get(), &entry); ok; ok = Thread32Next(snap.get(), &entry)) {
+      if (entry.th32OwnerProcessID != pid) continue;
+      HANDLE thread = OpenThread(THREAD_SUSPEND_RESUME, FALSE, entry.th32ThreadID);
+      if (!thread) continue;
+      if (SuspendThread(thread) == static_cast<DWORD>(-1)) {
+        CloseHandle(thread);
+        continue;
+      }
+      threads_.emplace_back(thread);
+    }
+  }
+  ~HeldProcess() { Release(); }
+  std::size_t Threads() const { return threads_.size(); }
+  void Release() {
+    for (auto& t : threads_) ResumeThread(t.get());
+    threads_.clear();
+  }
+
+ private:
+  std::vector<UniqueKernelHandle> threads_;
+};
+
+// Killed while its guard is still starting (held here before it has run a
+// line of its own): the guard, once it runs, finds the lock that was and
+// relocks, the policy values kept throughout.
+TEST_F(Guard, AKillBeforeTheGuardHasStartedIsStillRelocked) {
+  const DWORD pid = StartUnheld(L"/StartupLock");
+  ASSERT_NE(pid, 0u);
+  DWORD guard = 0;
+  ASSERT_TRUE(e2e::WaitFor([&] { return (guard = GuardPid()) != 0; }, 10000, 1)) << "no guard started";
+  HeldProcess held(guard);
+  ASSERT_GT(held.Threads(), 0u) << "the guard could not be held";
+  ASSERT_TRUE(e2e::WaitLocked(pid, 20000)) << "no lock at start";
+  PolicyWatch watch;
+  KillHard(pid);
+  held.Release();
+
+  DWORD next = 0;
+  EXPECT_TRUE(e2e::WaitFor(
+      [&] {
+        next = ProgramPid();
+        return next != pid && Alive(next) && e2e::WaitLocked(next, 0);
+      },
+      30000, 20))
+      << "no new lock after the kill: " << GuardSummary();
+  watch.Stop();
+  EXPECT_EQ(watch.Lowest(), 1) << "DisableTaskmgr fell to " << watch.Lowest() << " during the relock";
+  EXPECT_TRUE(e2e::WaitFor([] { return VisibleGuardCover() == nullptr; }, 3000)) << "the guard's cover stayed";
+  EXPECT_EQ(GuardPid(), guard) << "the relock should keep the same guard";
 }
 
 TEST_F(Guard, KilledWhileNotLockedComesBackQuietlyAndAKilledGuardIsReplacedAndTheTrayExitEndsBoth) {
@@ -354,7 +444,7 @@ TEST_F(Guard, AnOrderlyEndFromOutsideIsNotRelocked) {
 
     end.announce(program.Pid(), guard);
     KillHard(program.Pid());
-    EXPECT_TRUE(e2e::WaitFor([&] { return !Alive(guard); }, 5000)) << "the guard stayed";
+    EXPECT_TRUE(e2e::WaitFor([&] { return !Alive(guard); }, 5000)) << "the guard stayed: " << GuardSummary();
     EXPECT_FALSE(e2e::WaitFor([] { return PadlumeProcessCount() != 0 || VisibleGuardCover() != nullptr; }, 3000))
         << "relocked or restarted after an orderly end";
     ClearLockPolicies();
