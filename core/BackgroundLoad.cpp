@@ -5,6 +5,9 @@
 void BackgroundLoad::Start(const std::wstring& path, int width, int height) {
   Cancel();
   done_ = false;
+  path_ = path;
+  width_ = width;
+  height_ = height;
   worker_ = std::thread([this, path, width, height] {
     picture_ = MakeBackgroundPicture(path, width, height);
     done_ = true;
@@ -14,6 +17,7 @@ void BackgroundLoad::Start(const std::wstring& path, int width, int height) {
 void BackgroundLoad::Finish() {
   if (!worker_.joinable()) return;
   worker_.join();
+  if (!picture_) picture_ = MakeBackgroundPicture(path_, width_, height_);
   StoreBackground(kSlotBackground, std::move(picture_));
 }
 

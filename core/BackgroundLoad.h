@@ -23,13 +23,18 @@ class BackgroundLoad {
   void Start(const std::wstring& path, int width, int height);
   bool Pending() const { return worker_.joinable(); }
   bool Done() const { return done_; }  // the worker has finished
-  // Waits for the worker and stores its picture (or, when the picture could
-  // not be read, an empty slot) in slot 0. Nothing when no load is pending.
+  // Waits for the worker and stores its picture in slot 0. A picture the
+  // worker could not make is tried once more here, on the calling thread, so
+  // that a decode that failed on the worker does not leave the cover black
+  // for the whole lock; when that fails too (an unreadable file), the slot
+  // is left empty. Nothing when no load is pending.
   void Finish();
   // Waits for the worker and drops its picture.
   void Cancel();
 
  private:
+  std::wstring path_;
+  int width_ = 0, height_ = 0;
   std::thread worker_;
   std::atomic<bool> done_{false};
   std::unique_ptr<Gdiplus::Bitmap> picture_;  // written by the worker, read after the join

@@ -74,7 +74,9 @@ TEST_F(FailClosed, WithoutAConfigurationTheStartupLockLocksInsteadOfOpeningTheSe
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     DeleteConfigAndCopy();
-    if (!c.file.empty()) ASSERT_TRUE(WriteFileBytes(e2e::PadlumeConfigPath(), c.file));
+    if (!c.file.empty()) {
+      ASSERT_TRUE(WriteFileBytes(e2e::PadlumeConfigPath(), c.file));
+    }
     auto padlume = e2e::Program::Start(L"Padlume.exe", L"/StartupLock");
     const bool locked = e2e::WaitFor(
         [&] {

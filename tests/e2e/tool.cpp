@@ -135,7 +135,9 @@ class ToolTest : public ::testing::Test {
     out.caption = box.caption;
     out.text = box.text;
     out.windowShown = e2e::FindTopWindow(tool.Pid(), nullptr, L"Ovix PC Lock Tools") != nullptr;
-    if (box) EXPECT_TRUE(e2e::AnswerMessageBox(box, IDOK));
+    if (box) {
+      EXPECT_TRUE(e2e::AnswerMessageBox(box, IDOK));
+    }
     out.exited = tool.WaitExit(10000);
     return out;
   }

@@ -9,10 +9,12 @@
 #include <iterator>
 #include <vector>
 
+#include "core/BackgroundLoad.h"
 #include "core/ImageCache.h"
 #include "core/rules/ConfigRecord.h"
 #include "core/rules/TextRules.h"
 #include "lockscreen/rules/GridModel.h"
+#include "tests/e2e/driver/Driver.h"
 #include "tests/win/LockScreenWorld.h"
 
 namespace {
@@ -90,6 +92,28 @@ TEST_F(BackgroundTest, MissingUserPictureFallsBackToTheBuiltInOneAndABrokenOneLe
   Cover().IniBackground();
   EXPECT_EQ(Cover().Surface().Pixel(ScreenValues::ScreenWidthPx / 2, ScreenValues::ScreenHeightPx / 2), 0xFF000000u);
   DeleteFileW(broken.c_str());
+}
+
+// The background made on a worker while the lock starts: a picture the worker
+// could not make (here: the file was not a picture yet) is made again when
+// the lock takes it, so the cover does not stay black for the whole lock.
+TEST_F(BackgroundTest, ABackgroundTheWorkerCouldNotMakeIsMadeAgainWhenTaken) {
+  const std::wstring path = TempFile(L"padlume-late-background.png");
+  std::ofstream(path.c_str(), std::ios::binary) << "not a picture yet";
+  BackgroundLoad load;
+  load.Start(path, 80, 60);
+  ASSERT_TRUE(e2e::WaitFor([&] { return load.Done(); }, 10000));
+  {
+    Gdiplus::Bitmap picture(16, 12, PixelFormat32bppARGB);
+    Gdiplus::Graphics g(static_cast<Gdiplus::Image*>(&picture));
+    g.Clear(Gdiplus::Color(0xFF2080C0));
+    ASSERT_TRUE(SavePng(picture, path));
+  }
+  load.Finish();
+  ASSERT_NE(ImageCache.Images[kSlotBackground], nullptr);
+  EXPECT_EQ(ImageCache.Images[kSlotBackground]->GetWidth(), 80u);
+  EXPECT_EQ(BackgroundPixel(40, 30), 0xFF2080C0u);
+  DeleteFileW(path.c_str());
 }
 
 TEST_F(LockScreenTest, PicturesFromTheResourcesFillTheirSlots) {

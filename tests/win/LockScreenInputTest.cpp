@@ -25,7 +25,7 @@ POINT Centre(int dot) {
 bool IsBlue(COLORREF c) { return GetBValue(c) > 200 && GetRValue(c) < 60 && GetGValue(c) < 110; }
 bool IsRed(COLORREF c) { return GetRValue(c) > 200 && GetGValue(c) < 60 && GetBValue(c) < 60; }
 bool IsWhite(COLORREF c) {
-  return GetRValue(c) > 240 && GetGValue(c) < 256 && GetGValue(c) > 240 && GetBValue(c) > 240;
+  return GetRValue(c) > 240 && GetGValue(c) > 240 && GetBValue(c) > 240;
 }
 
 // Moves the pointer in small steps, letting the window handle each move.
