@@ -411,7 +411,10 @@ TEST_F(SettingsTest, BackgroundPictureChosenCancelledAndReset) {
   KeyPress(VK_ESCAPE);
   ASSERT_TRUE(WaitFor([&] { return !IsWindow(open) || !IsWindowVisible(open); }, 10000));
   WaitResponsive(dialog.form);
-  EXPECT_EQ(ScreenPixel(middle.x, middle.y), builtIn);
+  // The screen under the closed file dialog is drawn again in its own time (a
+  // busy machine showed the dialog's grey there for a moment).
+  EXPECT_TRUE(WaitFor([&] { return ScreenPixel(middle.x, middle.y) == builtIn; }, 5000))
+      << "the preview shows " << std::hex << ScreenPixel(middle.x, middle.y) << " after the cancel";
 
   ClickWindow(dialog.Button(L"指定图片"));
   ASSERT_TRUE(AnswerFileDialog(padlume_.Pid(), L"Ovix PC Lock - Choose Background Image", red));
@@ -432,7 +435,7 @@ TEST_F(SettingsTest, BackgroundPictureChosenCancelledAndReset) {
   dialog = OpenThroughVerification();
   ASSERT_TRUE(dialog.form);
   ASSERT_TRUE(dialog.ShowPage(3));
-  EXPECT_EQ(ScreenPixel(middle.x, middle.y), RGB(255, 0, 0));
+  EXPECT_TRUE(WaitFor([&] { return ScreenPixel(middle.x, middle.y) == RGB(255, 0, 0); }, 5000));
   ClickWindow(dialog.Button(L"默认图片"));
   EXPECT_TRUE(WaitFor([&] { return ScreenPixel(middle.x, middle.y) == builtIn; }, 5000));
   EXPECT_TRUE(dialog.CloseWithOk());
