@@ -68,7 +68,8 @@ int main() {
     std::printf("Padlume did not lock\n");
     return 1;
   }
-  if (!e2e::WaitFor([] { return Alive(SharedPid(&GuardShared::guardPid)); }, 10000)) {
+  if (!e2e::WaitFor([] { return Alive(SharedPid(&GuardShared::guardPid)); }, 10000) ||
+      !e2e::WaitFor([] { return e2e::GuardReady(SharedPid(&GuardShared::guardPid)); }, 20000)) {
     std::printf("no guard\n");
     return 1;
   }

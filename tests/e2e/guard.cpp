@@ -108,6 +108,43 @@ bool ScreenCovered(std::wstring* why = nullptr, DWORD killed = 0) {
 
 std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
 
+struct WindowScan {
+  POINT p;
+  std::string text;
+};
+
+BOOL CALLBACK ScanWindow(HWND hwnd, LPARAM param) {
+  auto* s = reinterpret_cast<WindowScan*>(param);
+  RECT r{};
+  if (!IsWindowVisible(hwnd) || !GetWindowRect(hwnd, &r) || !PtInRect(&r, s->p)) return TRUE;
+  DWORD pid = 0;
+  GetWindowThreadProcessId(hwnd, &pid);
+  char line[160];
+  std::snprintf(line, sizeof line, " [%s pid %lu (%ld,%ld)-(%ld,%ld) ex %08lx]", Narrow(e2e::ClassName(hwnd)).c_str(),
+                pid, r.left, r.top, r.right, r.bottom, static_cast<unsigned long>(GetWindowLongW(hwnd, GWL_EXSTYLE)));
+  s->text += line;
+  return TRUE;
+}
+
+// Every visible top-level window over `p` in z-order, and the screen as this
+// process measures it, for a failure's message.
+std::string WindowsAt(POINT p) {
+  WindowScan scan{p, {}};
+  EnumWindows(ScanWindow, reinterpret_cast<LPARAM>(&scan));
+  HWND cover = FindWindowW(L"PadlumeGuardCover", nullptr);
+  RECT c{};
+  if (cover) GetWindowRect(cover, &c);
+  char tail[200];
+  std::snprintf(tail, sizeof tail, "; first guard cover %s (%ld,%ld)-(%ld,%ld); virtual screen (%d,%d) %dx%d",
+                !cover                   ? "missing"
+                : IsWindowVisible(cover) ? "shown"
+                                         : "hidden",
+                c.left, c.top, c.right, c.bottom, GetSystemMetrics(SM_XVIRTUALSCREEN),
+                GetSystemMetrics(SM_YVIRTUALSCREEN), GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                GetSystemMetrics(SM_CYVIRTUALSCREEN));
+  return (scan.text.empty() ? std::string(" nothing") : scan.text) + tail;
+}
+
 // Reads DisableTaskmgr every few milliseconds on a thread of its own and
 // remembers the lowest value seen (-1: missing).
 class PolicyWatch {
@@ -183,19 +220,20 @@ class Guard : public ::testing::Test {
     KillHard(pid);
     const DWORD endedMs = GetTickCount() - killedAt;
     std::wstring why, firstWhy;
-    DWORD coverShownMs = 0;
+    long coverShownMs = -1;  // not seen
     int polls = 0;
     const bool covered = e2e::WaitFor(
         [&] {
           ++polls;
-          if (!coverShownMs && VisibleGuardCover()) coverShownMs = GetTickCount() - killedAt;
+          if (coverShownMs < 0 && VisibleGuardCover()) coverShownMs = static_cast<long>(GetTickCount() - killedAt);
           const bool c = ScreenCovered(&why, pid);
           if (!c && firstWhy.empty()) firstWhy = why;
           return c;
         },
         3000, 2);
     const DWORD coveredMs = GetTickCount() - killedAt;
-    EXPECT_TRUE(covered) << "not covered again after the kill: " << Narrow(why);
+    EXPECT_TRUE(covered) << "not covered again after the kill: " << Narrow(why)
+                         << "; windows there:" << WindowsAt(e2e::MonitorSamplePoints().front());
     e2e::SaveScreenAsSeen(std::wstring(L"guard_covered_") + std::wstring(moment, moment + strlen(moment)) + L".png");
 
     DWORD next = 0;
@@ -217,9 +255,10 @@ class Guard : public ::testing::Test {
     EXPECT_EQ(GuardPid(), guard) << "the relock should keep the same guard";
     EXPECT_EQ(PadlumeProcessCount(), 2) << "one program and one guard";
     std::printf(
-        "%s: ended after %lu ms, guard cover shown after %lu ms, covered after %lu ms (%d checks; before: %s), "
+        "%s: ended after %lu ms, guard cover shown %s, covered after %lu ms (%d checks; before: %s), "
         "locked again after %lu ms\n",
-        moment, static_cast<unsigned long>(endedMs), static_cast<unsigned long>(coverShownMs),
+        moment, static_cast<unsigned long>(endedMs),
+        coverShownMs < 0 ? "never" : ("after " + std::to_string(coverShownMs) + " ms").c_str(),
         static_cast<unsigned long>(coveredMs), polls, Narrow(firstWhy).c_str(), static_cast<unsigned long>(lockedMs));
     return relocked ? next : 0;
   }
@@ -233,6 +272,9 @@ TEST_F(Guard, AKilledLockIsCoveredAndLockedAgainAtEveryMomentAndTheSamePatternUn
   ASSERT_TRUE(e2e::WaitLocked(first.Pid(), 20000)) << "no lock at start";
   ASSERT_TRUE(e2e::WaitFor([] { return Alive(GuardPid()); }, 10000)) << "no guard started";
   EXPECT_EQ(PadlumeProcessCount(), 2);
+  // The guard is under way before the lock is up; this test kills a lock the
+  // guard already watches (a kill while it starts: the next test).
+  ASSERT_TRUE(e2e::WaitFor([] { return e2e::GuardReady(GuardPid()); }, 20000)) << "the guard did not get ready";
 
   // Resting.
   DWORD pid = KillAndExpectRelock(first.Pid(), "resting");

@@ -568,6 +568,18 @@ bool IsLockWindowClass(const std::wstring& cls) {
          cls == L"PadlumeSecondaryCover" || cls == L"PadlumeDisplayChangeCover";
 }
 
+bool GuardReady(DWORD guardPid) {
+  if (!guardPid) return false;
+  // Hidden windows too: the ready cover waits out of sight.
+  for (HWND h = FindWindowExW(nullptr, nullptr, L"PadlumeGuardCover", nullptr); h;
+       h = FindWindowExW(nullptr, h, L"PadlumeGuardCover", nullptr)) {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(h, &owner);
+    if (owner == guardPid) return true;
+  }
+  return false;
+}
+
 std::wstring StrayWindow(DWORD pid) {
   for (HWND h : TopWindows(pid)) {
     const std::wstring cls = ClassName(h);

@@ -91,6 +91,10 @@ bool AllPoliciesAre(int32_t value);
 // The classes of the windows a lock shows: the cover, the pattern window and its
 // panel layer, the other monitors' covers.
 bool IsLockWindowClass(const std::wstring& cls);
+// The guard process `guardPid` watches: it has made the cover it holds ready
+// for a relock (hidden until a kill). Before that, a killed lock stays
+// uncovered until the guard has started.
+bool GuardReady(DWORD guardPid);
 // A visible window of the program that is not part of the lock (a dialog, a
 // menu, a message box) as `class "text"`, or empty.
 std::wstring StrayWindow(DWORD pid);
