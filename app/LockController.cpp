@@ -213,6 +213,8 @@ void LockController::KeepOnTopTick() {
     // still be shown: another program may have hidden or minimised them.
     EnsureKeyboardHook();
     pattern_->HoldPanelLayer();
+    if (cover_->TakeBackLayering()) cover_->UpdateGDIPlus();
+    if (pattern_->TakeBackLayering()) pattern_->UpdateGDIPlus();
     HWND cover = cover_->hwnd(), pattern = pattern_->hwnd();
     bool hidden = !IsWindowVisible(cover) || IsIconic(cover) || !IsWindowVisible(pattern) || IsIconic(pattern);
     for (HWND other : others_.Windows()) hidden = hidden || !IsWindowVisible(other) || IsIconic(other);

@@ -34,6 +34,32 @@ void FullScreenWindow::Refit(const RECT& area) {
   placing_ = false;
 }
 
+bool FullScreenWindow::TakeBackLayering() {
+  if (!LockState.IsLocked) return false;
+  const LONG exStyle = GetWindowLongW(hwnd_, GWL_EXSTYLE);
+  COLORREF key = 0;
+  BYTE alpha = 0;
+  DWORD flags = 0;
+  if (!(exStyle & WS_EX_LAYERED) || !GetLayeredWindowAttributes(hwnd_, &key, &alpha, &flags)) return false;
+  // Off and on again: the layered style drops the attributes.
+  restyling_ = true;
+  SetWindowLongW(hwnd_, GWL_EXSTYLE, exStyle & ~WS_EX_LAYERED);
+  SetWindowLongW(hwnd_, GWL_EXSTYLE, exStyle);
+  restyling_ = false;
+  return true;
+}
+
+void KeepTopLevel(HWND hwnd) {
+  if (GetAncestor(hwnd, GA_PARENT) != GetDesktopWindow()) SetParent(hwnd, nullptr);
+}
+
+void FullScreenWindow::HoldShape() {
+  KeepTopLevel(hwnd_);
+  // While locked, the screen outside a window region would show through.
+  RECT box{};
+  if (LockState.IsLocked && GetWindowRgnBox(hwnd_, &box) != ERROR) SetWindowRgn(hwnd_, nullptr, TRUE);
+}
+
 LRESULT FullScreenWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_CLOSE:
@@ -46,6 +72,9 @@ LRESULT FullScreenWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) 
       break;
     }
     case WM_WINDOWPOSCHANGING:
+      // Asked for even when nothing is to change, as SetParent does once it
+      // has changed the parent.
+      HoldShape();
       // While locked, a hide, a move or a resize that the program did not
       // ask for (another program's ShowWindow, SetWindowPos or MoveWindow)
       // leaves the window shown over its area.
@@ -60,6 +89,21 @@ LRESULT FullScreenWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) 
         pos->cy = change.cy;
         pos->flags = change.flags;
       }
+      break;
+    case WM_STYLECHANGING:
+      // Made click-through, the mouse would reach the windows under the
+      // lock; made opaque, the window would show no picture of its own.
+      if (LockState.IsLocked && !restyling_ && lParam) {
+        auto* style = reinterpret_cast<STYLESTRUCT*>(lParam);
+        style->styleNew = style->styleOld;
+      }
+      break;
+    case WM_WINDOWPOSCHANGED:
+      HoldShape();
+      break;
+    case WM_ENABLE:
+      // A disabled lock window would take no click: no pattern could be drawn.
+      if (!wParam && LockState.IsLocked) EnableWindow(hwnd_, TRUE);
       break;
     default:
       break;

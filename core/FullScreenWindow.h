@@ -15,6 +15,11 @@ class FullScreenWindow : public BaseWindow {
   virtual void Hide();
   // Moves and sizes the window over `area` (screen coordinates), keeping its place in the z-order.
   void Refit(const RECT& area);
+  // While locked, undoes another program's SetLayeredWindowAttributes on a
+  // layered window (no message reports it; the window would show its
+  // attributes' alpha instead of its own picture). True when it did: the
+  // window's picture must then be pushed again.
+  bool TakeBackLayering();
 
  protected:
   FullScreenWindow() = default;
@@ -22,16 +27,28 @@ class FullScreenWindow : public BaseWindow {
   // the window is painted by layered updates only.
   bool CreateFullScreen(const wchar_t* className, const RECT& area, bool layered);
   // Refuses to close (WM_CLOSE, SC_CLOSE, Alt+F4) and to be minimised or
-  // maximised; while locked, refuses to be hidden by anyone but Hide(), and
-  // to be moved or sized by anyone but Refit() and MakeTopmost(). The rest
-  // goes to BaseWindow.
+  // maximised; while locked, refuses to be hidden by anyone but Hide(), to be
+  // moved or sized by anyone but Refit() and MakeTopmost(), to change its
+  // styles (another program's SetWindowLong: click-through, not layered) and
+  // to be disabled, and keeps its shape (HoldShape). The rest goes to BaseWindow.
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
  private:
+  // Undoes what another program changed past the messages, seen when the
+  // window's place changes (both calls below end with one): a parent of its
+  // own (SetParent), and while locked a window region (SetWindowRgn).
+  void HoldShape();
   RECT area_{0, 0, 0, 0};  // where the program put the window
   bool hiding_ = false;    // Hide() runs: the program itself hides the window
   bool placing_ = false;   // Refit() or MakeTopmost() runs: the program itself moves the window
+  bool restyling_ = false;  // TakeBackLayering() runs: the program itself changes the styles
 };
+
+// Makes a window top-level again that another program made the child of one
+// of its own windows (SetParent, which sends no message before it is done;
+// called from WM_WINDOWPOSCHANGING, which SetParent sends after): a parent
+// takes its children with it when it goes.
+void KeepTopLevel(HWND hwnd);
 
 // The primary screen in pixels: the measured screen values, or the system's when not measured yet.
 RECT PrimaryScreenRect();

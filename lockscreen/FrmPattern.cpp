@@ -209,6 +209,7 @@ class PanelLayer : public BaseWindow {
       case WM_CLOSE:
         return 0;
       case WM_WINDOWPOSCHANGING:
+        KeepTopLevel(hwnd_);
         if (shown_ && !ownChange_ && lParam) {
           auto* pos = reinterpret_cast<WINDOWPOS*>(lParam);
           WindowPlaceChange change{pos->x, pos->y, pos->cx, pos->cy, pos->flags};

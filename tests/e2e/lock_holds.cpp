@@ -306,6 +306,59 @@ TEST(LockHolds, MessagesFromAnotherProgramNeitherEndNorHideNorBypassTheLock) {
     ExpectLockUntouched(padlume, c.label);
   }
 
+  // Restyled from outside: made click-through (the mouse would reach the
+  // windows under the lock), not layered, disabled (no pattern could be
+  // drawn), or see-through with SetLayeredWindowAttributes. Each window is
+  // back as the program made it: layered, not click-through, enabled, its
+  // picture its own.
+  const struct {
+    const char* label;
+    std::function<void(HWND)> run;
+  } restyles[] = {
+      {"made click-through",
+       [](HWND h) { SetWindowLongW(h, GWL_EXSTYLE, GetWindowLongW(h, GWL_EXSTYLE) | WS_EX_TRANSPARENT); }},
+      {"layered style taken away",
+       [](HWND h) { SetWindowLongW(h, GWL_EXSTYLE, GetWindowLongW(h, GWL_EXSTYLE) & ~WS_EX_LAYERED); }},
+      {"disabled", [](HWND h) { EnableWindow(h, FALSE); }},
+      {"made transparent", [](HWND h) { SetLayeredWindowAttributes(h, 0, 0, LWA_ALPHA); }},
+      {"clipped to one pixel", [](HWND h) { SetWindowRgn(h, CreateRectRgn(0, 0, 1, 1), TRUE); }},
+  };
+  for (const auto& c : restyles) {
+    SCOPED_TRACE(std::string("cover and pattern window: ") + c.label);
+    for (HWND h : {padlume.Cover(), padlume.Pattern()}) c.run(h);
+    for (HWND h : {padlume.Cover(), padlume.Pattern()}) {
+      EXPECT_TRUE(e2e::WaitFor(
+          [&] {
+            const LONG ex = GetWindowLongW(h, GWL_EXSTYLE);
+            COLORREF key = 0;
+            BYTE alpha = 0;
+            DWORD flags = 0;
+            RECT box{};
+            return (ex & WS_EX_LAYERED) && !(ex & WS_EX_TRANSPARENT) && IsWindowEnabled(h) &&
+                   !GetLayeredWindowAttributes(h, &key, &alpha, &flags) && GetWindowRgnBox(h, &box) == ERROR;
+          },
+          3000))
+          << Narrow(e2e::ClassName(h)) << ": ex-style " << std::hex << GetWindowLongW(h, GWL_EXSTYLE) << ", enabled "
+          << IsWindowEnabled(h);
+    }
+    ExpectLockUntouched(padlume, c.label);
+  }
+
+  // Adopted by a window of another program, which then goes: a window takes
+  // its children with it. The lock's windows stay top-level and live.
+  {
+    SCOPED_TRACE("adopted by another program's window");
+    HWND adopter = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(adopter);
+    const HWND lockWindows[] = {padlume.Cover(), padlume.Pattern()};
+    for (HWND h : lockWindows) SetParent(h, adopter);
+    DestroyWindow(adopter);
+    for (HWND h : lockWindows) {
+      EXPECT_TRUE(IsWindow(h) && GetAncestor(h, GA_PARENT) == GetDesktopWindow()) << Narrow(e2e::ClassName(h));
+    }
+    ExpectLockUntouched(padlume, "adopted by another program's window");
+  }
+
   // The panel layer (the panel and the drawn pattern, a window of its own
   // above the pattern window) is neither hidden nor moved nor made see-through
   // for long: the pattern is never drawn unseen.
@@ -323,6 +376,12 @@ TEST(LockHolds, MessagesFromAnotherProgramNeitherEndNorHideNorBypassTheLock) {
       {"moved off screen", [](HWND h) { MoveWindow(h, -4000, -4000, 320, 320, TRUE); }},
       {"made transparent", [](HWND h) { SetLayeredWindowAttributes(h, 0, 0, LWA_ALPHA); }},
       {"ShowWindow(SW_MINIMIZE)", [](HWND h) { ShowWindow(h, SW_MINIMIZE); }},
+      {"adopted by another program's window, which then goes",
+       [](HWND h) {
+         HWND adopter = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+         SetParent(h, adopter);
+         DestroyWindow(adopter);
+       }},
   };
   for (const auto& c : panelCalls) {
     SCOPED_TRACE(std::string("panel layer: ") + c.label);
@@ -350,6 +409,25 @@ TEST(LockHolds, MessagesFromAnotherProgramNeitherEndNorHideNorBypassTheLock) {
   ASSERT_TRUE(padlume.WaitUnlocked());
   HWND tray = FindWindowW(L"PadlumeFrmTray", nullptr);
   ASSERT_TRUE(tray);
+
+  // Unlocked, the hidden lock windows are not taken away with another
+  // program's window either: the next lock covers the screen.
+  {
+    SCOPED_TRACE("adopted while unlocked");
+    HWND adopter = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(adopter);
+    const HWND lockWindows[] = {e2e::CoverWindow(padlume.Pid()), e2e::PatternWindow(padlume.Pid())};
+    for (HWND h : lockWindows) SetParent(h, adopter);
+    DestroyWindow(adopter);
+    for (HWND h : lockWindows) {
+      EXPECT_TRUE(IsWindow(h) && GetAncestor(h, GA_PARENT) == GetDesktopWindow()) << Narrow(e2e::ClassName(h));
+    }
+    PostMessageW(tray, WM_COMMAND, kTrayFirstItem, 0);  // tray menu: lock
+    ASSERT_TRUE(padlume.WaitLocked());
+    ExpectLockUntouched(padlume, "locked after an adoption while unlocked");
+    padlume.DrawPattern({7, 4, 1, 5, 9, 6, 3});
+    ASSERT_TRUE(padlume.WaitUnlocked());
+  }
   PostMessageW(tray, WM_COMMAND, kTrayFirstItem + 2, 0);
   EXPECT_TRUE(e2e::WaitFor([&] { return !e2e::StrayWindow(padlume.Pid()).empty(); }, 5000))
       << "the tray no longer obeys after the unlock";
