@@ -158,8 +158,10 @@ void LockController::ReleaseLockPictures() {
 }
 
 bool LockController::TakeBackground(bool wait) {
-  if (!background_.Pending() || (!wait && !background_.Done())) return false;
-  background_.Finish();
+  // A lock with the effects waits this long for the background before its
+  // blinds open over black; the picture follows when made (the keep-on-top tick).
+  constexpr DWORD kBackgroundWaitMs = 5000;
+  if (!background_.Finish(wait ? kBackgroundWaitMs : 0)) return false;
   others_.Repaint();
   return true;
 }

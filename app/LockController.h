@@ -54,9 +54,9 @@ class LockController : public CoverEvents, public PatternEvents {
   class Drivers;  // the sequence's, the alarm's and the idle watch's steps on the real windows
   // Starts the background on its worker and makes the windows' surfaces.
   void MakeLockPictures();
-  // The background from its worker into the cache (waiting for it, or only
-  // when it is done) and onto the other monitors' covers, shown without it.
-  // False when none was taken.
+  // The background from its worker into the cache (waiting for it a bounded
+  // time, or only when it is done) and onto the other monitors' covers,
+  // shown without it. False when none was taken.
   bool TakeBackground(bool wait);
   std::unique_ptr<Drivers> drivers_;
   std::unique_ptr<FrmBackground> cover_;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -109,11 +110,35 @@ TEST_F(BackgroundTest, ABackgroundTheWorkerCouldNotMakeIsMadeAgainWhenTaken) {
     g.Clear(Gdiplus::Color(0xFF2080C0));
     ASSERT_TRUE(SavePng(picture, path));
   }
-  load.Finish();
+  ASSERT_TRUE(load.Finish(10000));
   ASSERT_NE(ImageCache.Images[kSlotBackground], nullptr);
   EXPECT_EQ(ImageCache.Images[kSlotBackground]->GetWidth(), 80u);
   EXPECT_EQ(BackgroundPixel(40, 30), 0xFF2080C0u);
   DeleteFileW(path.c_str());
+}
+
+// A picture file whose read does not return (a network share that went
+// away; here a reader that waits until the test lets it go) holds up neither
+// the lock, which waits a bounded time for the background, nor the unlock or
+// the program's end, which drop the load without waiting for its worker. The
+// worker left behind ends on its own once the read returns.
+TEST_F(BackgroundTest, APictureFileThatDoesNotAnswerHoldsUpNeitherTheLockNorTheUnlock) {
+  UniqueKernelHandle release(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  ASSERT_TRUE(release);
+  auto ended = std::make_shared<std::atomic<bool>>(false);
+  {
+    BackgroundLoad load([event = release.get(), ended](const std::wstring&, int, int) {
+      WaitForSingleObject(event, 20000);
+      *ended = true;
+      return std::unique_ptr<Gdiplus::Bitmap>();
+    });
+    ASSERT_TRUE(load.Start(L"C:\\away\\picture.jpg", 80, 60));
+    EXPECT_FALSE(load.Finish(300)) << "the picture cannot be there yet";
+    EXPECT_TRUE(load.Pending());
+  }  // dropped here, as the unlock drops it: without waiting for the read
+  EXPECT_FALSE(*ended);
+  SetEvent(release.get());
+  EXPECT_TRUE(e2e::WaitFor([&] { return ended->load(); }, 10000));
 }
 
 TEST_F(LockScreenTest, PicturesFromTheResourcesFillTheirSlots) {
