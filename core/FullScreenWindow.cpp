@@ -49,6 +49,17 @@ bool FullScreenWindow::TakeBackLayering() {
   return true;
 }
 
+void HoldPlace(WINDOWPOS& pos, const RECT& area) {
+  WindowPlaceChange change{pos.x, pos.y, pos.cx, pos.cy, pos.flags};
+  const WindowPlaceChange pinned{area.left, area.top, area.right - area.left, area.bottom - area.top, 0};
+  RefuseForeignPlaceChange(LockState, change, &pinned);
+  pos.x = change.x;
+  pos.y = change.y;
+  pos.cx = change.cx;
+  pos.cy = change.cy;
+  pos.flags = change.flags;
+}
+
 void KeepTopLevel(HWND hwnd) {
   if (GetAncestor(hwnd, GA_PARENT) != GetDesktopWindow()) SetParent(hwnd, nullptr);
 }
@@ -78,17 +89,7 @@ LRESULT FullScreenWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) 
       // While locked, a hide, a move or a resize that the program did not
       // ask for (another program's ShowWindow, SetWindowPos or MoveWindow)
       // leaves the window shown over its area.
-      if (!hiding_ && !placing_ && lParam) {
-        auto* pos = reinterpret_cast<WINDOWPOS*>(lParam);
-        WindowPlaceChange change{pos->x, pos->y, pos->cx, pos->cy, pos->flags};
-        const WindowPlaceChange pinned{area_.left, area_.top, area_.right - area_.left, area_.bottom - area_.top, 0};
-        RefuseForeignPlaceChange(LockState, change, &pinned);
-        pos->x = change.x;
-        pos->y = change.y;
-        pos->cx = change.cx;
-        pos->cy = change.cy;
-        pos->flags = change.flags;
-      }
+      if (!hiding_ && !placing_ && lParam) HoldPlace(*reinterpret_cast<WINDOWPOS*>(lParam), area_);
       break;
     case WM_STYLECHANGING:
       // Made click-through, the mouse would reach the windows under the

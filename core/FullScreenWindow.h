@@ -44,6 +44,11 @@ class FullScreenWindow : public BaseWindow {
   bool restyling_ = false;  // TakeBackLayering() runs: the program itself changes the styles
 };
 
+// While locked, what a lock window placed over `area` keeps of a change of
+// its place that the program did not ask for (WM_WINDOWPOSCHANGING): it stays
+// shown, at its place and size.
+void HoldPlace(WINDOWPOS& pos, const RECT& area);
+
 // Makes a window top-level again that another program made the child of one
 // of its own windows (SetParent, which sends no message before it is done;
 // called from WM_WINDOWPOSCHANGING, which SetParent sends after): a parent

@@ -6,7 +6,6 @@
 #include "core/ImageCache.h"
 #include "core/rules/TextRules.h"
 #include "lockscreen/rules/ClockText.h"
-#include "core/rules/LockGuard.h"
 #include "core/rules/LockState.h"
 #include "lockscreen/rules/LockScreenLayout.h"
 
@@ -210,17 +209,7 @@ class PanelLayer : public BaseWindow {
         return 0;
       case WM_WINDOWPOSCHANGING:
         KeepTopLevel(hwnd_);
-        if (shown_ && !ownChange_ && lParam) {
-          auto* pos = reinterpret_cast<WINDOWPOS*>(lParam);
-          WindowPlaceChange change{pos->x, pos->y, pos->cx, pos->cy, pos->flags};
-          const WindowPlaceChange pinned{area_.left, area_.top, area_.right - area_.left, area_.bottom - area_.top, 0};
-          RefuseForeignPlaceChange(LockState, change, &pinned);
-          pos->x = change.x;
-          pos->y = change.y;
-          pos->cx = change.cx;
-          pos->cy = change.cy;
-          pos->flags = change.flags;
-        }
+        if (shown_ && !ownChange_ && lParam) HoldPlace(*reinterpret_cast<WINDOWPOS*>(lParam), area_);
         break;
       case WM_STYLECHANGING:
         // Taking away the layered style would show an opaque square over the panel.
