@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/ModMain.h"
+#include "core/FullScreenWindow.h"
 #include "core/Win32Util.h"
 #include "session/GuardState.h"
 #include "session/rules/GuardRules.h"
@@ -66,6 +67,10 @@ class CoverSlot {
     // may have changed since the guard started). Never activated: taking the
     // activation would wait on the threads of other programs, the dying one among them.
     void Show() {
+      // What another program may have done to the waiting cover: a window
+      // region, disabled (the styles it cannot change, see HandleMessage).
+      SetWindowRgn(hwnd_, nullptr, FALSE);
+      EnableWindow(hwnd_, TRUE);
       const int x = GetSystemMetrics(SM_XVIRTUALSCREEN), y = GetSystemMetrics(SM_YVIRTUALSCREEN);
       SetWindowPos(hwnd_, HWND_TOPMOST, x, y, GetSystemMetrics(SM_CXVIRTUALSCREEN),
                    GetSystemMetrics(SM_CYVIRTUALSCREEN), SWP_SHOWWINDOW | SWP_NOACTIVATE);
@@ -92,6 +97,15 @@ class CoverSlot {
           return 0;
         case WM_CLOSE:
           return 0;  // only the guard itself takes its cover away
+        case WM_WINDOWPOSCHANGING:
+          // Made the child of another program's window, the cover would go when that window goes.
+          KeepTopLevel(hwnd_);
+          break;
+        case WM_STYLECHANGING:
+          // Never click-through nor see-through: the guard never changes its cover's styles.
+          if (lParam)
+            reinterpret_cast<STYLESTRUCT*>(lParam)->styleNew = reinterpret_cast<STYLESTRUCT*>(lParam)->styleOld;
+          return 0;
         default:
           break;
       }

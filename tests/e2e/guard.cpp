@@ -145,6 +145,26 @@ std::string WindowsAt(POINT p) {
   return (scan.text.empty() ? std::string(" nothing") : scan.text) + tail;
 }
 
+// What another program can do to the guard's waiting cover with window
+// calls: clip it to one pixel, make it see-through and click-through, disable
+// it, and adopt it into a window of its own that then goes (a window takes
+// its children with it).
+void TamperWithGuardCovers() {
+  std::vector<HWND> covers;
+  for (HWND h = FindWindowExW(nullptr, nullptr, L"PadlumeGuardCover", nullptr); h;
+       h = FindWindowExW(nullptr, h, L"PadlumeGuardCover", nullptr)) {
+    covers.push_back(h);
+  }
+  for (HWND h : covers) {
+    SetWindowRgn(h, CreateRectRgn(0, 0, 1, 1), FALSE);
+    SetWindowLongW(h, GWL_EXSTYLE, GetWindowLongW(h, GWL_EXSTYLE) | WS_EX_LAYERED | WS_EX_TRANSPARENT);
+    EnableWindow(h, FALSE);
+    HWND adopter = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    SetParent(h, adopter);
+    DestroyWindow(adopter);
+  }
+}
+
 // Reads DisableTaskmgr every few milliseconds on a thread of its own and
 // remembers the lowest value seen (-1: missing).
 class PolicyWatch {
@@ -279,6 +299,12 @@ TEST_F(Guard, AKilledLockIsCoveredAndLockedAgainAtEveryMomentAndTheSamePatternUn
   // Resting.
   DWORD pid = KillAndExpectRelock(first.Pid(), "resting");
   ASSERT_NE(pid, 0u);
+
+  // Another program tampers with the guard's waiting cover first: it still
+  // covers every monitor at the next kill.
+  ASSERT_TRUE(e2e::WaitFor([] { return e2e::GuardReady(GuardPid()); }, 10000));
+  TamperWithGuardCovers();
+  ASSERT_TRUE(e2e::GuardReady(GuardPid())) << "the guard's waiting cover went with another program's window";
 
   // In the middle of a drag: the button is still down when the program ends.
   e2e::MouseDown(Dot(7).x, Dot(7).y);
