@@ -358,6 +358,21 @@ TEST(LockHolds, MessagesFromAnotherProgramNeitherEndNorHideNorBypassTheLock) {
     }
     ExpectLockUntouched(padlume, "adopted by another program's window");
   }
+  // Given an owner of another program's, which is minimised (owned windows
+  // hide with their owner) and then goes.
+  {
+    SCOPED_TRACE("owned by another program's window");
+    HWND owner =
+        CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(owner);
+    const HWND lockWindows[] = {padlume.Cover(), padlume.Pattern()};
+    for (HWND h : lockWindows) SetWindowLongPtrW(h, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
+    ShowWindow(owner, SW_MINIMIZE);
+    ExpectLockUntouched(padlume, "owner minimised");
+    DestroyWindow(owner);
+    for (HWND h : lockWindows) EXPECT_TRUE(IsWindow(h)) << Narrow(e2e::ClassName(h));
+    ExpectLockUntouched(padlume, "owned by another program's window");
+  }
 
   // The panel layer (the panel and the drawn pattern, a window of its own
   // above the pattern window) is neither hidden nor moved nor made see-through
