@@ -23,13 +23,12 @@ class LockController::Drivers : public LockDriver, public AlarmDriver, public Id
 
   // ---- the lock sequence
   // With the opening blinds still waiting for the background, the first
-  // frame is the desktop as it is: the screen is covered at once and looks
-  // the same until the blinds open over it.
+  // frame lets the desktop show through at alpha 1: the screen is covered
+  // for input at once and looks the same until the blinds open over it.
   void ShowCover() override {
     lock_.coverShowsDesktop_ = lock_.lockEffect_ && lock_.background_.Pending();
-    if (lock_.coverShowsDesktop_) lock_.cover_->CaptureScreen();
     lock_.cover_->ShowTopmost();
-    if (lock_.coverShowsDesktop_) lock_.cover_->ExUpdateGDIPlus(255);
+    if (lock_.coverShowsDesktop_) lock_.cover_->ShowSeeThrough();
     lock_.others_.Show();
   }
   void EnableCoverTimer(bool enabled) override { lock_.cover_->EnableTimer1(enabled); }

@@ -10,6 +10,7 @@
 namespace {
 constexpr uint32_t kOpaqueBlack = 0xFF000000;
 constexpr uint32_t kTransparent = 0x00000000;  // ARGB 0x00FFFFFF, premultiplied
+constexpr uint32_t kSeeThrough = 0x01000000;   // black at alpha 1, premultiplied
 constexpr int32_t kEffectFrameMs = 25;
 }  // namespace
 
@@ -163,15 +164,9 @@ void FrmBackground::MakeSurface() {
   CreateGraphic();
 }
 
-void FrmBackground::CaptureScreen() {
-  if (!surface_.Valid()) return;
-  {
-    WindowDc screen(nullptr);
-    BitBlt(surface_.Dc(), 0, 0, surface_.Width(), surface_.Height(), screen.get(), 0, 0, SRCCOPY);
-  }
-  GdiFlush();
-  uint32_t* p = surface_.Memory();
-  for (std::size_t i = 0, n = surface_.ByteSize() / 4; i < n; ++i) p[i] |= kOpaqueBlack;
+void FrmBackground::ShowSeeThrough() {
+  surface_.Fill(kSeeThrough);
+  ExUpdateGDIPlus(255);
 }
 
 void FrmBackground::ShowBlack() {

@@ -34,7 +34,7 @@ class FrmBackground : public FullScreenWindow {
   void IniBackground();     // black, the background picture, push
   void IniEffectShow();     // transparent, the picture, push at alpha 255
   // Opening blinds over the desktop; with `overShown` over what the cover shows
-  // (the desktop as CaptureScreen took it), else over the desktop itself.
+  // (the see-through first frame of ShowSeeThrough), else over a transparent surface.
   void LockEffectShow(bool overShown = false);
   void UnlockEffectShow();  // closing blinds
   void UpdateGDIPlus();
@@ -46,9 +46,11 @@ class FrmBackground : public FullScreenWindow {
   // (the screen values); the picture is drawn again by the next IniBackground.
   void FitScreen();
   void ShowBlack();                 // opaque black over all of it, pushed at once
-  // Takes the screen as it shows now (windows that are not layered) into the
-  // surface, opaque; the next push covers the screen looking as it did.
-  void CaptureScreen();
+  // Pushes a surface of alpha 1 everywhere: the screen looks as it did (the
+  // desktop shows through, darkened by 1/255 at most), but every pixel of the
+  // cover takes the mouse, so the screen is covered for input at once. One
+  // push and no read of the screen.
+  void ShowSeeThrough();
   // The screen-size surface and the copy of the picture are let go while
   // unlocked (the window stays), and made again for the next lock.
   void ReleaseSurface();

@@ -471,6 +471,81 @@ TEST_F(LockScreenTest, CoverRestsOnTheBackgroundAndTheBlindsEndOnTheFullPictureO
   cover.Hide();
 }
 
+namespace {
+
+// A plain green window over the whole primary screen (not topmost), standing
+// in for the desktop; gone with the object.
+class GreenDesktop {
+ public:
+  GreenDesktop() {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = &DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hbrBackground = brush_;
+    wc.lpszClassName = kClass;
+    RegisterClassW(&wc);
+    hwnd_ = CreateWindowExW(WS_EX_NOACTIVATE, kClass, L"", WS_POPUP | WS_VISIBLE, 0, 0, GetSystemMetrics(SM_CXSCREEN),
+                            GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr, wc.hInstance, nullptr);
+    UpdateWindow(hwnd_);
+  }
+  ~GreenDesktop() {
+    if (hwnd_) DestroyWindow(hwnd_);
+    UnregisterClassW(kClass, GetModuleHandleW(nullptr));
+    DeleteObject(brush_);
+  }
+  GreenDesktop(const GreenDesktop&) = delete;
+  GreenDesktop& operator=(const GreenDesktop&) = delete;
+  static constexpr COLORREF kGreen = RGB(0, 200, 0);
+
+ private:
+  static constexpr const wchar_t* kClass = L"PadlumeTestGreenDesktop";
+  HBRUSH brush_ = CreateSolidBrush(kGreen);
+  HWND hwnd_ = nullptr;
+};
+
+}  // namespace
+
+// The first frame of a lock with the blinds: the desktop still shows (not a
+// black or captured frame), the cover is what lies under the pointer, and the
+// opening blinds drawn over that frame end on the whole picture.
+TEST_F(LockScreenTest, SeeThroughFirstFrameLeavesTheScreenAsItLooksAndTheBlindsOpenOverIt) {
+  FrmBackground& cover = Cover();
+  const LayeredSurface& c = cover.Surface();
+  ASSERT_TRUE(c.Valid());
+  cover.IniBackground();
+  const std::vector<uint32_t> resting = Snapshot(c);
+  cover.Hide();
+  GreenDesktop desktop;
+  const POINT probes[] = {{ScreenValues::ScreenWidthPx / 2, ScreenValues::ScreenHeightPx / 2},
+                          {5, ScreenValues::ScreenHeightPx - 5},
+                          {ScreenValues::ScreenWidthPx - 5, 5}};
+  ASSERT_TRUE(e2e::WaitFor(
+      [&] {
+        for (const POINT& p : probes)
+          if (!NearPixel(e2e::ScreenPixel(p.x, p.y), GreenDesktop::kGreen, 1)) return false;
+        return true;
+      },
+      3000))
+      << "the stand-in desktop did not show";
+
+  cover.ShowTopmost();
+  cover.ShowSeeThrough();
+  EXPECT_EQ(FirstDifference(c, std::vector<uint32_t>(resting.size(), kResting)), "") << "alpha 1 everywhere";
+  for (const POINT& p : probes) {
+    EXPECT_EQ(WindowFromPoint(p), cover.hwnd()) << "the cover is not under " << p.x << "," << p.y;
+    // Held for a few frames: a push that shows anything but the desktop would land meanwhile.
+    const bool changed =
+        e2e::WaitFor([&] { return !NearPixel(e2e::ScreenPixel(p.x, p.y), GreenDesktop::kGreen, 1); }, 300, 20);
+    EXPECT_FALSE(changed) << "the screen changed at " << p.x << "," << p.y << " under the first frame";
+  }
+  EXPECT_TRUE(e2e::SaveScreenshot(L"cover_see_through_first_frame.png"));
+
+  BuildBlindStrips();
+  cover.LockEffectShow(true);
+  EXPECT_EQ(FirstDifference(c, resting), "") << "the strips cover the see-through frame with the picture";
+  cover.Hide();
+}
+
 TEST_F(LockScreenTest, BlindGeometryFollowsTheScreenWidth) {
   BuildBlindStrips();
   EXPECT_EQ(Blinds::BlindSteps, BlindStepCount(ScreenValues::ScreenWidthPx));
