@@ -54,6 +54,14 @@ BandProbe FirstBand() {
   return BandProbe{POINT{3, 100}, POINT{band - 8, 100}};
 }
 
+// The desktop's colour, give or take the one level by which the lock's
+// see-through first frame (alpha 1) darkens it.
+bool LooksLikeDesktop(COLORREF pixel, COLORREF desktop) {
+  auto within = [](int a, int b) { return a - b <= 2 && b - a <= 2; };
+  return within(GetRValue(pixel), GetRValue(desktop)) && within(GetGValue(pixel), GetGValue(desktop)) &&
+         within(GetBValue(pixel), GetBValue(desktop));
+}
+
 // Watches the first band while the cover appears: true when it was ever seen
 // filled on the left and still open on the right (a blind frame).
 bool SawBlindFrame(DWORD pid, const COLORREF desktop) {
@@ -61,9 +69,10 @@ bool SawBlindFrame(DWORD pid, const COLORREF desktop) {
   bool partial = false;
   WaitFor(
       [&] {
-        const COLORREF l = ScreenPixel(probe.left.x, probe.left.y), r = ScreenPixel(probe.right.x, probe.right.y);
-        if (l != desktop && r == desktop) partial = true;
-        return IsLocked(pid) && l != desktop && r != desktop;
+        const bool l = LooksLikeDesktop(ScreenPixel(probe.left.x, probe.left.y), desktop);
+        const bool r = LooksLikeDesktop(ScreenPixel(probe.right.x, probe.right.y), desktop);
+        if (!l && r) partial = true;
+        return IsLocked(pid) && !l && !r;
       },
       10000, 2);
   return partial;
