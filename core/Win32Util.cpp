@@ -172,7 +172,7 @@ LRESULT CALLBACK BaseWindow::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPAR
   }
   if (!self) return DefWindowProcW(hwnd, msg, wParam, lParam);
   // While locked no window obeys a command, a menu or a close request, whoever sends it.
-  if (RefusedWhileLocked(LockState, msg, wParam)) return 0;
+  if (RefusedWhileLocked(LockState, msg, wParam, lParam)) return RefusedMessageResult(msg);
   const LRESULT result = self->HandleMessage(msg, wParam, lParam);
   if (msg == WM_NCDESTROY) {
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);

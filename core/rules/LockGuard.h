@@ -10,9 +10,14 @@
 inline bool CommandsRefused(const LockStateFlags& state) { return state.IsLocked || state.LockTransition; }
 
 // True when a window message is a command, a menu or close request, a hotkey,
-// or a system command that no window of the program obeys while commands are
-// refused. The monitor's power and the screen saver are left to the system.
-bool RefusedWhileLocked(const LockStateFlags& state, uint32_t message, uintptr_t wParam);
+// a system command or an application command (WM_APPCOMMAND, which the
+// shell answers by starting a browser, the mail program...) that no window
+// of the program obeys while commands are refused. The monitor's power, the
+// screen saver and the volume and media commands are left to the system.
+bool RefusedWhileLocked(const LockStateFlags& state, uint32_t message, uintptr_t wParam, intptr_t lParam = 0);
+// What the window procedure returns for a refused message: "handled" where a
+// message would otherwise go on (WM_APPCOMMAND goes to the parent and the shell).
+intptr_t RefusedMessageResult(uint32_t message);
 
 // A change of a window's place, as the system asks it (x, y, width, height and
 // the SetWindowPos flags of the change).

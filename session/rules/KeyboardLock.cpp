@@ -6,6 +6,15 @@ constexpr uint32_t kWmKeyDown = 0x100, kWmKeyUp = 0x101, kWmSysKeyDown = 0x104, 
 constexpr uint32_t kVkTab = 0x09, kVkControl = 0x11, kVkMenu = 0x12, kVkEscape = 0x1B;
 constexpr uint32_t kVkLWin = 0x5B, kVkRWin = 0x5C, kVkApps = 0x5D;
 constexpr uint32_t kVkLControl = 0xA2, kVkRControl = 0xA3, kVkLMenu = 0xA4, kVkRMenu = 0xA5;
+// VK_BROWSER_BACK to VK_BROWSER_HOME, VK_LAUNCH_MAIL to VK_LAUNCH_APP2. Between them lie the
+// volume and media keys (VK_VOLUME_MUTE to VK_MEDIA_PLAY_PAUSE), which pass.
+constexpr uint32_t kVkBrowserFirst = 0xA6, kVkBrowserLast = 0xAC, kVkLaunchFirst = 0xB4, kVkLaunchLast = 0xB7;
+
+// A key whose default handling starts a program (a browser, the mail program, the media player, the
+// calculator...): Windows makes it a WM_APPCOMMAND that the shell answers behind the lock.
+bool StartsAProgram(uint32_t vk) {
+  return (vk >= kVkBrowserFirst && vk <= kVkBrowserLast) || (vk >= kVkLaunchFirst && vk <= kVkLaunchLast);
+}
 }  // namespace
 
 KeyboardLockRule::KeyboardLockRule(bool lockAll, const std::vector<uint32_t>& heldAtStart) : lockAll_(lockAll) {
@@ -15,7 +24,7 @@ KeyboardLockRule::KeyboardLockRule(bool lockAll, const std::vector<uint32_t>& he
 }
 
 bool KeyboardLockRule::ReachesShell(uint32_t vk) const {
-  if (vk == kVkLWin || vk == kVkRWin || vk == kVkApps) return true;
+  if (vk == kVkLWin || vk == kVkRWin || vk == kVkApps || StartsAProgram(vk)) return true;
   if (Down(kVkLWin) || Down(kVkRWin)) return true;  // Win+anything
   const bool alt = Down(kVkMenu) || Down(kVkLMenu) || Down(kVkRMenu);
   const bool ctrl = Down(kVkControl) || Down(kVkLControl) || Down(kVkRControl);

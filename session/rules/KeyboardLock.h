@@ -14,8 +14,11 @@ struct KeyEventVerdict {
 //
 // Always swallowed while locked, whatever the keyboard option: the keys that
 // reach the shell - the Windows keys and every key pressed while one is down,
-// the Menu key, Alt+Tab, Alt+Esc, Ctrl+Esc and Ctrl+Shift+Esc. With the
-// keyboard option on (lockAll), every other key but Esc too.
+// the Menu key, Alt+Tab, Alt+Esc, Ctrl+Esc and Ctrl+Shift+Esc - and the
+// launch keys that start programs (browser, search, favourites, mail, media
+// player, app 1 and 2). Without the keyboard option the volume and media keys
+// (mute, volume, play/pause, next, previous, stop) and the sleep key pass.
+// With the keyboard option on (lockAll), every key but Esc is swallowed.
 // The release of a key that was down when the hook went in passes, so the
 // system does not keep it pressed after the unlock.
 class KeyboardLockRule {

@@ -11,12 +11,31 @@ TEST(LockGuard, CommandsAreRefusedWhileLockedAndDuringTheSequence) {
                      kTimer = 0x113, kPaint = 0xF, kLButtonUp = 0x202, kKeyDown = 0x100;
   constexpr uintptr_t kScClose = 0xF060, kScMinimize = 0xF020, kScKeyMenu = 0xF100, kScScreenSave = 0xF140,
                       kScMonitorPower = 0xF170;
+  constexpr uint32_t kAppCommand = 0x319;
+  // WM_APPCOMMAND's lParam: the command in the high word, with the device (key, mouse) in its top bits.
+  auto app = [](uint32_t command, uint32_t device = 0) {
+    return static_cast<intptr_t>(static_cast<int32_t>((command | device) << 16));
+  };
+  constexpr uint32_t kFromMouse = 0x8000;
   const struct {
     const char* label;
     uint32_t message;
     uintptr_t wParam;
     bool refusedWhileLocked;
+    intptr_t lParam = 0;
   } cases[] = {
+      {"APPCOMMAND_BROWSER_HOME", kAppCommand, 0, true, app(7)},
+      {"APPCOMMAND_BROWSER_BACKWARD from the mouse's X button", kAppCommand, 0, true, app(1, kFromMouse)},
+      {"APPCOMMAND_BROWSER_SEARCH", kAppCommand, 0, true, app(5)},
+      {"APPCOMMAND_LAUNCH_MAIL", kAppCommand, 0, true, app(15)},
+      {"APPCOMMAND_LAUNCH_MEDIA_SELECT", kAppCommand, 0, true, app(16)},
+      {"APPCOMMAND_LAUNCH_APP2", kAppCommand, 0, true, app(18)},
+      {"APPCOMMAND_HELP", kAppCommand, 0, true, app(27)},
+      {"APPCOMMAND_NEW", kAppCommand, 0, true, app(29)},
+      {"APPCOMMAND_VOLUME_MUTE", kAppCommand, 0, false, app(8)},
+      {"APPCOMMAND_VOLUME_UP", kAppCommand, 0, false, app(10)},
+      {"APPCOMMAND_MEDIA_PLAY_PAUSE", kAppCommand, 0, false, app(14)},
+      {"APPCOMMAND_MEDIA_PAUSE", kAppCommand, 0, false, app(47)},
       {"WM_COMMAND (tray menu item)", kCommand, 106, true},
       {"WM_CLOSE", kClose, 0, true},
       {"WM_CONTEXTMENU", kContextMenu, 0, true},
@@ -48,9 +67,12 @@ TEST(LockGuard, CommandsAreRefusedWhileLockedAndDuringTheSequence) {
     EXPECT_EQ(CommandsRefused(state), st.refuses) << st.label;
     for (const auto& c : cases) {
       SCOPED_TRACE(testing::Message() << st.label << ": " << c.label);
-      EXPECT_EQ(RefusedWhileLocked(state, c.message, c.wParam), st.refuses && c.refusedWhileLocked);
+      EXPECT_EQ(RefusedWhileLocked(state, c.message, c.wParam, c.lParam), st.refuses && c.refusedWhileLocked);
     }
   }
+  // A refused application command is answered "handled", so it goes neither to a parent nor to the shell.
+  EXPECT_EQ(RefusedMessageResult(kAppCommand), 1);
+  EXPECT_EQ(RefusedMessageResult(kClose), 0);
 }
 
 // While locked, a change of place that the program did not ask for never

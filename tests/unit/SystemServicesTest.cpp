@@ -219,6 +219,36 @@ TEST(KeyboardLockRule, ShellShortcutsAreSwallowedWithAndWithoutTheKeyboardOption
   }
 }
 
+// The keys that start a program (their WM_APPCOMMAND makes the shell open a
+// browser, the mail program or the media player behind the lock) are
+// swallowed whatever the keyboard option; the volume and media keys and the
+// sleep key are not shell shortcuts and pass without it.
+TEST(KeyboardLockRule, LaunchKeysAreSwallowedAndVolumeAndMediaKeysPassWithoutTheKeyboardOption) {
+  const struct {
+    const char* label;
+    uint32_t vk;
+    bool swallowedWithoutOption;
+  } cases[] = {
+      {"VK_BROWSER_BACK", 0xA6, true},        {"VK_BROWSER_FORWARD", 0xA7, true},
+      {"VK_BROWSER_REFRESH", 0xA8, true},     {"VK_BROWSER_STOP", 0xA9, true},
+      {"VK_BROWSER_SEARCH", 0xAA, true},      {"VK_BROWSER_FAVORITES", 0xAB, true},
+      {"VK_BROWSER_HOME", 0xAC, true},        {"VK_LAUNCH_MAIL", 0xB4, true},
+      {"VK_LAUNCH_MEDIA_SELECT", 0xB5, true}, {"VK_LAUNCH_APP1", 0xB6, true},
+      {"VK_LAUNCH_APP2", 0xB7, true},         {"VK_VOLUME_MUTE", 0xAD, false},
+      {"VK_VOLUME_DOWN", 0xAE, false},        {"VK_VOLUME_UP", 0xAF, false},
+      {"VK_MEDIA_NEXT_TRACK", 0xB0, false},   {"VK_MEDIA_PREV_TRACK", 0xB1, false},
+      {"VK_MEDIA_STOP", 0xB2, false},         {"VK_MEDIA_PLAY_PAUSE", 0xB3, false},
+      {"VK_SLEEP", 0x5F, false},              {"VK_RMENU (next below the launch keys)", 0xA5, false},
+      {"VK_OEM_1 (next above them)", 0xBA, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const bool s = c.swallowedWithoutOption;
+    EXPECT_EQ(Swallowed(false, {{kDown, c.vk}, {kUp, c.vk}}), (B{s, s}));
+    EXPECT_EQ(Swallowed(true, {{kDown, c.vk}, {kUp, c.vk}}), (B{true, true}));
+  }
+}
+
 // Win+A locks: Win and A are still down when the hook goes in. Their
 // releases must reach the system, or Windows keeps them pressed after the
 // unlock (the next "a" is Win+A). A key pressed again while locked is judged
