@@ -5,8 +5,9 @@
 #include "settings/rules/RegistryPath.h"
 
 static_assert(SKF_HOTKEYACTIVE == kShortcutActive && FKF_HOTKEYACTIVE == kShortcutActive &&
-                  TKF_HOTKEYACTIVE == kShortcutActive && HCF_HOTKEYACTIVE == kShortcutActive,
-              "the four shortcut flags share one bit");
+                  TKF_HOTKEYACTIVE == kShortcutActive && HCF_HOTKEYACTIVE == kShortcutActive &&
+                  MKF_HOTKEYACTIVE == kShortcutActive,
+              "the five shortcut flags share one bit");
 
 const wchar_t* const kShortcutRecordValue = L"AccessibilityShortcuts";
 
@@ -45,11 +46,13 @@ bool SystemShortcuts::Read(ShortcutFlags& flags) {
   FILTERKEYS filter;
   TOGGLEKEYS toggle;
   HIGHCONTRASTW contrast;
+  MOUSEKEYS mouse;
   if (!ReadInfo(SPI_GETSTICKYKEYS, sticky) || !ReadInfo(SPI_GETFILTERKEYS, filter) ||
-      !ReadInfo(SPI_GETTOGGLEKEYS, toggle) || !ReadInfo(SPI_GETHIGHCONTRAST, contrast)) {
+      !ReadInfo(SPI_GETTOGGLEKEYS, toggle) || !ReadInfo(SPI_GETHIGHCONTRAST, contrast) ||
+      !ReadInfo(SPI_GETMOUSEKEYS, mouse)) {
     return false;
   }
-  flags = ShortcutFlags{sticky.dwFlags, filter.dwFlags, toggle.dwFlags, contrast.dwFlags};
+  flags = ShortcutFlags{sticky.dwFlags, filter.dwFlags, toggle.dwFlags, contrast.dwFlags, mouse.dwFlags};
   return true;
 }
 
@@ -63,6 +66,8 @@ bool SystemShortcuts::Write(const ShortcutFlags& now, const ShortcutFlags& wante
     ok = WriteFlags<TOGGLEKEYS>(SPI_GETTOGGLEKEYS, SPI_SETTOGGLEKEYS, wanted.ToggleKeys) && ok;
   if (wanted.HighContrast != now.HighContrast)
     ok = WriteFlags<HIGHCONTRASTW>(SPI_GETHIGHCONTRAST, SPI_SETHIGHCONTRAST, wanted.HighContrast) && ok;
+  if (wanted.MouseKeys != now.MouseKeys)
+    ok = WriteFlags<MOUSEKEYS>(SPI_GETMOUSEKEYS, SPI_SETMOUSEKEYS, wanted.MouseKeys) && ok;
   return ok;
 }
 

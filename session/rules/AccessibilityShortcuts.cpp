@@ -1,15 +1,23 @@
 #include "session/rules/AccessibilityShortcuts.h"
 
+#include <algorithm>
+
 std::string EncodeShortcutFlags(const ShortcutFlags& f) {
   return std::to_string(f.StickyKeys) + "," + std::to_string(f.FilterKeys) + "," + std::to_string(f.ToggleKeys) + "," +
-         std::to_string(f.HighContrast);
+         std::to_string(f.HighContrast) + "," + std::to_string(f.MouseKeys);
 }
 
+namespace {
+// A record written before Mouse Keys joined: four numbers.
+bool WithoutMouseKeys(const std::string& record) { return std::count(record.begin(), record.end(), ',') == 3; }
+}  // namespace
+
 std::optional<ShortcutFlags> DecodeShortcutFlags(const std::string& text) {
-  uint32_t values[4] = {};
+  uint32_t values[5] = {};
+  const int count = WithoutMouseKeys(text) ? 4 : 5;
   std::size_t at = 0;
-  for (int i = 0; i < 4; ++i) {
-    const std::size_t end = i < 3 ? text.find(',', at) : text.size();
+  for (int i = 0; i < count; ++i) {
+    const std::size_t end = i < count - 1 ? text.find(',', at) : text.size();
     if (end == std::string::npos || end == at || end - at > 10) return std::nullopt;
     uint64_t value = 0;
     for (std::size_t k = at; k < end; ++k) {
@@ -20,7 +28,7 @@ std::optional<ShortcutFlags> DecodeShortcutFlags(const std::string& text) {
     values[i] = static_cast<uint32_t>(value);
     at = end + 1;
   }
-  return ShortcutFlags{values[0], values[1], values[2], values[3]};
+  return ShortcutFlags{values[0], values[1], values[2], values[3], values[4]};
 }
 
 ShortcutFlags WithShortcutsOff(ShortcutFlags f) {
@@ -28,6 +36,7 @@ ShortcutFlags WithShortcutsOff(ShortcutFlags f) {
   f.FilterKeys &= ~kShortcutActive;
   f.ToggleKeys &= ~kShortcutActive;
   f.HighContrast &= ~kShortcutActive;
+  f.MouseKeys &= ~kShortcutActive;
   return f;
 }
 
@@ -37,6 +46,7 @@ ShortcutFlags WithShortcutsOf(ShortcutFlags now, const ShortcutFlags& user) {
   now.FilterKeys = take(now.FilterKeys, user.FilterKeys);
   now.ToggleKeys = take(now.ToggleKeys, user.ToggleKeys);
   now.HighContrast = take(now.HighContrast, user.HighContrast);
+  now.MouseKeys = take(now.MouseKeys, user.MouseKeys);
   return now;
 }
 
@@ -60,7 +70,9 @@ void RestoreShortcuts(ShortcutSystem& system) {
   }
   ShortcutFlags now;
   if (!system.Read(now)) return;
-  const ShortcutFlags wanted = WithShortcutsOf(now, *user);
+  ShortcutFlags recorded = *user;
+  if (WithoutMouseKeys(record)) recorded.MouseKeys = now.MouseKeys;  // never switched off: the user's own
+  const ShortcutFlags wanted = WithShortcutsOf(now, recorded);
   if (wanted != now && !system.Write(now, wanted)) return;
   system.DeleteRecord();
 }

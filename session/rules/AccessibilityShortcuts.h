@@ -1,8 +1,9 @@
 #pragma once
 // The accessibility features whose keyboard shortcuts open system windows
 // over a locked screen: Sticky Keys (Shift pressed five times), Filter Keys
-// (right Shift held), Toggle Keys (Num Lock held) and High Contrast (Left
-// Alt + Left Shift + Print Screen). While locked their shortcuts are off.
+// (right Shift held), Toggle Keys (Num Lock held), High Contrast (Left
+// Alt + Left Shift + Print Screen) and Mouse Keys (Left Alt + Left Shift +
+// Num Lock). While locked their shortcuts are off.
 // What the user had is stored first, so that the unlock, the exit, or the
 // repair after an abnormal end puts back exactly that.
 #include <cstdint>
@@ -11,16 +12,16 @@
 
 // The dwFlags of each feature.
 struct ShortcutFlags {
-  uint32_t StickyKeys = 0, FilterKeys = 0, ToggleKeys = 0, HighContrast = 0;
+  uint32_t StickyKeys = 0, FilterKeys = 0, ToggleKeys = 0, HighContrast = 0, MouseKeys = 0;
   bool operator==(const ShortcutFlags& o) const {
     return StickyKeys == o.StickyKeys && FilterKeys == o.FilterKeys && ToggleKeys == o.ToggleKeys &&
-           HighContrast == o.HighContrast;
+           HighContrast == o.HighContrast && MouseKeys == o.MouseKeys;
   }
   bool operator!=(const ShortcutFlags& o) const { return !(*this == o); }
 };
 
-// The shortcut's flag; the same bit in all four features
-// (SKF_HOTKEYACTIVE, FKF_HOTKEYACTIVE, TKF_HOTKEYACTIVE, HCF_HOTKEYACTIVE).
+// The shortcut's flag; the same bit in all five features (SKF_HOTKEYACTIVE,
+// FKF_HOTKEYACTIVE, TKF_HOTKEYACTIVE, HCF_HOTKEYACTIVE, MKF_HOTKEYACTIVE).
 constexpr uint32_t kShortcutActive = 0x00000004;
 
 // The system's settings and the stored record of what the user had.
@@ -35,7 +36,9 @@ class ShortcutSystem {
   virtual void DeleteRecord() = 0;
 };
 
-// The record: the four flags as decimal numbers, separated by commas.
+// The record: the five flags as decimal numbers, separated by commas. A record
+// of four (written before Mouse Keys was switched off) is read with no Mouse
+// Keys shortcut; RestoreShortcuts then leaves Mouse Keys as the system has it.
 std::string EncodeShortcutFlags(const ShortcutFlags& flags);
 std::optional<ShortcutFlags> DecodeShortcutFlags(const std::string& text);
 

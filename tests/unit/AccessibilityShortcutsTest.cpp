@@ -36,11 +36,12 @@ class FakeShortcuts : public ShortcutSystem {
 };
 
 // Other bits of each feature that the lock leaves alone: SKF_STICKYKEYSON,
-// SKF_AVAILABLE, FKF_CONFIRMHOTKEY, TKF_HOTKEYSOUND, HCF_HIGHCONTRASTON.
+// SKF_AVAILABLE, FKF_CONFIRMHOTKEY, TKF_HOTKEYSOUND, HCF_HIGHCONTRASTON,
+// MKF_AVAILABLE.
 constexpr ShortcutFlags kAllOn{0x1 | 0x2 | kShortcutActive, 0x8 | kShortcutActive, 0x10 | kShortcutActive,
-                               0x1 | kShortcutActive};
-constexpr ShortcutFlags kAllOff{0x1 | 0x2, 0x8, 0x10, 0x1};
-constexpr ShortcutFlags kMixed{0x2 | kShortcutActive, 0x0, 0x10 | kShortcutActive, 0x0};
+                               0x1 | kShortcutActive, 0x2 | kShortcutActive};
+constexpr ShortcutFlags kAllOff{0x1 | 0x2, 0x8, 0x10, 0x1, 0x2};
+constexpr ShortcutFlags kMixed{0x2 | kShortcutActive, 0x0, 0x10 | kShortcutActive, 0x0, 0x2 | kShortcutActive};
 
 }  // namespace
 
@@ -53,6 +54,7 @@ TEST(AccessibilityShortcuts, LockSwitchesTheShortcutsOffAndTheUnlockPutsBackWhat
       {"every shortcut on", kAllOn, 1},
       {"every shortcut off: nothing to write", kAllOff, 0},
       {"some on, some off", kMixed, 1},
+      {"only the Mouse Keys shortcut on", ShortcutFlags{0x2, 0x0, 0x0, 0x0, 0x2 | kShortcutActive}, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -61,7 +63,8 @@ TEST(AccessibilityShortcuts, LockSwitchesTheShortcutsOffAndTheUnlockPutsBackWhat
     SwitchShortcutsOff(s);
     EXPECT_EQ(s.writes, c.writesWhenLocking);
     EXPECT_EQ(s.system, WithShortcutsOff(c.user));
-    for (uint32_t f : {s.system.StickyKeys, s.system.FilterKeys, s.system.ToggleKeys, s.system.HighContrast}) {
+    for (uint32_t f :
+         {s.system.StickyKeys, s.system.FilterKeys, s.system.ToggleKeys, s.system.HighContrast, s.system.MouseKeys}) {
       EXPECT_EQ(f & kShortcutActive, 0u);
     }
     EXPECT_EQ(DecodeShortcutFlags(s.record), c.user);
@@ -83,6 +86,7 @@ TEST(AccessibilityShortcuts, OnlyTheShortcutFlagsAreTouched) {
   EXPECT_EQ(back.FilterKeys, 0x8u | 0x1u);
   EXPECT_EQ(back.ToggleKeys, 0x10u | kShortcutActive);
   EXPECT_EQ(back.HighContrast, 0x1u);
+  EXPECT_EQ(back.MouseKeys, 0x2u | kShortcutActive);
 }
 
 TEST(AccessibilityShortcuts, AfterAnAbnormalEndTheRecordStillHoldsWhatTheUserHad) {
@@ -141,10 +145,28 @@ TEST(AccessibilityShortcuts, FailuresLeaveTheUsersSettingsRecoverable) {
 }
 
 TEST(AccessibilityShortcuts, RecordText) {
-  EXPECT_EQ(EncodeShortcutFlags({126, 0, 4294967295u, 4}), "126,0,4294967295,4");
-  EXPECT_EQ(DecodeShortcutFlags("126,0,4294967295,4"), (ShortcutFlags{126, 0, 4294967295u, 4}));
-  for (const char* bad : {"", "1,2,3", "1,2,3,4,5", "1,,3,4", "1,2,3,x", "1,2,3,4294967296", "-1,2,3,4", " 1,2,3,4"}) {
+  EXPECT_EQ(EncodeShortcutFlags({126, 0, 4294967295u, 4, 6}), "126,0,4294967295,4,6");
+  EXPECT_EQ(DecodeShortcutFlags("126,0,4294967295,4,6"), (ShortcutFlags{126, 0, 4294967295u, 4, 6}));
+  EXPECT_EQ(DecodeShortcutFlags("126,0,4294967295,4"), (ShortcutFlags{126, 0, 4294967295u, 4, 0}));
+  for (const char* bad : {"", "1,2,3", "1,2,3,4,5,6", "1,,3,4,5", "1,2,3,4,x", "1,2,3,4294967296,5", "-1,2,3,4,5",
+                          " 1,2,3,4,5", "1,2,3,4,"}) {
     SCOPED_TRACE(bad);
     EXPECT_FALSE(DecodeShortcutFlags(bad).has_value());
+  }
+}
+
+// A record of four numbers, left by an abnormal end of a version that did not
+// switch Mouse Keys off: the other four come back, Mouse Keys stays as the
+// system has it (the user's own).
+TEST(AccessibilityShortcuts, ARecordWithoutMouseKeysLeavesMouseKeysAlone) {
+  for (uint32_t mouseKeys : {0x2u | kShortcutActive, 0x2u}) {
+    SCOPED_TRACE(mouseKeys);
+    FakeShortcuts s;
+    s.system = WithShortcutsOff(kAllOn);
+    s.system.MouseKeys = mouseKeys;
+    s.record = "7,12,20,5";
+    RestoreShortcuts(s);
+    EXPECT_EQ(s.system, (ShortcutFlags{7, 12, 20, 5, mouseKeys}));
+    EXPECT_TRUE(s.record.empty());
   }
 }

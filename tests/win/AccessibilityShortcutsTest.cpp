@@ -34,10 +34,10 @@ class FakeSystemShortcuts : public SystemShortcuts {
 
 // SKF_STICKYKEYSON | SKF_AVAILABLE with the shortcut, and so on.
 constexpr ShortcutFlags kUser{0x3 | kShortcutActive, 0x2 | kShortcutActive, 0x2 | kShortcutActive,
-                              0x2 | kShortcutActive};
+                              0x2 | kShortcutActive, 0x2 | kShortcutActive};
 
 bool AnyShortcutOn(const ShortcutFlags& f) {
-  return ((f.StickyKeys | f.FilterKeys | f.ToggleKeys | f.HighContrast) & kShortcutActive) != 0;
+  return ((f.StickyKeys | f.FilterKeys | f.ToggleKeys | f.HighContrast | f.MouseKeys) & kShortcutActive) != 0;
 }
 
 class AccessibilityShortcutsWin : public LockScreenTest {
@@ -78,7 +78,7 @@ TEST_F(AccessibilityShortcutsWin, OffWhileLockedAndBackAsTheUserHadThemAtTheUnlo
   ASSERT_TRUE(LockState.IsLocked);
   EXPECT_FALSE(AnyShortcutOn(fake.system));
   EXPECT_EQ(fake.system, WithShortcutsOff(kUser)) << "only the shortcut flags change";
-  EXPECT_EQ(Record(), L"7,6,6,6");
+  EXPECT_EQ(Record(), L"7,6,6,6,6");
 
   LockScreen(false, false);
   EXPECT_EQ(fake.system, kUser);
@@ -91,7 +91,7 @@ TEST_F(AccessibilityShortcutsWin, OffWhileLockedAndBackAsTheUserHadThemAtTheUnlo
 // the user's settings; a lock before that keeps the user's record.
 TEST_F(AccessibilityShortcutsWin, AfterAnAbnormalEndTheRepairPutsBackTheUsersSettings) {
   LockScreen(true, true);
-  ASSERT_EQ(Record(), L"7,6,6,6");
+  ASSERT_EQ(Record(), L"7,6,6,6,6");
   // As after the end: the system as the lock left it, the record in the registry.
   const ShortcutFlags lockedSystem = fake.system;
   LockState = LockStateFlags{};
@@ -100,7 +100,7 @@ TEST_F(AccessibilityShortcutsWin, AfterAnAbnormalEndTheRepairPutsBackTheUsersSet
   SetShortcutSystem(&nextProcess);
 
   ApplyLockPolicies();  // a start-up lock before any repair
-  EXPECT_EQ(Record(), L"7,6,6,6");
+  EXPECT_EQ(Record(), L"7,6,6,6,6");
   ClearLockPolicies();  // the repair
   EXPECT_EQ(nextProcess.system, kUser);
   EXPECT_EQ(Record(), L"");
