@@ -109,7 +109,6 @@ bool Main(const wchar_t* commandLine) {
   WriteAppInfo();
   EnablePrivilege(kSeShutdownPrivilege, true);
   SetProcessShutdownParameters(0, SHUTDOWN_NORETRY);
-  ExtractResourceToFile(Paths::AlarmWavePath, L"ALARM");
   FirstRun = CheckFirstRun();
   ConfigLoadResult = LoadConfigOrCopy(Paths::ConfigFilePath);
   InitScreenMetrics();

@@ -13,7 +13,7 @@
 #include "core/rules/TextRules.h"
 #include "lockscreen/rules/GridModel.h"
 
-std::wstring Paths::AppPath, Paths::TempPath, Paths::ConfigFolder, Paths::ConfigFilePath, Paths::AlarmWavePath;
+std::wstring Paths::AppPath, Paths::TempPath, Paths::ConfigFolder, Paths::ConfigFilePath;
 
 namespace {
 
@@ -118,7 +118,6 @@ void InitPaths() {
   if (!FileExists(Paths::ConfigFolder)) CreateDirectoryW(Paths::ConfigFolder.c_str(), nullptr);
 
   Paths::ConfigFilePath = Paths::ConfigFolder + L"OvixPLS.cfg";
-  Paths::AlarmWavePath = Paths::TempPath + L"alarm.wav";
 }
 
 int32_t LoadConfig(const std::wstring& path) {

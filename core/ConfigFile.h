@@ -9,7 +9,6 @@ extern std::wstring AppPath;         // folder of the program file
 extern std::wstring TempPath;        // the user's temporary folder
 extern std::wstring ConfigFolder;    // application data + "Brevane\"
 extern std::wstring ConfigFilePath;  // ConfigFolder + "OvixPLS.cfg"
-extern std::wstring AlarmWavePath;   // TempPath + "alarm.wav"
 }  // namespace Paths
 
 // Fills the paths above; creates ConfigFolder (one level) when missing.

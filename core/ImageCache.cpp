@@ -241,18 +241,3 @@ void DrawImageSlot(Gdiplus::Graphics* graphics, int slot, int plane, int x, int 
 void ClearGraphics(Gdiplus::Graphics* graphics, Gdiplus::ARGB color) {
   if (graphics) graphics->Clear(Gdiplus::Color(color));
 }
-
-bool ExtractResourceToFile(const std::wstring& path, const wchar_t* resourceName) {
-  const std::vector<uint8_t> bytes = ResourceBytes(resourceName);
-  if (bytes.empty()) return false;
-  // Opened without truncation and written from offset 0.
-  UniqueKernelHandle file(
-      CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file || file.get() == INVALID_HANDLE_VALUE) {
-    file.release();
-    return false;
-  }
-  DWORD written = 0;
-  return WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-         written == bytes.size();
-}

@@ -94,7 +94,5 @@ void StoreImage(Gdiplus::Bitmap& picture, int slot, bool asImage, Gdiplus::Graph
 // plane 1: the cached bitmap at (x, y). Width and height are ignored for planes 0 and 1.
 void DrawImageSlot(Gdiplus::Graphics* graphics, int slot, int plane, int x, int y, int width, int height);
 void ClearGraphics(Gdiplus::Graphics* graphics, Gdiplus::ARGB color);
-// Writes the raw bytes of a "CUSTOM" resource to the file. True when written.
-bool ExtractResourceToFile(const std::wstring& path, const wchar_t* resourceName);
 // Loads a "CUSTOM" resource as a picture (through a memory stream); null when missing.
 std::unique_ptr<Gdiplus::Bitmap> LoadResourcePicture(const wchar_t* resourceName);

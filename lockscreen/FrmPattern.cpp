@@ -51,6 +51,24 @@ int MouseButton(UINT msg) {
   }
 }
 
+// True when the press being handled came from the input system: the button is
+// down in the thread's key state, which only the input read from the queue sets
+// (the press itself, still there when the press was read late, after the
+// release), or the physical button is down now (GetAsyncKeyState reads the
+// physical buttons, so a swapped mouse maps the other way), or touch or a pen
+// made it. A press that another program merely posted or sent to the window
+// draws nothing.
+bool PressFromInputSystem(UINT msg) {
+  if (InSendMessage()) return false;  // the system posts input; only a program sends it from another thread
+  constexpr LPARAM kSignatureMask = static_cast<LPARAM>(0xFFFFFF00), kPenOrTouch = static_cast<LPARAM>(0xFF515700);
+  if ((GetMessageExtraInfo() & kSignatureMask) == kPenOrTouch) return true;
+  const bool swapped = GetSystemMetrics(SM_SWAPBUTTON) != 0;
+  int logical = VK_MBUTTON, physical = VK_MBUTTON;
+  if (msg == WM_LBUTTONDOWN) logical = VK_LBUTTON, physical = swapped ? VK_RBUTTON : VK_LBUTTON;
+  if (msg == WM_RBUTTONDOWN) logical = VK_RBUTTON, physical = swapped ? VK_LBUTTON : VK_RBUTTON;
+  return GetKeyState(logical) < 0 || (GetAsyncKeyState(physical) & 0x8000) != 0;
+}
+
 int ShiftState(WPARAM keys) {
   int shift = 0;
   if (keys & MK_SHIFT) shift |= 1;
@@ -817,6 +835,7 @@ LRESULT FrmPattern::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
+      if (!PressFromInputSystem(msg)) return 0;
       Form_MouseDown(MouseButton(msg), ShiftState(wParam), PointerX(lParam), PointerY(lParam));
       return 0;
     case WM_MOUSEMOVE:

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <vector>
 
-#include "core/ConfigFile.h"
 #include "core/Win32Util.h"
 #include "core/rules/TextRules.h"
 #include "session/rules/SystemServices.h"
@@ -55,6 +54,13 @@ void CheckWindowsVersion() {
   ExitProcess(0);
 }
 
-void PlayAlarmSound() { sndPlaySoundW(Paths::AlarmWavePath.c_str(), SND_ASYNC | SND_NODEFAULT | SND_LOOP); }
+bool PlayAlarmSound() {
+  // Played from the program's own image, which no other program can replace or delete while it runs.
+  HMODULE module = GetModuleHandleW(nullptr);
+  HRSRC info = FindResourceW(module, L"ALARM", L"CUSTOM");
+  HGLOBAL loaded = info ? LoadResource(module, info) : nullptr;
+  const void* sound = loaded ? LockResource(loaded) : nullptr;
+  return sound && PlaySoundW(static_cast<LPCWSTR>(sound), nullptr, SND_MEMORY | SND_ASYNC | SND_NODEFAULT | SND_LOOP);
+}
 
 void StopAlarmSound() { sndPlaySoundW(nullptr, SND_PURGE); }

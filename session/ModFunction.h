@@ -9,7 +9,8 @@ void HangUpConnections();
 int32_t GetIdleSeconds();
 // Refuses the Windows 95/98/Me platform (message, then the process ends).
 void CheckWindowsVersion();
-void PlayAlarmSound();
+// The siren's sound (the program's "ALARM" resource) in a loop, until StopAlarmSound. True when it started.
+bool PlayAlarmSound();
 void StopAlarmSound();
 
 // HangUpConnections with the two rasapi32 entries given (tests pass fakes).

@@ -26,6 +26,12 @@ void DrawAndWaitForCheck(const GridLayout& layout, const std::vector<int>& dots)
 }
 
 TEST_F(SirenJourney, ThirdWrongPatternSoundsTheSirenForAMinuteAndTheLockHolds) {
+  // The siren's sound comes from the program itself, never from a file in the
+  // temporary folder that another program could delete or replace.
+  wchar_t temp[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring soundFile = std::wstring(temp) + L"alarm.wav";
+  DeleteFileW(soundFile.c_str());
   ASSERT_TRUE(StartReady());
   ASSERT_TRUE(LockWithHotkey());
   const GridLayout layout = Layout(0);
@@ -43,6 +49,7 @@ TEST_F(SirenJourney, ThirdWrongPatternSoundsTheSirenForAMinuteAndTheLockHolds) {
   ASSERT_TRUE(e2e::WaitFor([&] { return AlarmPictureShown(layout) != AlarmPicture::None; }, 5000))
       << "no intrusion screen after the third wrong pattern";
   const DWORD sirenStart = GetTickCount();
+  EXPECT_EQ(GetFileAttributesW(soundFile.c_str()), INVALID_FILE_ATTRIBUTES) << "the siren's sound was written out";
   e2e::Settle(100);
   EXPECT_TRUE(e2e::SaveDisplayScreenshot(L"journey_alarm.png"));
 

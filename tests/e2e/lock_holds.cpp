@@ -448,6 +448,77 @@ TEST(LockHolds, MessagesFromAnotherProgramNeitherEndNorHideNorBypassTheLock) {
       << "the tray no longer obeys after the unlock";
 }
 
+namespace {
+
+// The right pattern as mouse messages that another program posts or sends to
+// the pattern window (and to the panel layer above it): a press on the first
+// dot, moves over the rest, the release.
+void TraceWithMessages(HWND target, const e2e::PatternPath& path, bool sent) {
+  auto deliver = [&](UINT msg, WPARAM keys, POINT at) {
+    ScreenToClient(target, &at);
+    const LPARAM where = MAKELPARAM(at.x, at.y);
+    if (sent) {
+      DWORD_PTR result = 0;
+      SendMessageTimeoutW(target, msg, keys, where, SMTO_ABORTIFHUNG, 2000, &result);
+    } else {
+      PostMessageW(target, msg, keys, where);
+    }
+  };
+  deliver(WM_MOUSEMOVE, 0, path.centres.front());
+  deliver(WM_LBUTTONDOWN, MK_LBUTTON, path.centres.front());
+  for (std::size_t i = 1; i < path.centres.size(); ++i) {
+    const POINT a = path.centres[i - 1], b = path.centres[i];
+    for (int s = 1; s <= 4; ++s)
+      deliver(WM_MOUSEMOVE, MK_LBUTTON, POINT{a.x + (b.x - a.x) * s / 4, a.y + (b.y - a.y) * s / 4});
+  }
+  deliver(WM_LBUTTONUP, 0, path.centres.back());
+}
+
+}  // namespace
+
+// A pattern is drawn only with the input system's mouse (or touch, or a pen):
+// the right pattern traced with mouse messages that another program posts or
+// sends draws nothing. And when another program hides the lock's windows
+// (they come back at once), the first real drag after it opens the lock.
+TEST(LockHolds, OnlyRealInputDrawsAndTheFirstDragAfterAHideIsTaken) {
+  auto padlume = e2e::Padlume::Start({});
+  ASSERT_TRUE(padlume.WaitLocked());
+  const std::vector<int> right = {7, 4, 1, 5, 9, 6, 3};
+  const e2e::PatternPath path = padlume.Path(right);
+  HWND panel = e2e::FindTopWindow(padlume.Pid(), L"PadlumePatternPanel", nullptr);
+  ASSERT_TRUE(panel);
+  for (HWND target : {padlume.Pattern(), panel}) {
+    for (bool sent : {false, true}) {
+      const std::string label = std::string("the right pattern ") + (sent ? "sent" : "posted") + " to the " +
+                                (target == panel ? "panel layer" : "pattern window");
+      SCOPED_TRACE(label);
+      TraceWithMessages(target, path, sent);
+      padlume.WaitIdle();
+      e2e::Settle(900);  // past the check of a released pattern
+      padlume.WaitIdle();
+      EXPECT_TRUE(padlume.IsLocked()) << label << " opened the lock";
+      ExpectLockUntouched(padlume, label);
+    }
+  }
+  ASSERT_TRUE(padlume.IsLocked());
+
+  const struct {
+    const char* label;
+    std::function<void(HWND)> hide;
+  } hides[] = {
+      {"ShowWindow(SW_HIDE)", [](HWND h) { ShowWindow(h, SW_HIDE); }},
+      {"SetWindowPos(SWP_HIDEWINDOW)",
+       [](HWND h) { SetWindowPos(h, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_HIDEWINDOW); }},
+  };
+  for (const auto& h : hides) {
+    SCOPED_TRACE(h.label);
+    for (HWND w : {padlume.Cover(), padlume.Pattern(), panel}) h.hide(w);
+    ExpectLockUntouched(padlume, h.label);
+  }
+  padlume.DrawPattern(right);
+  EXPECT_TRUE(padlume.WaitUnlocked(5000)) << "the first drag after the hide was lost";
+}
+
 // With the keyboard lock, a quit posted to the hook's thread (and every other
 // thread) does not end the keyboard lock.
 TEST(LockHolds, AQuitPostedToTheProgramsThreadsLeavesTheKeyboardLockIn) {

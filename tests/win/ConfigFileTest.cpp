@@ -267,7 +267,6 @@ TEST_F(ConfigFileTest, InitPathsEndEveryFolderInOneBackslash) {
   ASSERT_FALSE(Paths::TempPath.empty());
   EXPECT_EQ(Paths::TempPath.back(), L'\\');
   EXPECT_NE(Paths::TempPath.substr(Paths::TempPath.size() - 2), L"\\\\");
-  EXPECT_EQ(Paths::AlarmWavePath, Paths::TempPath + L"alarm.wav");
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Pictures from the program's resources and from the user's file, the screen
-// values, and the alarm sound written out of the resources.
+// Pictures from the program's resources and from the user's file, and the
+// screen values.
 #include <windows.h>
 #include <gdiplus.h>
 
@@ -29,11 +29,6 @@ std::wstring TempFile(const wchar_t* name) {
 bool SavePng(Gdiplus::Bitmap& bitmap, const std::wstring& path) {
   const CLSID png = {0x557cf406, 0x1a04, 0x11d3, {0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e}};
   return bitmap.Save(path.c_str(), &png, nullptr) == Gdiplus::Ok;
-}
-
-std::vector<char> FileBytes(const std::wstring& path) {
-  std::ifstream in(path.c_str(), std::ios::binary);
-  return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 uint32_t BackgroundPixel(int x, int y) {
@@ -178,17 +173,4 @@ TEST_F(LockScreenTest, ScreenValuesAndTheAlarmPicturePlace) {
   EXPECT_EQ(Config.AlertWord, FixedText(L"  别动  ", kAlertWordLength));
   Config.AlertWord = saved;
   InitScreenMetrics();
-}
-
-TEST(ExtractResourceToFile, WritesTheAlarmSoundAndRefusesAMissingResource) {
-  const std::wstring path = TempFile(L"padlume-alarm-test.wav");
-  DeleteFileW(path.c_str());
-  ASSERT_TRUE(ExtractResourceToFile(path, L"ALARM"));
-  const std::vector<char> bytes = FileBytes(path);
-  ASSERT_EQ(bytes.size(), 10764u);
-  EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "RIFF");
-  EXPECT_EQ(std::string(bytes.begin() + 8, bytes.begin() + 12), "WAVE");
-  DeleteFileW(path.c_str());
-  EXPECT_FALSE(ExtractResourceToFile(path, L"NOSUCHSOUND"));
-  EXPECT_EQ(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES) << "nothing written";
 }

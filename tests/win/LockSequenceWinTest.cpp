@@ -203,6 +203,62 @@ TEST_F(LockSequenceWin, WithoutTheKeyboardLockTheHookStillGuardsTheShellsShortcu
   EXPECT_FALSE(KeyboardHookInstalled());
 }
 
+namespace {
+
+// The application commands that reach the shell: what the default handling of
+// WM_APPCOMMAND tells a shell hook (the shell then starts the browser...).
+std::vector<int> ShellAppCommands;
+LRESULT CALLBACK ShellHook(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HSHELL_APPCOMMAND) ShellAppCommands.push_back(GET_APPCOMMAND_LPARAM(lParam));
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+}  // namespace
+
+// A launch key or a mouse's back button comes to the focused window as
+// WM_APPCOMMAND; its default handling hands it to the shell, which starts a
+// program behind the lock. While locked the lock windows answer it
+// themselves, but for the volume and media commands; unlocked it goes on.
+TEST_F(LockSequenceWin, ApplicationCommandsThatStartProgramsStopAtTheLockWindows) {
+  const UniqueHook hook(SetWindowsHookExW(WH_SHELL, &ShellHook, nullptr, GetCurrentThreadId()));
+  ASSERT_TRUE(hook);
+  const struct {
+    const char* label;
+    int command;
+    bool passesWhileLocked;
+  } commands[] = {
+      {"APPCOMMAND_LAUNCH_MAIL", APPCOMMAND_LAUNCH_MAIL, false},
+      {"APPCOMMAND_BROWSER_HOME", APPCOMMAND_BROWSER_HOME, false},
+      {"APPCOMMAND_BROWSER_BACKWARD", APPCOMMAND_BROWSER_BACKWARD, false},
+      {"APPCOMMAND_VOLUME_UP", APPCOMMAND_VOLUME_UP, true},
+      {"APPCOMMAND_MEDIA_PLAY_PAUSE", APPCOMMAND_MEDIA_PLAY_PAUSE, true},
+  };
+  auto deliver = [&](HWND window, int command) {
+    ShellAppCommands.clear();
+    const LRESULT answer = SendMessageW(window, WM_APPCOMMAND, reinterpret_cast<WPARAM>(window),
+                                        MAKELPARAM(0, static_cast<WORD>(command) | FAPPCOMMAND_KEY));
+    return std::make_pair(answer, ShellAppCommands);
+  };
+  LockScreen(true, true);
+  ASSERT_TRUE(LockState.IsLocked);
+  for (HWND window : {Pattern().hwnd(), Cover().hwnd()}) {
+    for (const auto& c : commands) {
+      SCOPED_TRACE(std::string(c.label) + (window == Cover().hwnd() ? " to the cover" : " to the pattern window"));
+      const auto [answer, shell] = deliver(window, c.command);
+      if (c.passesWhileLocked) {
+        EXPECT_EQ(shell, std::vector<int>{c.command});
+      } else {
+        EXPECT_EQ(answer, TRUE);
+        EXPECT_TRUE(shell.empty());
+      }
+    }
+  }
+  LockScreen(false, false);
+  ASSERT_FALSE(LockState.IsLocked);
+  EXPECT_EQ(deliver(Pattern().hwnd(), APPCOMMAND_LAUNCH_MAIL).second, std::vector<int>{APPCOMMAND_LAUNCH_MAIL})
+      << "unlocked, the command goes on";
+}
+
 TEST_F(LockSequenceWin, AlertModesFourAndFiveGoThroughThePowerActions) {
   StorePattern({1, 2, 3});
   Config.AlertThreshold = 1;
@@ -392,6 +448,15 @@ TEST_F(LockSequenceWin, AMessageShownWhileLockedIsAboveTheLockAndRaisesNoSecondA
   const HWND pattern = Pattern().hwnd(), cover = Cover().hwnd();
   MessageSink recording = SetMessageSink({});  // real message boxes
   Marker marker;
+
+  // The mouse button held down (off the dots, in a corner no box covers): the
+  // window takes a press only while the input system has the button down.
+  e2e::MouseMoveTo(2, 2);
+  e2e::MouseDown(2, 2);
+  struct ButtonUp {
+    ~ButtonUp() { e2e::MouseUp(2, 2); }
+  } buttonUp;
+  ASSERT_TRUE(e2e::WaitFor([] { return GetAsyncKeyState(VK_LBUTTON) < 0; }, 3000));
 
   struct Seen {
     bool box = false, topmost = false, aboveLock = false, inFront = false, stayed = false, drained = false;

@@ -149,3 +149,13 @@ TEST(CheckWindowsVersion, PassesOnTheNtPlatformSilently) {
   SetMessageSink(previous);
   EXPECT_EQ(shown, 0);
 }
+
+// The siren plays the program's own sound: nothing in the temporary folder
+// (which another program could delete or replace, silencing the siren).
+TEST(AlarmSound, PlaysFromTheProgramsResourceWithNoFileInTheTemporaryFolder) {
+  wchar_t temp[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, temp);
+  DeleteFileW((std::wstring(temp) + L"alarm.wav").c_str());
+  EXPECT_TRUE(PlayAlarmSound());
+  StopAlarmSound();
+}
