@@ -456,7 +456,9 @@ TEST_F(LockSequenceWin, AMessageShownWhileLockedIsAboveTheLockAndRaisesNoSecondA
   struct ButtonUp {
     ~ButtonUp() { e2e::MouseUp(2, 2); }
   } buttonUp;
-  ASSERT_TRUE(e2e::WaitFor([] { return GetAsyncKeyState(VK_LBUTTON) < 0; }, 3000));
+  // Its press read and handled now (a press on no dot), not in the box's loop, where it would take the foreground.
+  ASSERT_TRUE(e2e::WaitFor([] { return GetKeyState(VK_LBUTTON) < 0; }, 3000));
+  e2e::Settle(100);
 
   struct Seen {
     bool box = false, topmost = false, aboveLock = false, inFront = false, stayed = false, drained = false;
