@@ -452,9 +452,11 @@ namespace {
 
 // The right pattern as mouse messages that another program posts or sends to
 // the pattern window (and to the panel layer above it): a press on the first
-// dot, moves over the rest, the release.
+// dot, moves over the rest, the release. The pointer is put on each point
+// first (any program may move it), so each message comes with a new position.
 void TraceWithMessages(HWND target, const e2e::PatternPath& path, bool sent) {
   auto deliver = [&](UINT msg, WPARAM keys, POINT at) {
+    SetCursorPos(at.x, at.y);
     ScreenToClient(target, &at);
     const LPARAM where = MAKELPARAM(at.x, at.y);
     if (sent) {
@@ -485,7 +487,7 @@ TEST(LockHolds, OnlyRealInputDrawsAndTheFirstDragAfterAHideIsTaken) {
   ASSERT_TRUE(padlume.WaitLocked());
   const std::vector<int> right = {7, 4, 1, 5, 9, 6, 3};
   const e2e::PatternPath path = padlume.Path(right);
-  HWND panel = e2e::FindTopWindow(padlume.Pid(), L"PadlumePatternPanel", nullptr);
+  HWND panel = e2e::WaitTopWindow(padlume.Pid(), L"PadlumePatternPanel", nullptr, 5000);
   ASSERT_TRUE(panel);
   for (HWND target : {padlume.Pattern(), panel}) {
     for (bool sent : {false, true}) {
