@@ -542,8 +542,8 @@ TEST(LockHolds, AQuitPostedToTheProgramsThreadsLeavesTheKeyboardLockIn) {
   }
 }
 
-// The shell's shortcuts while locked, with the keyboard option off (the
-// default): a witness program whose own low-level hook went in before the
+// The shell's shortcuts and the keys that start programs while locked, with
+// the keyboard option off (the default): a witness program whose own low-level hook went in before the
 // lock sees none of them while locked, and sees them again after the unlock.
 TEST(LockHolds, TheShellsShortcutsReachNoProgramWhileLockedWithoutTheKeyboardLock) {
   auto padlume = e2e::Padlume::Start({}, false);
@@ -570,6 +570,9 @@ TEST(LockHolds, TheShellsShortcutsReachNoProgramWhileLockedWithoutTheKeyboardLoc
       {"Ctrl+Esc", {VK_CONTROL, VK_ESCAPE}, {VK_ESCAPE}},
       {"Ctrl+Shift+Esc", {VK_CONTROL, VK_SHIFT, VK_ESCAPE}, {VK_ESCAPE}},
       {"Menu key", {VK_APPS}, {VK_APPS}},
+      {"browser home key", {VK_BROWSER_HOME}, {VK_BROWSER_HOME}},
+      {"mail key", {VK_LAUNCH_MAIL}, {VK_LAUNCH_MAIL}},
+      {"app 2 key (the calculator)", {VK_LAUNCH_APP2}, {VK_LAUNCH_APP2}},
   };
   auto seen = [&](const V& keys) {
     const std::vector<DWORD> got = witness.HookKeys();
