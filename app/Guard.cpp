@@ -211,8 +211,10 @@ bool WaitProcessOrMessage(HANDLE process, DWORD timeoutMs, bool* quit) {
 // ---- the program's side ---------------------------------------------------------
 
 const UINT kGuardEndedMsg = WM_APP + 1;
-// Sent by "Padlume.exe /Quit" to the link window: 1 when the program ends, 0 while locked.
+// Sent by "Padlume.exe /Quit" to the link window. The answers; 0 comes from
+// an older program that does not know the message.
 const UINT kQuitMsg = WM_APP + 2;
+constexpr LRESULT kQuitEnding = 1, kQuitLocked = 2;
 const wchar_t* const kLinkClass = L"PadlumeGuardLink";
 
 // Watches the guard process from the program: a hidden window gets word from
@@ -280,13 +282,11 @@ class GuardLink : public BaseWindow {
   // caller has its answer before the exit begins.
   LRESULT OnQuitAsked() {
     GuardShared* state = SharedGuardState();
-    if (!state || ProgramExiting()) return 1;
-    GuardView view = ReadGuardView(*state);
-    view.standDown = true;
-    if (!StandDownHonoured(view)) return 0;
-    ReplyMessage(1);
+    if (!state || ProgramExiting()) return kQuitEnding;
+    if (!StandDownHonoured(ReadGuardView(*state))) return kQuitLocked;
+    ReplyMessage(kQuitEnding);
     ExitProgram();
-    return 1;
+    return kQuitEnding;
   }
 
   UniqueKernelHandle guard_;
@@ -447,7 +447,16 @@ int QuitRunningProgram(unsigned long waitMs) {
     UniqueKernelHandle program(OpenProcess(SYNCHRONIZE, FALSE, pid));
     DWORD_PTR answer = 0;
     if (!SendMessageTimeoutW(link, kQuitMsg, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer)) return 2;
-    if (answer == 1) {
+    if (answer == 0) {
+      // An older program: its guard read a stand-down from a named state; the caller then ends both.
+      UniqueKernelHandle old(OpenFileMappingW(FILE_MAP_WRITE, FALSE, L"Local\\Padlume.Guard"));
+      auto* fields = old ? static_cast<volatile LONG*>(MapViewOfFile(old.get(), FILE_MAP_WRITE, 0, 0, 0)) : nullptr;
+      if (!fields) return 2;
+      WriteShared(fields[4], 1);
+      UnmapViewOfFile(const_cast<LONG*>(fields));
+      return 0;
+    }
+    if (answer == kQuitEnding) {
       // Ended within a while, as the tray's exit ends it.
       if (program && WaitForSingleObject(program.get(), 10000) != WAIT_OBJECT_0) return 2;
       return 0;

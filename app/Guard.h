@@ -35,5 +35,6 @@ void ReportLockToGuard(bool locked, bool inPlace);
 
 // "Padlume.exe /Quit" (the uninstaller): asks the running program to end.
 // It ends only while not locked; while locked this waits for the unlock, at
-// most `waitMs`. 0: ended (or none was running); 1: still locked; 2: no answer.
+// most `waitMs`. 0: ended (or none was running; or an older program told to
+// stand down, for the caller to end); 1: still locked; 2: no answer.
 int QuitRunningProgram(unsigned long waitMs);

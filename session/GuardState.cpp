@@ -129,12 +129,9 @@ HANDLE StartWithGuardState(const std::wstring& switchName, const std::wstring& r
 }
 
 HANDLE HandedPeer(uint32_t value) {
+  // Ended already or not: its end is what the taker waits for.
   const HANDLE peer = HandedHandle(value);
-  DWORD size = MAX_PATH;
-  wchar_t image[MAX_PATH] = {};
-  if (!GetProcessId(peer) || !QueryFullProcessImageNameW(peer, 0, image, &size)) return nullptr;
-  if (lstrcmpiW(image, OwnProgramPath().c_str()) != 0) return nullptr;
-  return WaitForSingleObject(peer, 0) == WAIT_TIMEOUT ? peer : nullptr;
+  return GetProcessId(peer) != 0 ? peer : nullptr;
 }
 
 bool ProtectOwnProcess() {

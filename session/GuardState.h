@@ -68,8 +68,8 @@ bool ReadLockRecord(GuardShared& state, std::vector<uint8_t>& record);
 HANDLE StartWithGuardState(const std::wstring& switchName, const std::wstring& rest, DWORD* pid);
 
 // The handles a started process was handed, taken over from the values on
-// its command line: the peer when it is a running process of this program
-// file (null otherwise); the state as given.
+// its command line: the peer when it names a process (null otherwise), ended
+// already or not; the state as given (GuardMapping checks it).
 HANDLE HandedPeer(uint32_t value);
 inline HANDLE HandedHandle(uint32_t value) { return reinterpret_cast<HANDLE>(static_cast<uintptr_t>(value)); }
 

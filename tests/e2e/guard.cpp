@@ -46,18 +46,8 @@ std::vector<PROCESSENTRY32W> PadlumeProcesses() {
   return found;
 }
 
-// The running process owning a top-level window of the class (hidden ones too), 0: none.
-DWORD OwnerOfWindowClass(const wchar_t* cls) {
-  for (HWND h = FindWindowExW(nullptr, nullptr, cls, nullptr); h; h = FindWindowExW(nullptr, h, cls, nullptr)) {
-    DWORD owner = 0;
-    GetWindowThreadProcessId(h, &owner);
-    if (Alive(owner)) return owner;
-  }
-  return 0;
-}
-// The guard owns the covers (one always waits, hidden); the program owns the link window.
-DWORD GuardPid() { return OwnerOfWindowClass(L"PadlumeGuardCover"); }
-DWORD ProgramPid() { return OwnerOfWindowClass(L"PadlumeGuardLink"); }
+using e2e::GuardPid;
+using e2e::ProgramPid;
 // The Padlume the program `parent` started (its guard, before it has made a window), 0: none.
 DWORD ChildPadlume(DWORD parent) {
   for (const auto& p : PadlumeProcesses()) {
