@@ -422,6 +422,31 @@ TEST_F(Guard, AKillBeforeTheGuardHasStartedIsStillRelocked) {
   EXPECT_EQ(GuardPid(), guard) << "the relock should keep the same guard";
 }
 
+// A start to lock reports "locked" to its guard from its first moment: held
+// as soon as its guard exists and killed long before its lock could be up,
+// it is relocked, never started again unlocked.
+TEST_F(Guard, AStartToLockEndedBeforeItsLockIsUpIsRelocked) {
+  const DWORD pid = StartUnheld(L"/StartupLock");
+  ASSERT_NE(pid, 0u);
+  DWORD guard = 0;
+  ASSERT_TRUE(e2e::WaitFor([&] { return (guard = ChildPadlume(pid)) != 0; }, 10000, 1)) << "no guard started";
+  {
+    HeldProcess program(pid);
+    ASSERT_GT(program.Threads(), 0u) << "the program could not be held";
+    ASSERT_FALSE(e2e::IsLocked(pid)) << "locked already";
+    KillHard(pid);
+  }
+  DWORD next = 0;
+  EXPECT_TRUE(e2e::WaitFor(
+      [&] {
+        next = ProgramPid();
+        return next != pid && Alive(next) && e2e::WaitLocked(next, 0);
+      },
+      30000, 20))
+      << "no lock after the kill: " << GuardSummary() << (Alive(next) && e2e::TrayForm(next) ? ", started unlocked" : "");
+  EXPECT_EQ(GuardPid(), guard) << "the relock should keep the same guard";
+}
+
 TEST_F(Guard, KilledWhileNotLockedComesBackQuietlyAndAKilledGuardIsReplacedAndTheTrayExitEndsBoth) {
   e2e::Program first = e2e::StartPadlume();
   ASSERT_TRUE(first.Started());
