@@ -534,7 +534,9 @@ void WriteByName(const wchar_t* name) {
   UnmapViewOfFile(const_cast<LONG*>(fields));
 }
 
-TEST_F(Guard, AnOrderlyEndFromOutsideWhileNotLockedIsNotRestarted) {
+// While not locked, an end of the session and the uninstaller's /Quit end
+// the pair for good: nothing is relocked or started again.
+TEST_F(Guard, AnOrderlyEndFromOutsideIsNotRelocked) {
   const struct {
     const char* name;
     std::function<void(DWORD program, DWORD guard)> announce;
