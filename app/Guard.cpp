@@ -14,6 +14,7 @@
 #include "core/FullScreenWindow.h"
 #include "core/Win32Util.h"
 #include "core/rules/ConfigRecord.h"
+#include "core/rules/LockState.h"
 #include "lockscreen/rules/GridModel.h"
 #include "session/GuardState.h"
 #include "session/rules/GuardRules.h"
@@ -413,11 +414,11 @@ bool TakeLockRecord() {
 }
 
 void LeaveGuard() {
-  // Only the program's own exit comes here, never while its lock is up; a
-  // start to lock that ends before it has locked (an exit from the tray while
-  // the settings were open) is no lock to keep.
+  // The program's own exit. A start to lock that ends before its lock has
+  // begun (an exit from the tray while the settings were open) is no lock to
+  // keep; a lock that is up stays locked for the guard, whatever ended it.
   if (GuardShared* state = SharedGuardState()) {
-    WriteShared(state->locked, 0);
+    if (!LockState.IsLocked && !LockState.LockTransition) WriteShared(state->locked, 0);
     WriteShared(state->standDown, 1);
   }
   Link().reset();

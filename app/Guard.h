@@ -26,7 +26,7 @@ bool JoinGuard(const std::optional<GuardHandoff>& handoff, bool startupLock);
 // At a relock: the record the ended lock was locked with, put into Config.
 // False (Config untouched) when there is none or it is not usable.
 bool TakeLockRecord();
-// The program's own exit: the guard ends without a relock.
+// The program's own exit: the guard ends without a relock (unless a lock is up).
 void LeaveGuard();
 // The lock sequence's state for the guard: `locked` from the lock's first
 // step to the unlock's last; `inPlace` once the lock sequence has finished.
