@@ -13,6 +13,9 @@
 #include "app/ModMain.h"
 #include "core/FullScreenWindow.h"
 #include "core/Win32Util.h"
+#include "core/rules/ConfigRecord.h"
+#include "core/rules/LockState.h"
+#include "lockscreen/rules/GridModel.h"
 #include "session/GuardState.h"
 #include "session/rules/GuardRules.h"
 
@@ -20,9 +23,21 @@ namespace {
 
 // ---- the guard process --------------------------------------------------------
 
-const wchar_t* const kGuardInstanceName = L"Local\\Padlume.GuardInstance";
 constexpr UINT_PTR kKeepOnTopTimer = 1;
 constexpr DWORD kRelockPollMs = 20;
+
+// The end of the session is announced (WM_QUERYENDSESSION to the guard's
+// cover or the program's link window): the pair stands down, unless locked.
+// Any program can send the message; only the system's own word
+// (SM_SHUTTINGDOWN) ends a lock, and the guard reads that itself when the program ends.
+void EndOfSessionAnnounced() {
+  GuardShared* state = SharedGuardState();
+  if (state && StandDownHonoured(ReadGuardView(*state))) WriteShared(state->standDown, 1);
+}
+// The session goes on after all (WM_ENDSESSION with FALSE).
+void EndOfSessionCancelled() {
+  if (GuardShared* state = SharedGuardState()) WriteShared(state->standDown, 0);
+}
 
 // One cover of the guard: a plain topmost pop-up in the lock's background
 // colour over the whole virtual screen, on a thread of its own. Each cover
@@ -88,12 +103,10 @@ class CoverSlot {
           return 0;
         case WM_QUERYENDSESSION:
           // The session ends: every program ends with it, nothing is relocked.
-          if (GuardShared* state = SharedGuardState()) WriteShared(state->standDown, 1);
+          EndOfSessionAnnounced();
           return TRUE;
         case WM_ENDSESSION:
-          if (!wParam) {
-            if (GuardShared* state = SharedGuardState()) WriteShared(state->standDown, 0);
-          }
+          if (!wParam) EndOfSessionCancelled();
           return 0;
         case WM_CLOSE:
           return 0;  // only the guard itself takes its cover away
@@ -199,41 +212,27 @@ bool WaitProcessOrMessage(HANDLE process, DWORD timeoutMs, bool* quit) {
 // ---- the program's side ---------------------------------------------------------
 
 const UINT kGuardEndedMsg = WM_APP + 1;
-
-bool IsOwnProgram(HANDLE process) {
-  wchar_t own[MAX_PATH] = {}, other[MAX_PATH] = {};
-  GetModuleFileNameW(nullptr, own, MAX_PATH);
-  DWORD size = MAX_PATH;
-  if (!QueryFullProcessImageNameW(process, 0, other, &size)) return false;
-  return lstrcmpiW(own, other) == 0;
-}
+// Sent by "Padlume.exe /Quit" to the link window. The answers; 0 comes from
+// an older program that does not know the message.
+const UINT kQuitMsg = WM_APP + 2;
+constexpr LRESULT kQuitEnding = 1, kQuitLocked = 2;
+const wchar_t* const kLinkClass = L"PadlumeGuardLink";
 
 // Watches the guard process from the program: a hidden window gets word from
-// a thread-pool wait when the guard ends, and hears the end of the session.
+// a thread-pool wait when the guard ends, and hears the end of the session
+// and the uninstaller's /Quit.
 class GuardLink : public BaseWindow {
  public:
-  bool Create() { return CreateWindowOf(L"PadlumeGuardLink", WS_EX_TOOLWINDOW, WS_POPUP, L"", 0, 0, 0, 0); }
+  bool Create() { return CreateWindowOf(kLinkClass, WS_EX_TOOLWINDOW, WS_POPUP, L"", 0, 0, 0, 0); }
   ~GuardLink() override {
     StopWatching();
     Destroy();
   }
 
-  // Keeps the running guard when there is one, or starts one.
-  void StartOrAdopt(GuardShared& state) {
+  // Watches the guard that started this program, or starts one.
+  void AdoptOrStart(UniqueKernelHandle guard) {
     StopWatching();
-    DWORD pid = static_cast<DWORD>(ReadShared(state.guardPid));
-    UniqueKernelHandle guard(pid ? OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid) : nullptr);
-    if (!guard || WaitForSingleObject(guard.get(), 0) != WAIT_TIMEOUT || !IsOwnProgram(guard.get())) {
-      guard.reset(StartOwnProgram(GuardArgument(GetCurrentProcessId()), &pid));
-      if (guard) {
-        // A kill while the guard is still starting (a lock shown at log-on is
-        // up before the guard has run) must find the state and this process
-        // there when the guard begins to watch.
-        HandOverGuardState(guard.get());
-        // Named at once: the guard writes it again when it has started.
-        WriteShared(state.guardPid, static_cast<LONG>(pid));
-      }
-    }
+    if (!guard) guard.reset(StartWithGuardState(kGuardSwitch, L"", nullptr));
     if (!guard) return;
     guard_ = std::move(guard);
     RegisterWaitForSingleObject(&wait_, guard_.get(), &GuardEnded, hwnd_, INFINITE, WT_EXECUTEONLYONCE);
@@ -250,15 +249,15 @@ class GuardLink : public BaseWindow {
       case kGuardEndedMsg:
         OnGuardEnded();
         return 0;
+      case kQuitMsg:
+        return OnQuitAsked();
       case WM_QUERYENDSESSION:
-        if (GuardShared* state = SharedGuardState()) WriteShared(state->standDown, 1);
+        EndOfSessionAnnounced();
         return TRUE;
       case WM_ENDSESSION:
         if (!wParam) {
-          if (GuardShared* state = SharedGuardState()) {
-            WriteShared(state->standDown, 0);
-            if (!guard_) StartOrAdopt(*state);
-          }
+          EndOfSessionCancelled();
+          if (!guard_) AdoptOrStart(UniqueKernelHandle());
         }
         return 0;
       default:
@@ -278,7 +277,17 @@ class GuardLink : public BaseWindow {
     if (!RestartGuardOnGuardEnd(ReadGuardView(*state), ProgramExiting())) return;
     // A guard that cannot stay up (refused at every start) is not started in a loop.
     if (!budget_.Take(GetTickCount())) return;
-    StartOrAdopt(*state);
+    AdoptOrStart(UniqueKernelHandle());
+  }
+  // The program ends as by the tray's exit, only while not locked; the
+  // caller has its answer before the exit begins.
+  LRESULT OnQuitAsked() {
+    GuardShared* state = SharedGuardState();
+    if (!state || ProgramExiting()) return kQuitEnding;
+    if (!StandDownHonoured(ReadGuardView(*state))) return kQuitLocked;
+    ReplyMessage(kQuitEnding);
+    ExitProgram();
+    return kQuitEnding;
   }
 
   UniqueKernelHandle guard_;
@@ -293,14 +302,14 @@ std::unique_ptr<GuardLink>& Link() {
 
 }  // namespace
 
-int RunGuard(uint32_t programPid) {
-  UniqueKernelHandle instance(CreateMutexW(nullptr, FALSE, kGuardInstanceName));
-  if (!instance || GetLastError() == ERROR_ALREADY_EXISTS) return 0;
+int RunGuard(const GuardHandoff& handoff) {
+  // A guard only for the program that started it, through the handles it was
+  // handed: nothing else can make one, or keep one from starting.
+  if (!OpenGuardState(HandedHandle(handoff.state))) return 1;
   GuardShared* state = SharedGuardState();
-  if (!state) return 1;
-  UniqueKernelHandle program(OpenProcess(SYNCHRONIZE, FALSE, programPid));
+  UniqueKernelHandle program(HandedPeer(handoff.peer));
   if (!program) return 0;
-  WriteShared(state->guardPid, static_cast<LONG>(GetCurrentProcessId()));
+  ProtectOwnProcess();
   WriteShared(state->relocking, 0);
   // Ended by the session before the program: the program is the last to go.
   SetProcessShutdownParameters(0x100, SHUTDOWN_NORETRY);
@@ -349,7 +358,7 @@ int RunGuard(uint32_t programPid) {
     }
     DWORD pid = 0;
     for (;;) {
-      program.reset(StartOwnProgram(relock ? L"/StartupLock" : L"", &pid));
+      program.reset(StartWithGuardState(kGuardedSwitch, relock ? L"/StartupLock" : L"", &pid));
       if (program || !relock) break;
       // Could not start the program: the cover stays, the next try comes after a wait.
       WaitProcessOrMessage(nullptr, RelockDelayMs(relockAttempt++), &quit);
@@ -359,36 +368,102 @@ int RunGuard(uint32_t programPid) {
     startedPid = relock ? pid : 0;
     cover.LetThrough(startedPid);
   }
-  if (ReadShared(state->guardPid) == static_cast<LONG>(GetCurrentProcessId())) WriteShared(state->guardPid, 0);
   return 0;
 }
 
-bool JoinGuard() {
+bool JoinGuard(const std::optional<GuardHandoff>& handoff, bool startupLock) {
+  ProtectOwnProcess();
+  UniqueKernelHandle guard;
+  bool handed = false;
+  if (handoff && OpenGuardState(HandedHandle(handoff->state))) {
+    handed = true;
+    guard.reset(HandedPeer(handoff->peer));  // null when it has ended meanwhile: a new one is started
+  }
+  if (!handed && !OpenGuardState(nullptr)) return false;
   GuardShared* state = SharedGuardState();
-  if (!state) return false;
-  const bool relockUnderWay = ReadShared(state->relocking) != 0;
-  WriteShared(state->programPid, static_cast<LONG>(GetCurrentProcessId()));
+  const bool relockUnderWay = handed && ReadShared(state->relocking) != 0;
   WriteShared(state->standDown, 0);
-  if (!relockUnderWay) {
+  if (startupLock) {
+    // Locked from the first moment: an end before the lock comes is relocked, not restarted unlocked.
+    WriteShared(state->lockInPlace, 0);
+    WriteShared(state->locked, 1);
+  } else if (!relockUnderWay) {
     WriteShared(state->locked, 0);
     WriteShared(state->lockInPlace, 0);
+    WriteShared(state->lockRecord, 0);
   }
   auto link = std::make_unique<GuardLink>();
   if (link->Create()) {
-    link->StartOrAdopt(*state);
+    link->AdoptOrStart(std::move(guard));
     Link() = std::move(link);
   }
   return relockUnderWay;
 }
 
+bool TakeLockRecord() {
+  GuardShared* state = SharedGuardState();
+  std::vector<uint8_t> bytes;
+  if (!state || !ReadLockRecord(*state, bytes)) return false;
+  const ConfigRecord record = DecodeConfig(bytes, SystemAnsiCodec());
+  if (record.Signature != kConfigSignature || record.GridSize > 2 ||
+      !StoredPatternUsable(record.Pattern, (record.GridSize + 3) * (record.GridSize + 3))) {
+    return false;
+  }
+  Config = record;
+  return true;
+}
+
 void LeaveGuard() {
-  StandDownGuard();
+  // The program's own exit. A start to lock that ends before its lock has
+  // begun (an exit from the tray while the settings were open) is no lock to
+  // keep; a lock that is up stays locked for the guard, whatever ended it.
+  if (GuardShared* state = SharedGuardState()) {
+    if (!LockState.IsLocked && !LockState.LockTransition) WriteShared(state->locked, 0);
+    WriteShared(state->standDown, 1);
+  }
   Link().reset();
 }
 
 void ReportLockToGuard(bool locked, bool inPlace) {
   GuardShared* state = SharedGuardState();
   if (!state) return;
+  if (locked && !inPlace) {
+    ConfigRecord record = Config;
+    record.Signature = kConfigSignature;
+    const auto bytes = EncodeConfig(record, SystemAnsiCodec());
+    WriteLockRecord(*state, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+  }
   WriteShared(state->locked, locked ? 1 : 0);
   WriteShared(state->lockInPlace, inPlace ? static_cast<LONG>(GetCurrentProcessId()) : 0);
+  if (!locked) WriteShared(state->lockRecord, 0);
+}
+
+int QuitRunningProgram(unsigned long waitMs) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    const HWND link = FindWindowW(kLinkClass, nullptr);
+    if (!link) return 0;
+    DWORD pid = 0;
+    GetWindowThreadProcessId(link, &pid);
+    UniqueKernelHandle program(OpenProcess(SYNCHRONIZE, FALSE, pid));
+    DWORD_PTR answer = 0;
+    if (!SendMessageTimeoutW(link, kQuitMsg, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer)) return 2;
+    if (answer == 0) {
+      // An older program: its guard read a stand-down from a named state; the caller then ends both.
+      UniqueKernelHandle old(OpenFileMappingW(FILE_MAP_WRITE, FALSE, L"Local\\Padlume.Guard"));
+      auto* fields = old ? static_cast<volatile LONG*>(MapViewOfFile(old.get(), FILE_MAP_WRITE, 0, 0, 0)) : nullptr;
+      if (!fields) return 2;
+      WriteShared(fields[4], 1);
+      UnmapViewOfFile(const_cast<LONG*>(fields));
+      return 0;
+    }
+    if (answer == kQuitEnding) {
+      // Ended within a while, as the tray's exit ends it.
+      if (program && WaitForSingleObject(program.get(), 10000) != WAIT_OBJECT_0) return 2;
+      return 0;
+    }
+    // Locked: asked again until the unlock, within the time given.
+    if (GetTickCount() - start >= waitMs) return 1;
+    Sleep(250);
+  }
 }

@@ -91,7 +91,7 @@ void ApplyDefaultConfig(int32_t reason) {
   FirstRun = false;
 }
 
-bool Main(const wchar_t* commandLine) {
+bool Main(const wchar_t* commandLine, const std::optional<GuardHandoff>& handoff) {
   const bool startupLock = IsStartupLockArgument(commandLine ? commandLine : L"");
   if (IsPreviousInstance()) {
     // One instance per user and session. A start that was to lock is not
@@ -100,7 +100,7 @@ bool Main(const wchar_t* commandLine) {
     return false;
   }
   Started = true;
-  const bool relockUnderWay = JoinGuard();
+  const bool relockUnderWay = JoinGuard(handoff, startupLock);
   InitProgramCommonControls();
   StartGdiPlus();
   InitPaths();
@@ -110,7 +110,8 @@ bool Main(const wchar_t* commandLine) {
   EnablePrivilege(kSeShutdownPrivilege, true);
   SetProcessShutdownParameters(0, SHUTDOWN_NORETRY);
   FirstRun = CheckFirstRun();
-  ConfigLoadResult = LoadConfigOrCopy(Paths::ConfigFilePath);
+  // A relock locks with what the ended lock was locked with, whatever the file says now.
+  ConfigLoadResult = startupLock && TakeLockRecord() ? 0 : LoadConfigOrCopy(Paths::ConfigFilePath);
   InitScreenMetrics();
   if (ClearPoliciesAtStart(relockUnderWay)) ClearLockPolicies();
 

@@ -1,11 +1,15 @@
 #pragma once
 // Start-up, first run and program exit.
 #include <cstdint>
+#include <optional>
+
+#include "session/rules/GuardRules.h"
 
 // The process entry's work: everything before the message loop. Returns
 // false when the process must end at once: a second instance, or an exit
 // chosen from the tray menu while start-up still ran (first-run dialog).
-bool Main(const wchar_t* commandLine);
+// `handoff`: what the guard handed over when it started this process.
+bool Main(const wchar_t* commandLine, const std::optional<GuardHandoff>& handoff);
 // Begins the orderly end, wherever it is chosen (also from a message loop
 // nested in a dialog's handler): hotkeys, shell windows and policies back at
 // once, every window hidden, the tray icon gone, no message shown any more;

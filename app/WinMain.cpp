@@ -9,10 +9,12 @@
 #include "core/Win32Util.h"
 #include "session/FrmAbout.h"
 #include "session/FrmVerify.h"
-#include "session/GuardState.h"
 #include "session/rules/GuardRules.h"
 
 namespace {
+
+// How long "/Quit" waits for a locked program to be unlocked.
+constexpr unsigned long kQuitWaitMs = 5000;
 
 // Keyboard navigation (Tab, Enter, Esc) in the modeless dialogs of this module.
 bool IsDialogKeyMessage(MSG& msg) {
@@ -27,12 +29,12 @@ bool IsDialogKeyMessage(MSG& msg) {
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR commandLine, int) {
   const std::wstring arguments = commandLine ? commandLine : L"";
-  if (const auto programPid = ParseGuardArgument(arguments)) return RunGuard(*programPid);
-  if (IsQuitArgument(arguments)) {
-    StandDownGuard();
-    return 0;
-  }
-  if (Main(commandLine)) {
+  if (const auto guard = ParseHandoff(arguments, kGuardSwitch)) return RunGuard(*guard);
+  // The uninstaller's stand-down: the running program ends once it is not locked.
+  if (IsQuitArgument(arguments)) return QuitRunningProgram(kQuitWaitMs);
+  // Started by the guard: the handles it handed over come first.
+  const auto handoff = ParseHandoff(arguments, kGuardedSwitch);
+  if (Main(handoff ? handoff->rest.c_str() : arguments.c_str(), handoff)) {
     MSG msg{};
     for (;;) {
       const BOOL got = GetMessageW(&msg, nullptr, 0, 0);

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "session/GuardState.h"
 #include "tests/e2e/driver/LockSession.h"
 
 #include "bench/BenchClock.h"
@@ -20,11 +19,6 @@ namespace {
 
 constexpr int kKills = 24;
 using bench::Now;
-
-DWORD SharedPid(volatile LONG GuardShared::*field) {
-  GuardMapping mapping(false);
-  return mapping.get() ? static_cast<DWORD>(ReadShared(mapping.get()->*field)) : 0;
-}
 
 bool Alive(DWORD pid) {
   HANDLE h = pid ? OpenProcess(SYNCHRONIZE, FALSE, pid) : nullptr;
@@ -68,13 +62,13 @@ int main() {
     std::printf("Padlume did not lock\n");
     return 1;
   }
-  if (!e2e::WaitFor([] { return Alive(SharedPid(&GuardShared::guardPid)); }, 10000) ||
-      !e2e::WaitFor([] { return e2e::GuardReady(SharedPid(&GuardShared::guardPid)); }, 20000)) {
+  if (!e2e::WaitFor([] { return Alive(e2e::GuardPid()); }, 10000) ||
+      !e2e::WaitFor([] { return e2e::GuardReady(e2e::GuardPid()); }, 20000)) {
     std::printf("no guard\n");
     return 1;
   }
   e2e::Settle(3000);
-  const e2e::MemoryUse guard = e2e::ProcessMemory(SharedPid(&GuardShared::guardPid));
+  const e2e::MemoryUse guard = e2e::ProcessMemory(e2e::GuardPid());
   std::printf("guard at rest: working set %.1f MiB, private bytes %.1f MiB\n", guard.workingSet / 1048576.0,
               guard.privateBytes / 1048576.0);
 
@@ -85,7 +79,7 @@ int main() {
   int failures = 0;
   for (int i = 0; i < kKills; ++i) {
     e2e::Settle(pause(random));
-    HANDLE h = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid);
+    HANDLE h = e2e::OpenProcessAsOwner(pid, PROCESS_TERMINATE | SYNCHRONIZE);
     if (!h) break;
     const double killedAt = Now();
     TerminateProcess(h, 1);
@@ -99,7 +93,7 @@ int main() {
     DWORD next = 0;
     if (!e2e::WaitFor(
             [&] {
-              next = SharedPid(&GuardShared::programPid);
+              next = e2e::ProgramPid();
               return next != pid && Alive(next) && e2e::WaitLocked(next, 0);
             },
             30000, 5)) {

@@ -70,6 +70,10 @@ LangString RunProgram ${LANG_SIMPCHINESE} "立即运行 ${PRODUCT}"
 LangString RunProgram ${LANG_ENGLISH} "Run ${PRODUCT_EN} now"
 LangString ToolShortcut ${LANG_SIMPCHINESE} "维护工具"
 LangString ToolShortcut ${LANG_ENGLISH} "Tools"
+LangString WaitUnlock ${LANG_SIMPCHINESE} "等待 ${PRODUCT} 解锁……"
+LangString WaitUnlock ${LANG_ENGLISH} "Waiting for ${PRODUCT_EN} to be unlocked..."
+LangString PadlumeLocked ${LANG_SIMPCHINESE} "${PRODUCT} 正在锁定屏幕，锁定时无法结束它。请先用解锁图案解锁，再点“重试”；点“取消”则停止。"
+LangString PadlumeLocked ${LANG_ENGLISH} "${PRODUCT_EN} is locked and cannot be ended while locked. Unlock it with the unlock pattern, then choose Retry; Cancel stops here."
 
 VIProductVersion "${VERSION}.0"
 VIFileVersion "${VERSION}.0"
@@ -87,8 +91,10 @@ VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "LegalCopyright" "${PUBLISHER}"
 ; Ends the running Padlume.exe (and an open PadlumeTool.exe) of this logon
 ; session only - another user's Padlume keeps that user's session locked -
 ; and waits until the program file can be written again (at most 10 s).
-; Padlume has no command to quit from outside (its only exit is the tray
-; menu); /Quit only tells its guard process not to start it again.
+; "Padlume.exe /Quit" ends the running Padlume and its guard as the tray's
+; exit does, only while it is not locked (a locked Padlume and its guard
+; refuse to be ended by other programs); the processes still found are an
+; older Padlume, which /Quit has told to let itself be ended.
 !macro END_PADLUME un
 Function ${un}EndSessionProcesses
   Push $0
@@ -144,11 +150,19 @@ FunctionEnd
 Function ${un}EndPadlume
   Push $0
   Push $1
-  ; Padlume's guard would start a killed Padlume again: /Quit asks it to
-  ; stand down first.
+  ; /Quit waits a few seconds for a locked Padlume to be unlocked and exits
+  ; with 1 when it stays locked: the user is asked to unlock it first.
   ${If} ${FileExists} "$INSTDIR\Padlume.exe"
-    nsExec::Exec /TIMEOUT=5000 '"$INSTDIR\Padlume.exe" /Quit'
-    Pop $0
+    ${Do}
+      nsExec::Exec /TIMEOUT=30000 '"$INSTDIR\Padlume.exe" /Quit'
+      Pop $0
+      ${If} $0 != 1
+        ${Break}
+      ${EndIf}
+      DetailPrint "$(WaitUnlock)"
+      MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "$(PadlumeLocked)" /SD IDCANCEL IDRETRY +2
+      Abort "$(PadlumeLocked)"
+    ${Loop}
   ${EndIf}
   Call ${un}EndSessionProcesses
   ; A Padlume ended while locked leaves its restriction values set: reset

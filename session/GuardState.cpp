@@ -1,18 +1,21 @@
 #include "session/GuardState.h"
 
+#include <aclapi.h>
+
+#include <algorithm>
+#include <memory>
 #include <string>
 
-namespace {
-const wchar_t* const kGuardMappingName = L"Local\\Padlume.Guard";
-}  // namespace
+#include "core/Win32Util.h"
 
-GuardMapping::GuardMapping(bool create) {
-  // A new mapping is zero-filled: no program, not locked.
-  handle_ = create ? CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(GuardShared),
-                                        kGuardMappingName)
-                   : OpenFileMappingW(FILE_MAP_READ | FILE_MAP_WRITE, FALSE, kGuardMappingName);
+GuardMapping::GuardMapping(HANDLE handed) {
+  // A new mapping is zero-filled: not locked, no record.
+  handle_ = handed ? handed
+                   : CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(GuardShared), nullptr);
   if (!handle_) return;
+  // A handle that is not a mapping of at least this size maps nothing.
   view_ = static_cast<GuardShared*>(MapViewOfFile(handle_, FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, sizeof(GuardShared)));
+  if (!view_ && handed) handle_ = nullptr;  // not this process's to close
 }
 
 GuardMapping::~GuardMapping() {
@@ -21,23 +24,20 @@ GuardMapping::~GuardMapping() {
 }
 
 namespace {
-GuardMapping& SharedMapping() {
-  static GuardMapping mapping(true);
+std::unique_ptr<GuardMapping>& SharedMapping() {
+  static std::unique_ptr<GuardMapping> mapping;
   return mapping;
 }
 }  // namespace
 
-GuardShared* SharedGuardState() { return SharedMapping().get(); }
-
-bool HandOverGuardState(HANDLE process) {
-  // The copies are never closed: they live as long as the guard does.
-  const HANDLE self = GetCurrentProcess();
-  HANDLE copy = nullptr;
-  const HANDLE mapping = SharedMapping().handle();
-  const bool state = mapping && DuplicateHandle(self, mapping, process, &copy, 0, FALSE, DUPLICATE_SAME_ACCESS);
-  const bool program = DuplicateHandle(self, self, process, &copy, SYNCHRONIZE, FALSE, 0);
-  return state && program;
+bool OpenGuardState(HANDLE handed) {
+  auto mapping = std::make_unique<GuardMapping>(handed);
+  if (!mapping->get()) return false;
+  SharedMapping() = std::move(mapping);
+  return true;
 }
+
+GuardShared* SharedGuardState() { return SharedMapping() ? SharedMapping()->get() : nullptr; }
 
 LONG ReadShared(volatile LONG& field) { return InterlockedCompareExchange(&field, 0, 0); }
 void WriteShared(volatile LONG& field, LONG value) { InterlockedExchange(&field, value); }
@@ -50,27 +50,123 @@ GuardView ReadGuardView(GuardShared& state) {
   return view;
 }
 
-DWORD StandDownGuard() {
-  GuardMapping mapping(false);
-  if (!mapping.get()) return 0;
-  WriteShared(mapping.get()->standDown, 1);
-  return static_cast<DWORD>(ReadShared(mapping.get()->guardPid));
+void WriteLockRecord(GuardShared& state, const std::vector<uint8_t>& record) {
+  // Marked incomplete while it is written: a process ended half-way leaves no half record behind.
+  WriteShared(state.lockRecord, 0);
+  const std::size_t size = std::min(record.size(), sizeof(state.lockConfig));
+  std::copy(record.begin(), record.begin() + static_cast<std::ptrdiff_t>(size), state.lockConfig);
+  std::fill(state.lockConfig + size, state.lockConfig + sizeof(state.lockConfig), 0);
+  WriteShared(state.lockRecord, 1);
 }
 
-HANDLE StartOwnProgram(const std::wstring& arguments, DWORD* pid) {
+bool ReadLockRecord(GuardShared& state, std::vector<uint8_t>& record) {
+  if (ReadShared(state.lockRecord) == 0) return false;
+  record.assign(state.lockConfig, state.lockConfig + sizeof(state.lockConfig));
+  return true;
+}
+
+namespace {
+
+// An inheritable duplicate of one of this process's handles, closed again with the object.
+UniqueKernelHandle InheritableCopy(HANDLE source, DWORD access, DWORD options) {
+  HANDLE copy = nullptr;
+  if (!DuplicateHandle(GetCurrentProcess(), source, GetCurrentProcess(), &copy, access, TRUE, options)) return {};
+  return UniqueKernelHandle(copy);
+}
+
+std::wstring OwnProgramPath() {
   wchar_t path[MAX_PATH] = {};
   GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring folder(path);
-  folder = folder.substr(0, folder.rfind(L'\\') + 1);
-  std::wstring commandLine = L"\"" + std::wstring(path) + L"\"";
-  if (!arguments.empty()) commandLine += L" " + arguments;
-  STARTUPINFOW si{};
-  si.cb = sizeof(si);
-  PROCESS_INFORMATION pi{};
-  if (!CreateProcessW(path, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi)) {
-    return nullptr;
+  return path;
+}
+
+// The started process inherits exactly `handles` where the system can say so
+// (an attribute list); without one, every inheritable handle of this process
+// (the program makes no others).
+HANDLE StartInheriting(const std::wstring& arguments, HANDLE* handles, DWORD count, DWORD* pid) {
+  const std::wstring path = OwnProgramPath();
+  const std::wstring folder = path.substr(0, path.rfind(L'\\') + 1);
+  std::wstring commandLine = L"\"" + path + L"\" " + arguments;
+  STARTUPINFOEXW si{};
+  si.StartupInfo.cb = sizeof(si);
+  SIZE_T size = 0;
+  InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+  std::vector<uint8_t> list(size);
+  DWORD flags = 0;
+  if (size && InitializeProcThreadAttributeList(reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(list.data()), 1, 0,
+                                                &size)) {
+    si.lpAttributeList = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(list.data());
+    if (UpdateProcThreadAttribute(si.lpAttributeList, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles,
+                                  count * sizeof(HANDLE), nullptr, nullptr)) {
+      flags = EXTENDED_STARTUPINFO_PRESENT;
+    }
   }
+  PROCESS_INFORMATION pi{};
+  const BOOL started = CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, TRUE, flags, nullptr,
+                                      folder.c_str(), &si.StartupInfo, &pi);
+  if (si.lpAttributeList) DeleteProcThreadAttributeList(si.lpAttributeList);
+  if (!started) return nullptr;
   CloseHandle(pi.hThread);
   if (pid) *pid = pi.dwProcessId;
   return pi.hProcess;
+}
+
+}  // namespace
+
+HANDLE StartWithGuardState(const std::wstring& switchName, const std::wstring& rest, DWORD* pid) {
+  if (!SharedMapping()) return nullptr;
+  // This process, to be waited for and told apart from another program (its file name).
+  UniqueKernelHandle self =
+      InheritableCopy(GetCurrentProcess(), SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, 0);
+  UniqueKernelHandle state = InheritableCopy(SharedMapping()->handle(), 0, DUPLICATE_SAME_ACCESS);
+  if (!self || !state) return nullptr;
+  HANDLE handles[2] = {self.get(), state.get()};
+  const std::wstring arguments =
+      HandoffArgument(switchName, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(self.get())),
+                      static_cast<uint32_t>(reinterpret_cast<uintptr_t>(state.get())), rest);
+  // The copies here close with the objects; the new process holds its own.
+  return StartInheriting(arguments, handles, 2, pid);
+}
+
+HANDLE HandedPeer(uint32_t value) {
+  // Ended already or not: its end is what the taker waits for.
+  const HANDLE peer = HandedHandle(value);
+  return GetProcessId(peer) != 0 ? peer : nullptr;
+}
+
+bool ProtectOwnProcess() {
+  UniqueKernelHandle token;
+  {
+    HANDLE t = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &t)) return false;
+    token.reset(t);
+  }
+  DWORD size = 0;
+  GetTokenInformation(token.get(), TokenUser, nullptr, 0, &size);
+  std::vector<uint8_t> user(size);
+  if (!size || !GetTokenInformation(token.get(), TokenUser, user.data(), size, &size)) return false;
+  const PSID sid = reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid;
+
+  PACL current = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (GetSecurityInfo(GetCurrentProcess(), SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &current,
+                      nullptr, &descriptor) != ERROR_SUCCESS) {
+    return false;
+  }
+  // A deny entry goes ahead of every allow entry of the list it is merged into.
+  EXPLICIT_ACCESSW deny{};
+  deny.grfAccessPermissions = kDeniedProcessRights;
+  deny.grfAccessMode = DENY_ACCESS;
+  deny.grfInheritance = NO_INHERITANCE;
+  deny.Trustee.TrusteeForm = TRUSTEE_IS_SID;
+  deny.Trustee.TrusteeType = TRUSTEE_IS_USER;
+  deny.Trustee.ptstrName = static_cast<LPWSTR>(sid);
+  PACL protectedAcl = nullptr;
+  const DWORD merged = SetEntriesInAclW(1, &deny, current, &protectedAcl);
+  LocalFree(descriptor);
+  if (merged != ERROR_SUCCESS) return false;
+  const DWORD set = SetSecurityInfo(GetCurrentProcess(), SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                                    nullptr, protectedAcl, nullptr);
+  LocalFree(protectedAcl);
+  return set == ERROR_SUCCESS;
 }

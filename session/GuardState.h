@@ -1,29 +1,34 @@
 #pragma once
-// The small state the program and its guard process share: a named mapping
-// of a few numbers in the logon session ("Local\Padlume.Guard"). It lives in
-// memory only, so a stale "locked" can never outlive both processes (after a
-// power loss the next start begins clean), and the guard reads it the moment
-// the program ends, without a disk access.
+// The small state the program and its guard process share: an unnamed
+// mapping of a few numbers and the running lock's configuration. The first
+// program makes it; each process of the pair hands it to the one it starts
+// as an inherited handle named on the command line, so no other program can
+// open it by a name. It lives in memory only, so a stale "locked" can never
+// outlive both processes (after a power loss the next start begins clean),
+// and the guard reads it the moment the program ends, without a disk access.
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
+#include "core/rules/ConfigRecord.h"
 #include "session/rules/GuardRules.h"
 
 struct GuardShared {
-  volatile LONG programPid;   // the program the guard watches
-  volatile LONG guardPid;     // the running guard
   volatile LONG locked;       // 1 from the lock's first step to the unlock's last
   volatile LONG lockInPlace;  // pid of the program whose lock sequence has finished; 0 when unlocked
   volatile LONG standDown;    // 1: an orderly end (tray exit, end of the session, uninstall)
   volatile LONG relocking;    // 1 while the guard relocks: the new program keeps the policy values
+  volatile LONG lockRecord;   // 1 while lockConfig holds the record the running lock was locked with
+  uint8_t lockConfig[kConfigFileSize];
 };
 
-// A view of the shared state. `create` false: only when the mapping exists
-// already (another process holds it).
+// A view of the shared state: the mapping handed over (a handle this process
+// inherited) or, with none, a new zero-filled one ("not locked").
 class GuardMapping {
  public:
-  explicit GuardMapping(bool create);
+  explicit GuardMapping(HANDLE handed);
   ~GuardMapping();
   GuardMapping(const GuardMapping&) = delete;
   GuardMapping& operator=(const GuardMapping&) = delete;
@@ -35,17 +40,12 @@ class GuardMapping {
   GuardShared* view_ = nullptr;
 };
 
-// The process's view of the shared state, opened (or made) on first use and
-// kept for the life of the process. Null when the mapping cannot be had.
+// The process's shared state, set up once with the handle it was handed
+// (null: a new state) and kept for the life of the process. False when the
+// handed handle is no such state (nothing is kept then) or none can be made.
+bool OpenGuardState(HANDLE handed);
+// The state opened above; null before or when it could not be had.
 GuardShared* SharedGuardState();
-
-// Gives the process just started (the guard) handles of its own to the
-// shared state and to this process. However soon this process ends after
-// the start, even before the new process has run a line, the state it opens
-// by name is still this one (a mapping goes with its last handle, and a new
-// one is zero-filled: "not locked") and this process's end can still be
-// waited for. False when either could not be given.
-bool HandOverGuardState(HANDLE process);
 
 // Reads and writes with full barriers.
 LONG ReadShared(volatile LONG& field);
@@ -54,11 +54,31 @@ void WriteShared(volatile LONG& field, LONG value);
 // What the shared state says, with the system's own word on the session's end.
 GuardView ReadGuardView(GuardShared& state);
 
-// Asks the running program's guard to stand down (tray exit, end of the
-// session, /Quit from the uninstaller). Nothing when no program runs.
-// Returns the guard's pid as the shared state names it (0: none).
-DWORD StandDownGuard();
+// The record the running lock was locked with: written before the lock
+// reports "locked", read by the program a relock starts.
+void WriteLockRecord(GuardShared& state, const std::vector<uint8_t>& record);
+bool ReadLockRecord(GuardShared& state, std::vector<uint8_t>& record);
 
-// Starts `Padlume.exe` (this process's own program file) with the argument
-// text. The process handle, or null.
-HANDLE StartOwnProgram(const std::wstring& arguments, DWORD* pid);
+// Starts `Padlume.exe` (this process's own program file) with
+// "<switchName> <peer> <state> <rest>" (see HandoffArgument): it inherits a
+// handle to this process (to wait for) and one to the shared state, both in
+// place before it runs a line, however soon this process ends after the
+// start. The process handle (full access: taken before the new process
+// protects itself), or null.
+HANDLE StartWithGuardState(const std::wstring& switchName, const std::wstring& rest, DWORD* pid);
+
+// The handles a started process was handed, taken over from the values on
+// its command line: the peer when it names a process (null otherwise), ended
+// already or not; the state as given (GuardMapping checks it).
+HANDLE HandedPeer(uint32_t value);
+inline HANDLE HandedHandle(uint32_t value) { return reinterpret_cast<HANDLE>(static_cast<uintptr_t>(value)); }
+
+// Denies other programs of the user the rights that end, hold or change this
+// process (terminate, suspend and resume, memory writes and operations,
+// thread creation, handle duplication, set-information) with a deny entry
+// for the user ahead of the rest of the process's DACL. False when it could not be set.
+bool ProtectOwnProcess();
+// The rights ProtectOwnProcess denies.
+constexpr DWORD kDeniedProcessRights = PROCESS_TERMINATE | PROCESS_SUSPEND_RESUME | PROCESS_VM_WRITE |
+                                       PROCESS_VM_OPERATION | PROCESS_CREATE_THREAD | PROCESS_DUP_HANDLE |
+                                       PROCESS_SET_INFORMATION;

@@ -22,6 +22,11 @@ enum class GuardAction {
   GiveUp,          // ended unexpectedly too often while not locked: the guard ends
 };
 
+// True when an orderly end may be taken: while not locked, or when the
+// system itself ends the session. A stand-down asked while locked (a /Quit,
+// an end-of-session message another program sent) is not.
+bool StandDownHonoured(const GuardView& view);
+
 // What the guard does when the program has ended. `restartAllowed` is the
 // answer of the quiet-restart budget (RestartBudget::Take); a relock never asks it.
 GuardAction OnProgramEnded(const GuardView& view, bool restartAllowed);
@@ -55,9 +60,22 @@ class RestartBudget {
   std::deque<uint32_t> taken_;
 };
 
-// "/Guard <pid>" (the pid in decimal, 1..2^32-1), trimmed, cut at the first NUL: the pid; otherwise nullopt.
-std::optional<uint32_t> ParseGuardArgument(const std::wstring& arguments);
-// Exactly "/Quit" (trimmed, cut at the first NUL): the running program's guard is to stand down.
+// The handles a process of the pair inherits from the one that started it,
+// named on its command line: the starting process (`peer`, to wait for) and
+// the shared state. Values as the new process sees them (inherited handles
+// keep their values).
+struct GuardHandoff {
+  uint32_t peer = 0;
+  uint32_t state = 0;
+  std::wstring rest;  // the arguments after the handles, trimmed
+};
+// The guard: "/Guard <peer> <state>". The program the guard starts:
+// "/Guarded <peer> <state>", then its own arguments ("/StartupLock" for a relock).
+extern const wchar_t* const kGuardSwitch;
+extern const wchar_t* const kGuardedSwitch;
+// "<switchName> <peer> <state>[ <rest>]" (both in decimal, 1..2^32-1),
+// trimmed, cut at the first NUL; the switch matched exactly. nullopt otherwise.
+std::optional<GuardHandoff> ParseHandoff(const std::wstring& arguments, const std::wstring& switchName);
+std::wstring HandoffArgument(const std::wstring& switchName, uint32_t peer, uint32_t state, const std::wstring& rest);
+// Exactly "/Quit" (trimmed, cut at the first NUL): the running program is to end, once it is not locked.
 bool IsQuitArgument(const std::wstring& arguments);
-// The argument text of a guard for the program `pid`.
-std::wstring GuardArgument(uint32_t pid);

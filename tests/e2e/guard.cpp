@@ -3,7 +3,9 @@
 // again at once and locked again by a new Padlume, with the policy values
 // never dropping in between, and the same pattern unlocks; killed while not
 // locked it comes back quietly; a killed guard is replaced; the exit from the
-// tray ends both without a relock.
+// tray ends both without a relock. While locked, nothing another program of
+// the user does talks the guard down, keeps it from starting, ends or holds
+// either process, or changes the pattern the relock opens with.
 #include <windows.h>
 #include <tlhelp32.h>
 
@@ -20,7 +22,6 @@
 #include "core/Registry.h"
 #include "core/Win32Util.h"
 #include "lockscreen/rules/GridModel.h"
-#include "session/GuardState.h"
 #include "session/ShellControl.h"
 #include "tests/e2e/driver/Journey.h"
 #include "tests/e2e/driver/LockSession.h"
@@ -30,21 +31,36 @@ namespace {
 const std::vector<int32_t> kRight = {7, 4, 1, 5, 9, 6, 3};
 const std::vector<int32_t> kWrong = {1, 2, 3};
 
-LONG SharedField(volatile LONG GuardShared::*field) {
-  GuardMapping mapping(false);
-  return mapping.get() ? ReadShared(mapping.get()->*field) : 0;
-}
-DWORD GuardPid() { return static_cast<DWORD>(SharedField(&GuardShared::guardPid)); }
-DWORD ProgramPid() { return static_cast<DWORD>(SharedField(&GuardShared::programPid)); }
+bool Alive(DWORD pid);
 
-// The shared state and the processes, for a failure's message.
+// The running Padlume processes: pid and parent.
+std::vector<PROCESSENTRY32W> PadlumeProcesses() {
+  std::vector<PROCESSENTRY32W> found;
+  UniqueKernelHandle snap(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (snap.get() == INVALID_HANDLE_VALUE) return found;
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof(entry);
+  for (BOOL ok = Process32FirstW(snap.get(), &entry); ok; ok = Process32NextW(snap.get(), &entry)) {
+    if (_wcsicmp(entry.szExeFile, L"Padlume.exe") == 0) found.push_back(entry);
+  }
+  return found;
+}
+
+using e2e::GuardPid;
+using e2e::ProgramPid;
+// The Padlume the program `parent` started (its guard, before it has made a window), 0: none.
+DWORD ChildPadlume(DWORD parent) {
+  for (const auto& p : PadlumeProcesses()) {
+    if (p.th32ParentProcessID == parent && Alive(p.th32ProcessID)) return p.th32ProcessID;
+  }
+  return 0;
+}
+
+// The processes, for a failure's message.
 std::string GuardSummary() {
-  GuardMapping mapping(false);
-  const GuardShared* s = mapping.get();
-  if (!s) return "no shared state";
-  char text[200];
-  std::snprintf(text, sizeof text, "program %ld guard %ld locked %ld lockInPlace %ld standDown %ld relocking %ld",
-                s->programPid, s->guardPid, s->locked, s->lockInPlace, s->standDown, s->relocking);
+  std::string text = "program " + std::to_string(ProgramPid()) + " guard " + std::to_string(GuardPid()) + "; Padlume:";
+  for (const auto& p : PadlumeProcesses())
+    text += " " + std::to_string(p.th32ProcessID) + " (parent " + std::to_string(p.th32ParentProcessID) + ")";
   return text;
 }
 
@@ -59,25 +75,15 @@ bool Alive(DWORD pid) {
 
 // Ends the process as a crash or another program would: no word to the guard.
 void KillHard(DWORD pid) {
-  HANDLE h = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid);
+  // The test is the processes' owner: it may rewrite their DACL, which denies it the terminate.
+  HANDLE h = e2e::OpenProcessAsOwner(pid, PROCESS_TERMINATE | SYNCHRONIZE);
   ASSERT_NE(h, nullptr) << "cannot open process " << pid;
   TerminateProcess(h, 1);
   WaitForSingleObject(h, 5000);
   CloseHandle(h);
 }
 
-int PadlumeProcessCount() {
-  HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (snap == INVALID_HANDLE_VALUE) return -1;
-  PROCESSENTRY32W entry{};
-  entry.dwSize = sizeof(entry);
-  int count = 0;
-  for (BOOL ok = Process32FirstW(snap, &entry); ok; ok = Process32NextW(snap, &entry)) {
-    if (_wcsicmp(entry.szExeFile, L"Padlume.exe") == 0) ++count;
-  }
-  CloseHandle(snap);
-  return count;
-}
+int PadlumeProcessCount() { return static_cast<int>(PadlumeProcesses().size()); }
 
 // The guard's cover on the screen (it waits out of sight, left of every monitor).
 HWND VisibleGuardCover() {
@@ -394,7 +400,7 @@ TEST_F(Guard, AKillBeforeTheGuardHasStartedIsStillRelocked) {
   const DWORD pid = StartUnheld(L"/StartupLock");
   ASSERT_NE(pid, 0u);
   DWORD guard = 0;
-  ASSERT_TRUE(e2e::WaitFor([&] { return (guard = GuardPid()) != 0; }, 10000, 1)) << "no guard started";
+  ASSERT_TRUE(e2e::WaitFor([&] { return (guard = ChildPadlume(pid)) != 0; }, 10000, 1)) << "no guard started";
   HeldProcess held(guard);
   ASSERT_GT(held.Threads(), 0u) << "the guard could not be held";
   ASSERT_TRUE(e2e::WaitLocked(pid, 20000)) << "no lock at start";
@@ -413,6 +419,31 @@ TEST_F(Guard, AKillBeforeTheGuardHasStartedIsStillRelocked) {
   watch.Stop();
   EXPECT_EQ(watch.Lowest(), 1) << "DisableTaskmgr fell to " << watch.Lowest() << " during the relock";
   EXPECT_TRUE(e2e::WaitFor([] { return VisibleGuardCover() == nullptr; }, 3000)) << "the guard's cover stayed";
+  EXPECT_EQ(GuardPid(), guard) << "the relock should keep the same guard";
+}
+
+// A start to lock reports "locked" to its guard from its first moment: held
+// as soon as its guard exists and killed long before its lock could be up,
+// it is relocked, never started again unlocked.
+TEST_F(Guard, AStartToLockEndedBeforeItsLockIsUpIsRelocked) {
+  const DWORD pid = StartUnheld(L"/StartupLock");
+  ASSERT_NE(pid, 0u);
+  DWORD guard = 0;
+  ASSERT_TRUE(e2e::WaitFor([&] { return (guard = ChildPadlume(pid)) != 0; }, 10000, 1)) << "no guard started";
+  {
+    HeldProcess program(pid);
+    ASSERT_GT(program.Threads(), 0u) << "the program could not be held";
+    ASSERT_FALSE(e2e::IsLocked(pid)) << "locked already";
+    KillHard(pid);
+  }
+  DWORD next = 0;
+  EXPECT_TRUE(e2e::WaitFor(
+      [&] {
+        next = ProgramPid();
+        return next != pid && Alive(next) && e2e::WaitLocked(next, 0);
+      },
+      30000, 20))
+      << "no lock after the kill: " << GuardSummary() << (Alive(next) && e2e::TrayForm(next) ? ", started unlocked" : "");
   EXPECT_EQ(GuardPid(), guard) << "the relock should keep the same guard";
 }
 
@@ -441,13 +472,13 @@ TEST_F(Guard, KilledWhileNotLockedComesBackQuietlyAndAKilledGuardIsReplacedAndTh
   // The guard killed: the program starts a new one within a second.
   const DWORD killedAt = GetTickCount();
   KillHard(guard);
-  ASSERT_TRUE(e2e::WaitFor([&] { return GuardPid() != guard && Alive(GuardPid()); }, 1000))
+  DWORD newGuard = 0;
+  ASSERT_TRUE(e2e::WaitFor([&] { return (newGuard = ChildPadlume(next)) != 0 && newGuard != guard; }, 1000))
       << "no new guard within a second";
   std::printf("new guard after %lu ms\n", static_cast<unsigned long>(GetTickCount() - killedAt));
   EXPECT_EQ(PadlumeProcessCount(), 2);
 
   // Exit from the tray: the program and its guard end, nothing is started again.
-  const DWORD newGuard = GuardPid();
   ASSERT_TRUE(e2e::ChooseTrayItem(next, e2e::TrayItem::Exit)) << "the tray menu did not open";
   EXPECT_TRUE(e2e::WaitFor([&] { return !Alive(next) && !Alive(newGuard); }, 10000)) << "program or guard left";
   // Nothing comes back within a while either.
@@ -485,6 +516,26 @@ void EndSessionFor(DWORD pid) {
 
 }  // namespace
 
+// "Padlume.exe /Quit": its exit code (0: the program ended; 1: it stayed locked), -1 when it did not end.
+int RunQuit() {
+  e2e::Program quit = e2e::Program::Start(e2e::kPadlumeExe, L"/Quit");
+  if (!quit.WaitExit(20000)) return -1;
+  return static_cast<int>(quit.ExitCode());
+}
+
+// The fields of the state the guard once shared under a name, at their old places.
+void WriteByName(const wchar_t* name) {
+  UniqueKernelHandle mapping(CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, name));
+  ASSERT_TRUE(mapping);
+  auto* fields = static_cast<volatile LONG*>(MapViewOfFile(mapping.get(), FILE_MAP_WRITE, 0, 0, 0));
+  ASSERT_NE(fields, nullptr);
+  fields[2] = 0;  // not locked
+  fields[4] = 1;  // stand down
+  UnmapViewOfFile(const_cast<LONG*>(fields));
+}
+
+// While not locked, an end of the session and the uninstaller's /Quit end
+// the pair for good: nothing is relocked or started again.
 TEST_F(Guard, AnOrderlyEndFromOutsideIsNotRelocked) {
   const struct {
     const char* name;
@@ -496,26 +547,98 @@ TEST_F(Guard, AnOrderlyEndFromOutsideIsNotRelocked) {
          EndSessionFor(guard);
          EndSessionFor(program);
        }},
-      // The uninstaller's /Quit, then taskkill.
+      // The uninstaller's /Quit: the program ends as by the tray's exit.
       {"Padlume.exe /Quit",
-       [](DWORD, DWORD) {
-         e2e::Program quit = e2e::Program::Start(e2e::kPadlumeExe, L"/Quit");
-         EXPECT_TRUE(quit.WaitExit(15000)) << "/Quit did not end";
+       [](DWORD program, DWORD) {
+         EXPECT_EQ(RunQuit(), 0);
+         EXPECT_TRUE(e2e::WaitFor([&] { return !Alive(program); }, 5000)) << "the program stayed";
        }},
   };
   for (const auto& end : ends) {
     SCOPED_TRACE(end.name);
-    e2e::Program program = e2e::Program::Start(e2e::kPadlumeExe, L"/StartupLock");
-    ASSERT_TRUE(e2e::WaitLocked(program.Pid(), 20000)) << "no lock at start";
-    ASSERT_TRUE(e2e::WaitFor([] { return Alive(GuardPid()); }, 10000)) << "no guard started";
-    const DWORD guard = GuardPid();
+    e2e::Program program = e2e::StartPadlume();
+    ASSERT_TRUE(program.Started());
+    DWORD guard = 0;
+    ASSERT_TRUE(e2e::WaitFor([&] { return (guard = GuardPid()) != 0; }, 10000)) << "no guard started";
 
     end.announce(program.Pid(), guard);
-    KillHard(program.Pid());
+    if (Alive(program.Pid())) KillHard(program.Pid());
     EXPECT_TRUE(e2e::WaitFor([&] { return !Alive(guard); }, 5000)) << "the guard stayed: " << GuardSummary();
     EXPECT_FALSE(e2e::WaitFor([] { return PadlumeProcessCount() != 0 || VisibleGuardCover() != nullptr; }, 3000))
         << "relocked or restarted after an orderly end";
-    ClearLockPolicies();
-    HideShellWindows(false);
   }
+}
+
+// While locked, another program of the user tries every way to talk the
+// guard down, then kills the program as a crash would: each time the lock
+// comes back, with the pattern it was locked with. Meanwhile a program holds
+// the name the guard once took to be the only one, and the settings file is
+// rewritten before the last kill.
+TEST_F(Guard, WhileLockedNoWayFromOutsideTalksTheGuardDownEndsThePairOrChangesThePattern) {
+  // Squatted before the start: a guard still starts.
+  UniqueKernelHandle squatter(CreateMutexW(nullptr, TRUE, L"Local\\Padlume.GuardInstance"));
+  ASSERT_TRUE(squatter);
+  e2e::Program first = e2e::Program::Start(e2e::kPadlumeExe, L"/StartupLock");
+  ASSERT_TRUE(e2e::WaitLocked(first.Pid(), 20000)) << "no lock at start";
+  ASSERT_TRUE(e2e::WaitFor([] { return e2e::GuardReady(GuardPid()); }, 20000)) << "no guard: " << GuardSummary();
+  DWORD pid = first.Pid();
+  const DWORD guard = GuardPid();
+
+  // Neither process lets another program of the user end, hold or change it.
+  const struct {
+    const char* name;
+    DWORD right;
+  } rights[] = {
+      {"terminate", PROCESS_TERMINATE},        {"suspend/resume", PROCESS_SUSPEND_RESUME},
+      {"memory write", PROCESS_VM_WRITE},      {"memory operation", PROCESS_VM_OPERATION},
+      {"thread creation", PROCESS_CREATE_THREAD}, {"handle duplication", PROCESS_DUP_HANDLE},
+      {"set-information", PROCESS_SET_INFORMATION},
+  };
+  for (DWORD process : {pid, guard}) {
+    for (const auto& r : rights) {
+      UniqueKernelHandle h(OpenProcess(r.right, FALSE, process));
+      EXPECT_FALSE(h) << r.name << " granted on " << (process == pid ? "the program" : "the guard");
+    }
+  }
+  e2e::Program taskkill = e2e::Program::StartCommandLine(L"taskkill.exe /F /IM Padlume.exe");
+  ASSERT_TRUE(taskkill.Started());
+  EXPECT_TRUE(taskkill.WaitExit(15000));
+  EXPECT_FALSE(e2e::WaitFor([&] { return !Alive(pid) || !Alive(guard); }, 1000)) << "taskkill ended one of them";
+  EXPECT_TRUE(e2e::IsLocked(pid));
+
+  const struct {
+    const char* name;
+    std::function<void(DWORD program, DWORD guard)> trick;
+  } tricks[] = {
+      {"Padlume.exe /Quit", [](DWORD, DWORD) { EXPECT_EQ(RunQuit(), 1) << "/Quit did not report the lock"; }},
+      {"a forged end of the session",
+       [](DWORD program, DWORD guard) {
+         EndSessionFor(guard);
+         EndSessionFor(program);
+       }},
+      {"the state written by its old name",
+       [](DWORD, DWORD) {
+         WriteByName(L"Local\\Padlume.Guard");
+         // And a rewritten settings file: a one-dot pattern, no alarm.
+         e2e::LockSettings weak;
+         weak.pattern = {5};
+         weak.alertThreshold = 0;
+         weak.alertMode = 0;
+         ASSERT_TRUE(e2e::WriteConfig(e2e::ConfigOf(weak)));
+       }},
+  };
+  for (const auto& t : tricks) {
+    ASSERT_TRUE(e2e::WaitFor([] { return e2e::GuardReady(GuardPid()); }, 10000));
+    t.trick(pid, guard);
+    pid = KillAndExpectRelock(pid, t.name);
+    ASSERT_NE(pid, 0u);
+  }
+
+  // The one dot of the rewritten file does not open the relock; the pattern it was locked with does.
+  e2e::MouseMoveTo(100, 100);
+  e2e::Settle(200);
+  DrawPattern(pid, {5});
+  EXPECT_FALSE(e2e::WaitFor([&] { return !e2e::IsLocked(pid); }, 1500)) << "the rewritten file's pattern unlocked";
+  DrawPattern(pid, kRight);
+  EXPECT_TRUE(e2e::WaitFor([&] { return !e2e::IsLocked(pid); }, 20000)) << "the right pattern did not unlock";
 }

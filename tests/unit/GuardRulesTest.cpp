@@ -14,9 +14,11 @@ TEST(OnProgramEnded, AnOrderlyEndNeverRelocksAndALockNeverStaysOpen) {
       // Not locked: a quiet restart while the budget allows it.
       {{false, false, false}, true, GuardAction::RestartQuietly},
       {{false, false, false}, false, GuardAction::GiveUp},
-      // Exit from the tray, the uninstaller: the guard ends with the program, locked or not.
+      // Exit from the tray, the uninstaller: the guard ends with the program while not locked;
+      // while locked only the system ending the session ends it.
       {{true, false, false}, true, GuardAction::EndGuard},
-      {{true, true, false}, true, GuardAction::EndGuard},
+      {{true, true, false}, true, GuardAction::Relock},  // a stand-down while locked is not taken
+      {{true, true, true}, true, GuardAction::EndGuard},
       // The end of the Windows session ends every program: no relock, no restart.
       {{false, true, true}, true, GuardAction::EndGuard},
       {{false, false, true}, true, GuardAction::EndGuard},
@@ -32,6 +34,7 @@ TEST(RestartGuardOnGuardEnd, OnlyAnUnexpectedEndOfTheGuardBringsANewOne) {
   EXPECT_TRUE(RestartGuardOnGuardEnd({false, false, false}, false));
   EXPECT_TRUE(RestartGuardOnGuardEnd({false, true, false}, false));
   EXPECT_FALSE(RestartGuardOnGuardEnd({true, false, false}, false));  // tray exit, uninstall
+  EXPECT_TRUE(RestartGuardOnGuardEnd({true, true, false}, false));    // a stand-down while locked
   EXPECT_FALSE(RestartGuardOnGuardEnd({false, false, true}, false));  // end of the session
   EXPECT_FALSE(RestartGuardOnGuardEnd({false, false, false}, true));  // the program itself is ending
 }
@@ -74,30 +77,49 @@ TEST(RestartBudget, TheTickMayWrap) {
   EXPECT_TRUE(budget.Take(0x00002000u));   // 12.3 s after the first
 }
 
-TEST(GuardSwitches, TheGuardSwitchNamesOnePid) {
+TEST(GuardSwitches, TheHandoffNamesTwoHandlesAndKeepsTheRest) {
+  struct Expected {
+    uint32_t peer, state;
+    std::wstring rest;
+  };
   const struct {
     std::wstring arguments;
-    std::optional<uint32_t> pid;
+    const wchar_t* switchName;
+    std::optional<Expected> handoff;
   } cases[] = {
-      {L"/Guard 1234", 1234u},
-      {L"  /Guard 7  ", 7u},
-      {std::wstring(L"/Guard 42\0junk", 14), 42u},
-      {L"/Guard 4294967295", 4294967295u},
-      {L"/Guard 4294967296", std::nullopt},  // past 32 bits
-      {L"/Guard 0", std::nullopt},
-      {L"/Guard", std::nullopt},
-      {L"/Guard ", std::nullopt},
-      {L"/Guard 12a", std::nullopt},
-      {L"/Guard -5", std::nullopt},
-      {L"/guard 12", std::nullopt},
-      {L"/Guard 12 /StartupLock", std::nullopt},
-      {L"/StartupLock", std::nullopt},
+      {L"/Guard 12 16", kGuardSwitch, Expected{12, 16, L""}},
+      {L"  /Guard 7 8  ", kGuardSwitch, Expected{7, 8, L""}},
+      {std::wstring(L"/Guard 42 44\0junk", 17), kGuardSwitch, Expected{42, 44, L""}},
+      {L"/Guard 4294967295 1", kGuardSwitch, Expected{4294967295u, 1, L""}},
+      {L"/Guarded 12 16 /StartupLock", kGuardedSwitch, Expected{12, 16, L"/StartupLock"}},
+      {L"/Guarded 12 16", kGuardedSwitch, Expected{12, 16, L""}},
+      {L"/Guard 4294967296 1", kGuardSwitch, std::nullopt},  // past 32 bits
+      {L"/Guard 0 4", kGuardSwitch, std::nullopt},
+      {L"/Guard 4", kGuardSwitch, std::nullopt},  // the old form: a pid alone
+      {L"/Guard", kGuardSwitch, std::nullopt},
+      {L"/Guard 12a 4", kGuardSwitch, std::nullopt},
+      {L"/Guard -5 4", kGuardSwitch, std::nullopt},
+      {L"/Guard 4  8", kGuardSwitch, std::nullopt},
+      {L"/guard 12 16", kGuardSwitch, std::nullopt},
+      {L"/Guarded 12 16", kGuardSwitch, std::nullopt},
+      {L"/Guard 12 16", kGuardedSwitch, std::nullopt},
+      {L"/Guard 12 16x", kGuardSwitch, std::nullopt},
+      {L"/StartupLock", kGuardedSwitch, std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "arguments [" << std::string(c.arguments.begin(), c.arguments.end()) << "]");
-    EXPECT_EQ(ParseGuardArgument(c.arguments), c.pid);
+    const auto handoff = ParseHandoff(c.arguments, c.switchName);
+    ASSERT_EQ(handoff.has_value(), c.handoff.has_value());
+    if (!handoff) continue;
+    EXPECT_EQ(handoff->peer, c.handoff->peer);
+    EXPECT_EQ(handoff->state, c.handoff->state);
+    EXPECT_EQ(handoff->rest, c.handoff->rest);
   }
-  EXPECT_EQ(ParseGuardArgument(GuardArgument(31337)), 31337u);
+  const auto back = ParseHandoff(HandoffArgument(kGuardedSwitch, 31337, 12, L"/StartupLock"), kGuardedSwitch);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->peer, 31337u);
+  EXPECT_EQ(back->state, 12u);
+  EXPECT_EQ(back->rest, L"/StartupLock");
   EXPECT_TRUE(IsQuitArgument(L"/Quit"));
   EXPECT_TRUE(IsQuitArgument(L" /Quit "));
   EXPECT_FALSE(IsQuitArgument(L"/quit"));

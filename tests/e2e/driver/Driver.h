@@ -39,6 +39,8 @@ class Program {
   bool Running() const;
   // Waits for the process to end. True when it ended in time.
   bool WaitExit(int timeoutMs) const;
+  // The exit code of an ended process (STILL_ACTIVE while it runs).
+  DWORD ExitCode() const;
   void Kill();
 
  private:
@@ -48,6 +50,9 @@ class Program {
 
 // Ends every process whose image name is exeName (for example "Padlume.exe").
 void KillAll(const wchar_t* exeName);
+// OpenProcess, and when refused, again after rewriting the process's DACL
+// as its owner may (Padlume's processes deny terminate and the like). Null on failure.
+HANDLE OpenProcessAsOwner(DWORD pid, DWORD access);
 // Starts a Unix program through Wine (application: its path under Z:, for
 // example L"Z:\\bin\\sh"). It runs outside Wine's process list and cannot be
 // waited on: the caller waits for what it leaves behind (a file, a screen size).

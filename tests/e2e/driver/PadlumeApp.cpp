@@ -580,6 +580,22 @@ bool GuardReady(DWORD guardPid) {
   return false;
 }
 
+namespace {
+DWORD LivingOwnerOf(const wchar_t* cls) {
+  for (HWND h = FindWindowExW(nullptr, nullptr, cls, nullptr); h; h = FindWindowExW(nullptr, h, cls, nullptr)) {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(h, &owner);
+    UniqueKernelHandle process(owner ? OpenProcess(SYNCHRONIZE, FALSE, owner) : nullptr);
+    // The windows of an ended process can stay listed for a moment.
+    if (process && WaitForSingleObject(process.get(), 0) == WAIT_TIMEOUT) return owner;
+  }
+  return 0;
+}
+}  // namespace
+
+DWORD GuardPid() { return LivingOwnerOf(L"PadlumeGuardCover"); }
+DWORD ProgramPid() { return LivingOwnerOf(L"PadlumeGuardLink"); }
+
 std::wstring StrayWindow(DWORD pid) {
   for (HWND h : TopWindows(pid)) {
     const std::wstring cls = ClassName(h);

@@ -95,6 +95,10 @@ bool IsLockWindowClass(const std::wstring& cls);
 // for a relock (hidden until a kill). Before that, a killed lock stays
 // uncovered until the guard has started.
 bool GuardReady(DWORD guardPid);
+// The running guard (the owner of the guard's covers, hidden ones too) and
+// the running program (the owner of its link window to the guard); 0: none.
+DWORD GuardPid();
+DWORD ProgramPid();
 // A visible window of the program that is not part of the lock (a dialog, a
 // menu, a message box) as `class "text"`, or empty.
 std::wstring StrayWindow(DWORD pid);
