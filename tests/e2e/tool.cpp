@@ -11,6 +11,7 @@
 #include "core/Win32Util.h"
 #include "core/rules/TextRules.h"
 #include "core/Registry.h"
+#include "session/ShellControl.h"
 #include "tests/e2e/driver/Driver.h"
 
 namespace {
@@ -83,6 +84,19 @@ void SetUserinit(const std::wstring& text) {
                                               reinterpret_cast<const BYTE*>(text.c_str() + text.size() + 1))});
 }
 
+// The values /Fix puts back, and the record it reads them from: kept by each test.
+const struct {
+  HKEY root;
+  const wchar_t* subKey;
+  const wchar_t* name;
+} kKeptValues[] = {
+    {HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System", L"DisableTaskmgr"},
+    {HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System", L"HideFastUserSwitching"},
+    {HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer", L"NoClose"},
+    {HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer", L"NoLogoff"},
+    {HKEY_CURRENT_USER, kAppSubKey, L"LockPolicies"},
+};
+
 struct Outcome {
   std::wstring caption, text;
   bool windowShown = false;
@@ -94,6 +108,7 @@ class ToolTest : public ::testing::Test {
   void SetUp() override {
     savedUserinit_ = ReadRaw(HKEY_LOCAL_MACHINE, kWinlogonSubKey, L"Userinit");
     savedAppPath_ = ReadRaw(HKEY_CURRENT_USER, kAppSubKey, L"APP_PATH");
+    for (const auto& v : kKeptValues) savedValues_.push_back(ReadRaw(v.root, v.subKey, v.name));
     // Another program of the user may set APP_PATH: the tool never reads it.
     SetRegValue(kAppRegistryKey, L"APP_PATH", L"C:\\Tools\\", kRegSz);
     SetUserinit(kDefaultUserinit);
@@ -104,6 +119,9 @@ class ToolTest : public ::testing::Test {
     for (auto folder = folders_.rbegin(); folder != folders_.rend(); ++folder) RemoveDirectoryW(folder->c_str());
     WriteRaw(HKEY_LOCAL_MACHINE, kWinlogonSubKey, L"Userinit", savedUserinit_);
     WriteRaw(HKEY_CURRENT_USER, kAppSubKey, L"APP_PATH", savedAppPath_);
+    for (std::size_t i = 0; i < savedValues_.size(); ++i) {
+      WriteRaw(kKeptValues[i].root, kKeptValues[i].subKey, kKeptValues[i].name, savedValues_[i]);
+    }
   }
 
   // A copy of the tool (and, when asked, of Padlume.exe) in a new folder
@@ -150,6 +168,7 @@ class ToolTest : public ::testing::Test {
   }
 
   std::optional<RawValue> savedUserinit_, savedAppPath_;
+  std::vector<std::optional<RawValue>> savedValues_;
   std::vector<std::wstring> copies_, folders_;
 };
 
@@ -252,26 +271,48 @@ TEST_F(ToolTest, DisableRemovesEveryEntryAndEnableThenDisableRestoresExactly) {
   }
 }
 
-TEST_F(ToolTest, FixClearsThePolicyValues) {
-  struct Policy {
+// What a lock ended by a kill leaves: the values set, the record of what
+// they held. The repair puts that back, an administrator's values included;
+// NoClose is never touched.
+TEST_F(ToolTest, FixPutsBackWhatThePolicyValuesHeldBeforeTheLock) {
+  const struct {
     const wchar_t* key;
     const wchar_t* name;
+    std::optional<int32_t> before;
+  } policies[] = {
+      {L"HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System", L"DisableTaskmgr", 1},
+      {L"HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System", L"HideFastUserSwitching",
+       std::nullopt},
+      {L"HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer", L"NoClose", 1},
+      {L"HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer", L"NoLogoff", 0},
   };
-  const Policy policies[] = {
-      {L"HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System", L"DisableTaskmgr"},
-      {L"HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System", L"HideFastUserSwitching"},
-      {L"HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer", L"NoClose"},
-      {L"HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer", L"NoLogoff"},
-  };
-  for (const auto& p : policies) SetRegValue(p.key, p.name, L"1", kRegDword);
+  for (const auto& p : policies) {
+    if (p.before) {
+      SetRegValue(p.key, p.name, std::to_wstring(*p.before), kRegDword);
+    } else {
+      DeleteRegValue(p.key, p.name);
+    }
+  }
+  RegistryPolicies registry;
+  ASSERT_TRUE(ApplyPolicies(registry).All());  // as a lock does, then killed
+  ASSERT_EQ(GetRegValue(policies[3].key, L"NoLogoff").number, 1);
 
   ExpectMessage(RunSwitch(L"/Fix"), kFixed);
   for (const auto& p : policies) {
     SCOPED_TRACE(ToAnsi(p.name));
     const RegValue v = GetRegValue(p.key, p.name);
-    ASSERT_EQ(v.kind, RegValue::Kind::Number);
-    EXPECT_EQ(v.number, 0);
+    if (p.before) {
+      ASSERT_EQ(v.kind, RegValue::Kind::Number);
+      EXPECT_EQ(v.number, *p.before);
+    } else {
+      EXPECT_TRUE(v.IsEmpty());
+    }
   }
+  EXPECT_TRUE(GetRegValue(kAppRegistryKey, kPolicyRecordValue).IsEmpty());
+
+  // Run again without a record (nothing locked since): the values stay.
+  ExpectMessage(RunSwitch(L"/Fix"), kFixed);
+  EXPECT_EQ(GetRegValue(policies[0].key, L"DisableTaskmgr").number, 1);
   EXPECT_EQ(Userinit(), kDefaultUserinit);  // untouched
 }
 
@@ -297,7 +338,9 @@ TEST_F(ToolTest, AnythingElseOpensTheWindow) {
 
 TEST_F(ToolTest, WindowButtonsRunTheirActions) {
   SetRegValue(L"HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System", L"DisableTaskmgr",
-              L"1", kRegDword);
+              L"0", kRegDword);
+  RegistryPolicies registry;
+  ApplyPolicies(registry);  // a lock's values, left by a kill
   e2e::Program tool = e2e::Program::Start(kTool);
   ASSERT_TRUE(tool.Started());
   HWND form = e2e::WaitTopWindow(tool.Pid(), nullptr, L"Ovix PC Lock Tools", 15000);
