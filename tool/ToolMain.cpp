@@ -10,17 +10,37 @@
 #include "tool/ToolActions.h"
 #include "tool/rules/ToolSwitch.h"
 
+namespace {
+
+// The tool runs with administrator rights: a DLL it loads by name comes from
+// the system folder only, never from its own folder or the current one,
+// where a user may have put one. Looked up at run time (Windows 7 has it
+// only with update KB2533623); without it the current folder at least is
+// left out. The DLLs loaded before this point are the system's known DLLs
+// (see the imports of the tool's file); every other one is loaded later.
+void LoadDllsFromTheSystemFolderOnly() {
+  using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
+  HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+  const auto setDefault =
+      kernel ? reinterpret_cast<SetDefaultDllDirectoriesFn>(
+                   reinterpret_cast<void*>(GetProcAddress(kernel, "SetDefaultDllDirectories")))
+             : nullptr;
+  if (!setDefault || !setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32)) SetDllDirectoryW(L"");
+}
+
+}  // namespace
+
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR commandLine, int showCommand) {
+  LoadDllsFromTheSystemFolderOnly();
+  // A switch's exit code: 0 when it did what was asked, 1 when not.
   switch (ParseToolSwitch(commandLine ? std::wstring(commandLine) : std::wstring())) {
     case ToolSwitch::Fix:
       FixRestrictions();
       return 0;
     case ToolSwitch::Enable:
-      SetSafeModeLock(true);
-      return 0;
+      return SetSafeModeLock(true) ? 0 : 1;
     case ToolSwitch::Disable:
-      SetSafeModeLock(false);
-      return 0;
+      return SetSafeModeLock(false) ? 0 : 1;
     case ToolSwitch::None:
       break;
   }

@@ -1,9 +1,12 @@
 // PadlumeTool.exe end to end: each switch, the window and its buttons, the
 // messages the user reads and the registry values left behind.
 #include <windows.h>
+#include <aclapi.h>
+#include <sddl.h>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -101,6 +104,7 @@ struct Outcome {
   std::wstring caption, text;
   bool windowShown = false;
   bool exited = false;
+  std::optional<DWORD> exitCode;
 };
 
 class ToolTest : public ::testing::Test {
@@ -157,6 +161,7 @@ class ToolTest : public ::testing::Test {
       EXPECT_TRUE(e2e::AnswerMessageBox(box, IDOK));
     }
     out.exited = tool.WaitExit(10000);
+    out.exitCode = tool.ExitCode();
     return out;
   }
 
@@ -165,6 +170,24 @@ class ToolTest : public ::testing::Test {
     EXPECT_EQ(out.text, text);
     EXPECT_FALSE(out.windowShown);
     EXPECT_TRUE(out.exited);
+    // Done as asked, or not.
+    const bool failed = std::wstring(text).find(L"failed") != std::wstring::npos;
+    EXPECT_EQ(out.exitCode, std::optional<DWORD>(failed ? 1u : 0u));
+  }
+
+  // Gives the path the DACL in SDDL, not inherited, as an installer or a user would.
+  static void SetDacl(const std::wstring& path, const wchar_t* sddl) {
+    PSECURITY_DESCRIPTOR sd = nullptr;
+    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &sd, nullptr));
+    BOOL present = FALSE, defaulted = FALSE;
+    PACL dacl = nullptr;
+    GetSecurityDescriptorDacl(sd, &present, &dacl, &defaulted);
+    EXPECT_EQ(SetNamedSecurityInfoW(const_cast<wchar_t*>(path.c_str()), SE_FILE_OBJECT,
+                                    DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                                    dacl, nullptr),
+              static_cast<DWORD>(ERROR_SUCCESS))
+        << ToAnsi(path);
+    LocalFree(sd);
   }
 
   std::optional<RawValue> savedUserinit_, savedAppPath_;
@@ -237,6 +260,54 @@ TEST_F(ToolTest, EntryNamesTheProgramBesideTheToolNeverAppPath) {
   EXPECT_EQ(Userinit(), kDefaultUserinit + copyEntry);
   ExpectMessage(RunSwitch(L"/Disable", blanks), kDisabledNow);
   EXPECT_EQ(Userinit(), kDefaultUserinit);
+}
+
+// A Padlume.exe that users without administrator rights could replace is
+// never named in Userinit: Windows would run their file at every log-on.
+// Under Wine a file's DACL follows its Unix permissions: write for Everyone
+// is what can be shown there.
+TEST_F(ToolTest, EnableRefusesAProgramOthersCanChange) {
+  const wchar_t* const kEveryoneMayWrite = L"D:P(A;OICI;FA;;;WD)";
+  const std::wstring protectedTool = CopyToolTo(L"padlume-protected", true);
+  const std::wstring protectedFolder = protectedTool.substr(0, protectedTool.size() - wcslen(kTool));
+  const std::wstring outerTool = CopyToolTo(L"padlume-outer", false);
+  const std::wstring outer = outerTool.substr(0, outerTool.size() - wcslen(kTool));
+  CreateDirectoryW((outer + L"inner").c_str(), nullptr);
+  folders_.push_back(outer + L"inner\\");
+  for (const wchar_t* file : {kTool, L"Padlume.exe"}) {
+    ASSERT_TRUE(CopyFileW(e2e::ProgramFolderFile(file).c_str(), (outer + L"inner\\" + file).c_str(), FALSE));
+    copies_.push_back(outer + L"inner\\" + file);
+  }
+  const std::wstring openFolderTool = CopyToolTo(L"padlume-open", true);
+  const std::wstring openFolder = openFolderTool.substr(0, openFolderTool.size() - wcslen(kTool));
+
+  SetDacl(openFolder, kEveryoneMayWrite);
+  SetDacl(outer, kEveryoneMayWrite);
+  const struct {
+    const char* name;
+    std::wstring tool;
+    std::function<void()> prepare;
+  } refused[] = {
+      {"its folder", openFolderTool, [] {}},
+      {"a folder above it", outer + L"inner\\" + kTool, [] {}},
+      {"the program file itself", protectedTool, [&] { SetDacl(protectedFolder + L"Padlume.exe", kEveryoneMayWrite); }},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.name);
+    c.prepare();
+    const Outcome out = RunSwitch(L"/Enable", c.tool);
+    EXPECT_EQ(out.caption, L"Ovix PC Lock");
+    EXPECT_NE(out.text.find(L"不是只有管理员才能修改"), std::wstring::npos) << ToAnsi(out.text);
+    EXPECT_TRUE(out.exited);
+    EXPECT_EQ(out.exitCode, std::optional<DWORD>(1u));
+    EXPECT_EQ(Userinit(), kDefaultUserinit);
+  }
+
+  // Protected again (here: Everyone may only read), it is enabled.
+  SetDacl(protectedFolder + L"Padlume.exe", L"D:P(A;;FA;;;BA)(A;;FA;;;SY)(A;;FR;;;WD)");
+  ExpectMessage(RunSwitch(L"/Enable", protectedTool), kEnabledNow);
+  EXPECT_EQ(Userinit(), kDefaultUserinit + L",\"" + protectedFolder + L"Padlume.exe\" /StartupLock");
+  ExpectMessage(RunSwitch(L"/Disable", protectedTool), kDisabledNow);
 }
 
 TEST_F(ToolTest, DisableRemovesEveryEntryAndEnableThenDisableRestoresExactly) {
