@@ -71,13 +71,17 @@ void PolicyWatch::Stop() {
   stop_.reset();
 }
 
-// One key of each policy's, watched with an event each. A key that was
-// deleted (and so signalled) is made and watched anew. A notification
-// belongs to the thread that asked for it, so all of it happens here.
+// The "Policies" key above each policy's key, watched with its subkeys (one
+// event each): a value changed or deleted, or the policy's key deleted (Wine
+// signals a deletion on the parent only). A key signalled is opened anew: it
+// may have been deleted and made again. A notification belongs to the thread
+// that asked for it, so all of it happens here.
 void PolicyWatch::Run() {
   std::vector<std::wstring> paths;
   for (const LockPolicy& policy : kLockPolicies) {
-    if (std::find(paths.begin(), paths.end(), policy.key) == paths.end()) paths.push_back(policy.key);
+    const std::wstring key(policy.key);
+    const std::wstring parent = key.substr(0, key.rfind(L'\\'));
+    if (std::find(paths.begin(), paths.end(), parent) == paths.end()) paths.push_back(parent);
   }
   std::vector<UniqueRegKey> keys(paths.size());
   std::vector<UniqueKernelHandle> events;
@@ -95,7 +99,7 @@ void PolicyWatch::Run() {
       renew[i] = false;
       if (!keys[i]) continue;
       // Asked for before the values are read, so no change slips between.
-      if (RegNotifyChangeKeyValue(keys[i].get(), FALSE, REG_NOTIFY_CHANGE_NAME | REG_NOTIFY_CHANGE_LAST_SET,
+      if (RegNotifyChangeKeyValue(keys[i].get(), TRUE, REG_NOTIFY_CHANGE_NAME | REG_NOTIFY_CHANGE_LAST_SET,
                                   events[i].get(), TRUE) != ERROR_SUCCESS) {
         keys[i].reset();
       }
@@ -103,7 +107,6 @@ void PolicyWatch::Run() {
     HoldPolicies(registry);
     const DWORD woken = WaitForMultipleObjects(static_cast<DWORD>(waits.size()), waits.data(), FALSE, INFINITE);
     if (woken == WAIT_OBJECT_0 || woken >= WAIT_OBJECT_0 + waits.size()) return;
-    // A signalled key is opened anew: it may have been deleted and made again.
     renew[woken - WAIT_OBJECT_0 - 1] = true;
   }
 }

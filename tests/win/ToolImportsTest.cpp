@@ -9,12 +9,11 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "core/Win32Util.h"
 #include "tests/e2e/driver/Driver.h"
 
 namespace {
@@ -22,8 +21,16 @@ namespace {
 // The DLL names in a program file's import directory, in lower case; empty
 // when the file cannot be read as a 32-bit program.
 std::vector<std::string> ImportedDlls(const std::wstring& path) {
-  std::ifstream in(path, std::ios::binary);
-  const std::vector<char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<char> file;
+  {
+    UniqueKernelHandle handle(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    LARGE_INTEGER size{};
+    if (handle.get() == INVALID_HANDLE_VALUE || !GetFileSizeEx(handle.get(), &size) || size.QuadPart > (64 << 20)) return {};
+    file.resize(static_cast<std::size_t>(size.QuadPart));
+    DWORD read = 0;
+    if (!ReadFile(handle.get(), file.data(), static_cast<DWORD>(file.size()), &read, nullptr) || read != file.size())
+      return {};
+  }
   auto at = [&](std::size_t offset, std::size_t size) { return offset + size <= file.size(); };
   if (!at(0, sizeof(IMAGE_DOS_HEADER))) return {};
   const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(file.data());
