@@ -17,7 +17,8 @@ namespace {
 // where a user may have put one. Looked up at run time (Windows 7 has it
 // only with update KB2533623); without it the current folder at least is
 // left out. The DLLs loaded before this point are the system's known DLLs
-// (see the imports of the tool's file); every other one is loaded later.
+// (see the imports of the tool's file, checked by a test); VERSION.dll is
+// delay-loaded (CMakeLists.txt) and the common controls loaded by name.
 void LoadDllsFromTheSystemFolderOnly() {
   using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
   HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
@@ -26,6 +27,19 @@ void LoadDllsFromTheSystemFolderOnly() {
                    reinterpret_cast<void*>(GetProcAddress(kernel, "SetDefaultDllDirectories")))
              : nullptr;
   if (!setDefault || !setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32)) SetDllDirectoryW(L"");
+}
+
+// The common controls (version 6, as the manifest asks) are loaded here, once
+// the search is limited, rather than imported: the loader would look for
+// COMCTL32.dll beside the tool before its first line runs.
+void InitCommonControlsFromTheSystem() {
+  using InitCommonControlsExFn = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
+  HMODULE comctl = LoadLibraryW(L"comctl32.dll");
+  const auto init = comctl ? reinterpret_cast<InitCommonControlsExFn>(
+                                 reinterpret_cast<void*>(GetProcAddress(comctl, "InitCommonControlsEx")))
+                           : nullptr;
+  INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES};
+  if (init) init(&controls);
 }
 
 }  // namespace
@@ -45,8 +59,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR commandLine, int showCommand) {
       break;
   }
 
-  INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES};
-  InitCommonControlsEx(&controls);
+  InitCommonControlsFromTheSystem();
   std::unique_ptr<FrmMain> form = FrmMain::Create(showCommand);
   if (!form) return 1;
 
