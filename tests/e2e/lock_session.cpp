@@ -39,12 +39,12 @@ std::vector<ShellWindow> ShellWindows() {
 }  // namespace
 
 TEST(LockSession, LockSetsPoliciesAndHidesShellWindowsAndTheRightPatternUndoesIt) {
-  e2e::SetPolicyValue(L"NoClose", 1);  // set by an administrator: never touched
   const auto shellBefore = ShellWindows();
   for (const auto& w : shellBefore) std::printf("shell window %s visible=%d\n", w.cls, w.visible);
 
   auto padlume = e2e::Padlume::Start({});
   ASSERT_TRUE(padlume.WaitLocked()) << "no lock screen";
+  e2e::SetPolicyValue(L"NoClose", 1);  // set by an administrator: never touched
   std::wstring why;
   EXPECT_TRUE(padlume.WaitLockHolds(2000, &why)) << std::string(why.begin(), why.end());
   e2e::SaveScreenAsSeen(L"lock_session_locked.png");
