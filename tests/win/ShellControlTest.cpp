@@ -1,6 +1,7 @@
 // Policy values and shell windows of the locked state, against the real
 // registry of the test prefix and real top-level windows.
 #include <windows.h>
+#include <sddl.h>
 
 #include <gtest/gtest.h>
 
@@ -10,10 +11,12 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/Win32Util.h"
 #include "session/ShellControl.h"
 #include "core/Registry.h"
+#include "settings/ConfigActions.h"
 #include "tests/e2e/driver/Driver.h"
 #include "tests/win/KnownState.h"
 
@@ -147,6 +150,73 @@ TEST(ShellControl, TheWatchSetsChangedValuesBackUntilItStops) {
   Write(kPolicies[0], 0);
   EXPECT_FALSE(e2e::WaitFor([] { return Read(kPolicies[0]) == 1; }, 300)) << "written after the stop";
   ClearLockPolicies();
+}
+
+// The machine's policy key made read-only for the test, as it is for a user
+// without administrator rights; its DACL put back at the end (the test
+// process owns the key, so it may always rewrite the DACL).
+class MachineKeyReadOnly {
+ public:
+  MachineKeyReadOnly() {
+    const wchar_t* subKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System";
+    HKEY raw = nullptr;
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, subKey, 0, nullptr, 0, KEY_ALL_ACCESS | KEY_WOW64_64KEY, nullptr, &raw,
+                        nullptr) != ERROR_SUCCESS) {
+      return;
+    }
+    key_.reset(raw);
+    DWORD size = 0;
+    RegGetKeySecurity(key_.get(), DACL_SECURITY_INFORMATION, nullptr, &size);
+    saved_.resize(size);
+    if (size == 0 || RegGetKeySecurity(key_.get(), DACL_SECURITY_INFORMATION, saved_.data(), &size) != ERROR_SUCCESS) {
+      key_.reset();
+      return;
+    }
+    PSECURITY_DESCRIPTOR readOnly = nullptr;
+    ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;;KR;;;WD)", SDDL_REVISION_1, &readOnly, nullptr);
+    applied_ = readOnly && RegSetKeySecurity(key_.get(), DACL_SECURITY_INFORMATION, readOnly) == ERROR_SUCCESS;
+    LocalFree(readOnly);
+  }
+  ~MachineKeyReadOnly() {
+    if (applied_) RegSetKeySecurity(key_.get(), DACL_SECURITY_INFORMATION, saved_.data());
+  }
+  // True when a write through a new handle is refused, as for a standard user.
+  bool Applied() const {
+    HKEY probe = nullptr;
+    if (!applied_) return false;
+    const LONG status = RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System",
+                                      0, KEY_SET_VALUE | KEY_WOW64_64KEY, &probe);
+    if (status == ERROR_SUCCESS) RegCloseKey(probe);
+    return status == ERROR_ACCESS_DENIED;
+  }
+
+ private:
+  UniqueRegKey key_;
+  std::vector<BYTE> saved_;
+  bool applied_ = false;
+};
+
+// Without the right to write the machine key the lock sets the user's two
+// values, reports fast user switching as not hidden (the write fails, it is
+// not taken for done), and the settings' probe says so too.
+TEST(ShellControl, FastUserSwitchingIsReportedNotHiddenWhenTheMachineKeyCannotBeWritten) {
+  PoliciesKept kept;
+  Write(kPolicies[1], 0);
+  EXPECT_TRUE(FastUserSwitchingCanBeHidden());
+  MachineKeyReadOnly readOnly;
+  if (!readOnly.Applied()) GTEST_SKIP() << "the machine key's DACL is not enforced here";
+  EXPECT_FALSE(FastUserSwitchingCanBeHidden());
+  EXPECT_NE(SetRegValue(kPolicySystemMachineKey, L"HideFastUserSwitching", L"1", kRegDword), ERROR_SUCCESS)
+      << "a refused write reported as done";
+
+  const PolicyHold hold = ApplyLockPolicies();
+  EXPECT_FALSE(hold.FastUserSwitchingHidden());
+  EXPECT_FALSE(hold.All());
+  EXPECT_EQ(Read(kPolicies[0]), 1);
+  EXPECT_EQ(Read(kPolicies[1]), 0);
+  EXPECT_EQ(Read(kPolicies[3]), 1);
+  ClearLockPolicies();
+  EXPECT_EQ(Record(), L"") << "the machine value had nothing to put back";
 }
 
 // A top-level window of the given class made by the test, destroyed at the end.
