@@ -33,8 +33,7 @@ constexpr const wchar_t* kAdvancedNotes[3] = {
     L"更改电源管理选项来配合Ovix电脑锁的使用，由于系统自带的‘休眠’和‘关闭显示器选项’与Ovix电脑锁部分功能重叠，"
     L"你可以通过电源管理来关闭系统自带功能，从而为你带来更流畅的使用体验！"};
 constexpr const wchar_t* kSwitchUserNote =
-    L"注意：当前帐户没有管理员权限，锁定时不能禁用“切换用户”：锁定的电脑上仍可按 Ctrl+Alt+Del "
-    L"切换到其他帐户（本帐户的桌面仍然锁定）。";
+    L"注意：没有管理员权限，锁定时不能禁用“切换用户”。";
 
 // Page 2, top to bottom: label and list.
 struct OptionRow {
@@ -351,7 +350,7 @@ void FrmConfig::Layout() {
     note(2);
     button(7, x, y, w);
     if (switchUserNote_) {
-      y += kButtonHeight + 18;
+      y += kButtonHeight + 8;
       l.Place(switchUserNote_, x, y, w, l.WrappedTextHeight(kSwitchUserNote, w) + 2);
     }
   }
