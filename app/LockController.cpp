@@ -46,8 +46,16 @@ class LockController::Drivers : public LockDriver, public AlarmDriver, public Id
   }
   void HideShellWindows(bool hide) override { ::HideShellWindows(hide); }
   void SetKeyboardHook(bool enable, bool lockAll) override { ::SetKeyboardHook(enable, lockAll); }
-  void ApplyLockPolicies() override { ::ApplyLockPolicies(); }
-  void ClearLockPolicies() override { ::ClearLockPolicies(); }
+  // Held against other programs from the moment they are set; the watch
+  // stops before the values are put back.
+  void ApplyLockPolicies() override {
+    ::ApplyLockPolicies();
+    lock_.policyWatch_.Start();
+  }
+  void ClearLockPolicies() override {
+    lock_.policyWatch_.Stop();
+    ::ClearLockPolicies();
+  }
   void ShowPatternWindow() override {
     lock_.pattern_->ShowTopmostFocused();
     lock_.pattern_->PatternNormal();

@@ -10,6 +10,7 @@
 #include "session/DisplayChangeCover.h"
 #include "session/FrmBackground.h"
 #include "session/SecondaryCovers.h"
+#include "session/ShellControl.h"
 #include "session/rules/DisplayLayout.h"
 
 class LockController : public CoverEvents, public PatternEvents {
@@ -36,6 +37,8 @@ class LockController : public CoverEvents, public PatternEvents {
   // blind strips, the windows' surfaces and the lock screen's small pictures
   // go (at start-up and after each unlock) and are made again when locking.
   void ReleaseLockPictures();
+  // The policy values are no longer held (the exit puts them back itself).
+  void StopHoldingPolicies() { policyWatch_.Stop(); }
 
   // What the cover and the covers of the other monitors report.
   void KeepOnTopTick() override;
@@ -65,6 +68,7 @@ class LockController : public CoverEvents, public PatternEvents {
   DisplayLayout fitted_;
   DisplayChangeCover displayChangeCover_;  // while locked: black over a changed screen until the lock fits it
   BackgroundLoad background_;
+  PolicyWatch policyWatch_;  // while locked: the policy values set back when another program changes them
   bool lockEffect_ = false;         // the lock under way opens with the blinds
   bool coverShowsDesktop_ = false;  // its cover showed the desktop first: the blinds open over that
 };

@@ -155,6 +155,7 @@ void ExitProgram() {
   RemoveHotkeys();
   SetKeyboardHook(false);  // the hook goes and its thread is joined before anything else is released
   HideShellWindows(false);
+  if (App::Forms.Lock) App::Forms.Lock->StopHoldingPolicies();
   ClearLockPolicies();
   // A handler of a form may still be on the stack (a message box of the
   // settings dialog runs the loop this exit came from): the forms are only

@@ -98,7 +98,10 @@ LONG SetRegValue(const std::wstring& path, const std::wstring& name, const std::
   if (split.Root == 0) return 0;
 
   HKEY raw = nullptr;
-  if (CreateKey(split, &raw) != ERROR_SUCCESS) return 0;
+  // A key that cannot be opened for writing (the machine's keys without
+  // administrator rights) is a failed write, not one that was not attempted.
+  const LONG created = CreateKey(split, &raw);
+  if (created != ERROR_SUCCESS) return created;
   UniqueRegKey key(raw);
 
   const std::string valueName = ToAnsi(name);
@@ -130,4 +133,37 @@ LONG DeleteRegValue(const std::wstring& path, const std::wstring& name) {
   if (OpenKey(split, KEY_SET_VALUE, &raw) != ERROR_SUCCESS) return 0;
   UniqueRegKey key(raw);
   return RegDeleteValueA(key.get(), ToAnsi(name).c_str());
+}
+
+UniqueRegKey OpenRegKeyToWatch(const std::wstring& path) {
+  const RegistryPath split = GetRootKey(path);
+  if (split.Root == 0) return UniqueRegKey();
+  HKEY raw = nullptr;
+  if (RegCreateKeyExA(RootHandle(split.Root), ToAnsi(split.SubKey).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                      KEY_NOTIFY | KEY_QUERY_VALUE | ViewFlag(split.Root), nullptr, &raw, nullptr) == ERROR_SUCCESS) {
+    return UniqueRegKey(raw);
+  }
+  if (OpenKey(split, KEY_NOTIFY | KEY_QUERY_VALUE, &raw) == ERROR_SUCCESS) return UniqueRegKey(raw);
+  return UniqueRegKey();
+}
+
+bool CanWriteRegKey(const std::wstring& path) {
+  const RegistryPath split = GetRootKey(path);
+  if (split.Root == 0) return false;
+  HKEY raw = nullptr;
+  LONG status = OpenKey(split, KEY_SET_VALUE, &raw);
+  if (status == ERROR_SUCCESS) {
+    RegCloseKey(raw);
+    return true;
+  }
+  if (status != ERROR_FILE_NOT_FOUND) return false;
+  // Not there yet: the right to make it under its parent.
+  const std::size_t cut = split.SubKey.rfind(L'\\');
+  if (cut == std::wstring::npos) return false;
+  RegistryPath parent = split;
+  parent.SubKey = split.SubKey.substr(0, cut);
+  status = OpenKey(parent, KEY_CREATE_SUB_KEY, &raw);
+  if (status != ERROR_SUCCESS) return false;
+  RegCloseKey(raw);
+  return true;
 }

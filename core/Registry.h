@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/Win32Util.h"
 #include "settings/rules/RegistryPath.h"
 
 struct RegValue {
@@ -23,9 +24,16 @@ RegValue GetRegValue(const std::wstring& path, const std::wstring& name);
 // Types 1 (REG_SZ), 2 (REG_EXPAND_SZ) store the text in the ANSI code page
 // with its terminating NUL; 4 (REG_DWORD) stores DwordFromText(data). Any
 // other type creates the key and writes nothing. Returns the Windows status
-// (0 also when nothing was attempted).
+// (of the key's opening when that failed; 0 when nothing was attempted).
 LONG SetRegValue(const std::wstring& path, const std::wstring& name, const std::wstring& data, uint32_t type);
 LONG DeleteRegValue(const std::wstring& path, const std::wstring& name);
+
+// The key opened for RegNotifyChangeKeyValue (made when it is missing and
+// may be made); null when it can be neither made nor opened.
+UniqueRegKey OpenRegKeyToWatch(const std::wstring& path);
+// True when this process may write values under the key (or, when it is not
+// there yet, make it), without writing anything.
+bool CanWriteRegKey(const std::wstring& path);
 
 // Keys the programs use.
 extern const wchar_t* const kAppRegistryKey;  // "HKEY_CURRENT_USER\SOFTWARE\Ovix PC Lock\System"

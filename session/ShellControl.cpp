@@ -2,33 +2,113 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "core/Registry.h"
 #include "session/AccessibilityShortcuts.h"
 
-const wchar_t* const kPolicySystemUserKey =
-    L"HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System";
-const wchar_t* const kPolicySystemMachineKey =
-    L"HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System";
-const wchar_t* const kPolicyExplorerUserKey =
-    L"HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer";
+const wchar_t* const kPolicyRecordValue = L"LockPolicies";
 
-// Failed writes (HKEY_LOCAL_MACHINE without administrator rights) are left
-// as they are; the next value is written all the same.
-void ApplyLockPolicies() {
-  SetRegValue(kPolicySystemUserKey, L"DisableTaskmgr", L"1", kRegDword);
-  SetRegValue(kPolicySystemMachineKey, L"HideFastUserSwitching", L"1", kRegDword);
-  SetRegValue(kPolicyExplorerUserKey, L"NoLogoff", L"1", kRegDword);
+bool RegistryPolicies::Read(const LockPolicy& policy, PolicyValue& value) {
+  const RegValue v = GetRegValue(policy.key, policy.name);
+  switch (v.kind) {
+    case RegValue::Kind::Number:
+      value = static_cast<uint32_t>(v.number);
+      return true;
+    case RegValue::Kind::Empty:
+      value = std::nullopt;
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool RegistryPolicies::Write(const LockPolicy& policy, const PolicyValue& value) {
+  if (!value) {
+    const LONG status = DeleteRegValue(policy.key, policy.name);
+    return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND;
+  }
+  return SetRegValue(policy.key, policy.name, std::to_wstring(*value), kRegDword) == ERROR_SUCCESS;
+}
+
+std::string RegistryPolicies::LoadRecord() {
+  const RegValue v = GetRegValue(kAppRegistryKey, kPolicyRecordValue);
+  return v.kind == RegValue::Kind::Text ? ToAnsi(v.Trimmed()) : std::string();
+}
+
+bool RegistryPolicies::SaveRecord(const std::string& text) {
+  return SetRegValue(kAppRegistryKey, kPolicyRecordValue, FromAnsi(text), kRegSz) == ERROR_SUCCESS &&
+         LoadRecord() == text;
+}
+
+void RegistryPolicies::DeleteRecord() { DeleteRegValue(kAppRegistryKey, kPolicyRecordValue); }
+
+PolicyHold ApplyLockPolicies() {
+  RegistryPolicies registry;
+  const PolicyHold hold = ApplyPolicies(registry);
   SwitchAccessibilityShortcutsOff();
+  return hold;
 }
 
 void ClearLockPolicies() {
-  SetRegValue(kPolicySystemUserKey, L"DisableTaskmgr", L"0", kRegDword);
-  SetRegValue(kPolicySystemMachineKey, L"HideFastUserSwitching", L"0", kRegDword);
-  SetRegValue(kPolicyExplorerUserKey, L"NoClose", L"0", kRegDword);
-  SetRegValue(kPolicyExplorerUserKey, L"NoLogoff", L"0", kRegDword);
+  RegistryPolicies registry;
+  RestorePolicies(registry);
   RestoreAccessibilityShortcuts();
+}
+
+void PolicyWatch::Start() {
+  if (thread_.joinable()) return;
+  stop_.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  if (!stop_) return;
+  thread_ = std::thread([this] { Run(); });
+}
+
+void PolicyWatch::Stop() {
+  if (!thread_.joinable()) return;
+  SetEvent(stop_.get());
+  thread_.join();
+  stop_.reset();
+}
+
+// The "Policies" key above each policy's key, watched with its subkeys (one
+// event each): a value changed or deleted, or the policy's key deleted (Wine
+// signals a deletion on the parent only). A key signalled is opened anew: it
+// may have been deleted and made again. A notification belongs to the thread
+// that asked for it, so all of it happens here.
+void PolicyWatch::Run() {
+  std::vector<std::wstring> paths;
+  for (const LockPolicy& policy : kLockPolicies) {
+    const std::wstring key(policy.key);
+    const std::wstring parent = key.substr(0, key.rfind(L'\\'));
+    if (std::find(paths.begin(), paths.end(), parent) == paths.end()) paths.push_back(parent);
+  }
+  std::vector<UniqueRegKey> keys(paths.size());
+  std::vector<UniqueKernelHandle> events;
+  std::vector<HANDLE> waits{stop_.get()};
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    events.emplace_back(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+    if (!events.back()) return;
+    waits.push_back(events.back().get());
+  }
+  RegistryPolicies registry;
+  std::vector<bool> renew(paths.size(), true);
+  for (;;) {
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+      if (renew[i]) keys[i] = OpenRegKeyToWatch(paths[i]);
+      renew[i] = false;
+      if (!keys[i]) continue;
+      // Asked for before the values are read, so no change slips between.
+      if (RegNotifyChangeKeyValue(keys[i].get(), TRUE, REG_NOTIFY_CHANGE_NAME | REG_NOTIFY_CHANGE_LAST_SET,
+                                  events[i].get(), TRUE) != ERROR_SUCCESS) {
+        keys[i].reset();
+      }
+    }
+    HoldPolicies(registry);
+    const DWORD woken = WaitForMultipleObjects(static_cast<DWORD>(waits.size()), waits.data(), FALSE, INFINITE);
+    if (woken == WAIT_OBJECT_0 || woken >= WAIT_OBJECT_0 + waits.size()) return;
+    renew[woken - WAIT_OBJECT_0 - 1] = true;
+  }
 }
 
 // The shell's windows belong to another program: they are shown and hidden

@@ -7,6 +7,7 @@
 #include "core/Registry.h"
 #include "core/Win32Util.h"
 #include "core/rules/TextRules.h"
+#include "session/rules/LockPolicies.h"
 #include "session/rules/SystemServices.h"
 
 namespace {
@@ -34,4 +35,10 @@ int32_t ChooseBackgroundImage(HWND owner) {
   if (path.empty()) return 0;
   Config.BackgroundImage = FixedText(path, kBackgroundImageLength);
   return 1;
+}
+
+bool FastUserSwitchingCanBeHidden() {
+  const LockPolicy& policy = kLockPolicies[kHideFastUserSwitching];
+  const RegValue now = GetRegValue(policy.key, policy.name);
+  return (now.kind == RegValue::Kind::Number && now.number == 1) || CanWriteRegKey(policy.key);
 }

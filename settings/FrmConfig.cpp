@@ -32,6 +32,8 @@ constexpr const wchar_t* kAdvancedNotes[3] = {
     L"修复由于非正常关闭所引发的程序故障，比如，无法使用'进程管理器'，或无法显示‘Windows桌面’和‘任务栏’等。",
     L"更改电源管理选项来配合Ovix电脑锁的使用，由于系统自带的‘休眠’和‘关闭显示器选项’与Ovix电脑锁部分功能重叠，"
     L"你可以通过电源管理来关闭系统自带功能，从而为你带来更流畅的使用体验！"};
+constexpr const wchar_t* kSwitchUserNote =
+    L"注意：没有管理员权限，锁定时不能禁用“切换用户”。";
 
 // Page 2, top to bottom: label and list.
 struct OptionRow {
@@ -250,6 +252,9 @@ bool FrmConfig::BuildControls() {
   button(pages_[3], 6);
   note(2);
   button(pages_[3], 7);
+  if (!FastUserSwitchingCanBeHidden()) {
+    switchUserNote_ = MakeLabel(pages_[3], kSwitchUserNote, SS_LEFT | SS_NOPREFIX);
+  }
 
   cmdConfig_ = MakeControl(L"BUTTON", L"确定", BS_DEFPUSHBUTTON | WS_TABSTOP, form, IDOK);
   for (HWND c : cmdReset_) {
@@ -344,6 +349,10 @@ void FrmConfig::Layout() {
     y += kButtonHeight + 18;
     note(2);
     button(7, x, y, w);
+    if (switchUserNote_) {
+      y += kButtonHeight + 8;
+      l.Place(switchUserNote_, x, y, w, l.WrappedTextHeight(kSwitchUserNote, w) + 2);
+    }
   }
 
   l.Place(cmdConfig_, kClientWidth - 8 - 96, kTabTop + kTabHeight + 12, 96, 30);

@@ -107,6 +107,7 @@ class FrmConfig : public BaseWindow {
   std::array<HWND, kTabCount> frames_{};
   std::array<HWND, 9> optionLabels_{};  // page 2: the eight lists' labels and the warning text's
   std::array<HWND, 3> notes_{};         // page 4: the explanations
+  HWND switchUserNote_ = nullptr;       // page 4: "Switch user" stays offered (no administrator rights); may be null
   std::array<HWND, kTabCount> pages_{};
   HWND cmdConfig_ = nullptr;
   std::array<HWND, kCmdResetCount> cmdReset_{};

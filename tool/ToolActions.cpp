@@ -1,11 +1,15 @@
 #include "tool/ToolActions.h"
 
+#include <aclapi.h>
+#include <sddl.h>
+
 #include <string>
 #include <vector>
 
 #include "core/Win32Util.h"
 #include "session/ShellControl.h"
 #include "core/Registry.h"
+#include "tool/rules/ProtectedProgram.h"
 #include "tool/rules/SafeModeEntry.h"
 
 namespace {
@@ -98,7 +102,90 @@ bool IsFile(const std::wstring& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
+std::wstring SidText(PSID sid) {
+  wchar_t* text = nullptr;
+  if (!sid || !ConvertSidToStringSidW(sid, &text)) return std::wstring();
+  std::wstring result(text);
+  LocalFree(text);
+  return result;
+}
+
+ObjectSecurity ReadObjectSecurity(const std::wstring& path) {
+  ObjectSecurity result;
+  PSID owner = nullptr;
+  PACL dacl = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                            &owner, nullptr, &dacl, nullptr, &descriptor) != ERROR_SUCCESS) {
+    return result;
+  }
+  result.read = true;
+  result.owner = SidText(owner);
+  result.hasDacl = dacl != nullptr;
+  for (DWORD i = 0; dacl && i < dacl->AceCount; ++i) {
+    ACE_HEADER* header = nullptr;
+    if (!GetAce(dacl, i, reinterpret_cast<void**>(&header))) {
+      result.read = false;
+      break;
+    }
+    AceView view;
+    view.inheritOnly = (header->AceFlags & INHERIT_ONLY_ACE) != 0;
+    if (header->AceType == ACCESS_ALLOWED_ACE_TYPE || header->AceType == ACCESS_DENIED_ACE_TYPE) {
+      // Both have the same layout.
+      const auto* ace = reinterpret_cast<const ACCESS_ALLOWED_ACE*>(header);
+      view.allow = header->AceType == ACCESS_ALLOWED_ACE_TYPE;
+      view.mask = ace->Mask;
+      view.sid = SidText(const_cast<DWORD*>(&ace->SidStart));
+    } else {
+      // An allow ACE of another kind (callback, object) is not understood:
+      // counted as granting everything to nobody trusted.
+      view.allow = header->AceType != ACCESS_DENIED_OBJECT_ACE_TYPE && header->AceType != ACCESS_DENIED_CALLBACK_ACE_TYPE;
+      view.mask = 0xFFFFFFFFu;
+    }
+    result.aces.push_back(view);
+  }
+  LocalFree(descriptor);
+  return result;
+}
+
+// Under Wine a file's security descriptor is made up from its Unix
+// permissions: the prefix's one user owns every file with every right, and
+// what other Unix users may do shows as Everyone. That user stands for the
+// administrator there; on Windows nobody is added.
+std::vector<std::wstring> TrustedHereToo() {
+  HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  if (!ntdll || !GetProcAddress(ntdll, "wine_get_version")) return {};
+  HANDLE raw = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &raw)) return {};
+  UniqueKernelHandle token(raw);
+  DWORD size = 0;
+  GetTokenInformation(token.get(), TokenUser, nullptr, 0, &size);
+  std::vector<BYTE> buffer(size);
+  if (size == 0 || !GetTokenInformation(token.get(), TokenUser, buffer.data(), size, &size)) return {};
+  return {SidText(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid)};
+}
+
+const wchar_t* const kUnprotectedProgram =
+    L"不能启用在安全模式下开机自动锁定：Padlume.exe 所在的文件夹（或该程序文件本身）"
+    L"不是只有管理员才能修改。\r\n\r\n"
+    L"启用后，每个帐户登录 Windows 时都会运行这个 Padlume.exe；没有管理员权限的用户或程序"
+    L"只要替换了它，它就会以下一个登录的管理员的身份运行。\r\n\r\n"
+    L"请用安装程序把Ovix电脑锁安装到 Program Files 等只有管理员能修改的文件夹，再从那里启用。";
+
 }  // namespace
+
+bool ProgramIsProtected(const std::wstring& program) {
+  const std::size_t cut = program.rfind(L'\\');
+  if (cut == std::wstring::npos) return false;
+  const std::wstring folder = program.substr(0, cut + 1);
+  const std::vector<std::wstring> alsoTrusted = TrustedHereToo();
+  if (OthersCanChange(ReadObjectSecurity(program), ObjectRole::Program, alsoTrusted)) return false;
+  if (OthersCanChange(ReadObjectSecurity(folder), ObjectRole::Folder, alsoTrusted)) return false;
+  for (const std::wstring& above : FoldersAbove(folder)) {
+    if (OthersCanChange(ReadObjectSecurity(above), ObjectRole::Above, alsoTrusted)) return false;
+  }
+  return true;
+}
 
 void FixRestrictions(HWND owner) {
   ClearLockPolicies();
@@ -107,7 +194,7 @@ void FixRestrictions(HWND owner) {
   Report(owner, L"Fix troubles of abnormal program termination successfully");
 }
 
-void SetSafeModeLock(bool enable, HWND owner) {
+bool SetSafeModeLock(bool enable, HWND owner) {
   const std::wstring program = ProgramBesideThisTool();
   const Userinit userinit = ReadUserinit();
 
@@ -119,33 +206,40 @@ void SetSafeModeLock(bool enable, HWND owner) {
     if (!UsableEntryProgram(program) || !IsFile(program) || userinit.state != Userinit::State::Text ||
         userinit.text.empty()) {
       Report(owner, L"Enable autolock at Windows startup in Safe Mode failed");
-      return;
+      return false;
+    }
+    // Also when the entry is there already: the value names a program that
+    // anyone could have replaced, and the user is told why.
+    if (!ProgramIsProtected(program)) {
+      ShowMessage(owner, kUnprotectedProgram, kAppTitle, MB_OK | MB_ICONWARNING);
+      return false;
     }
     if (HasOnlyQuotedSafeModeEntry(userinit.text, program)) {
       Report(owner, L"Autolock at Windows startup in Safe Mode enabled");
-      return;
+      return true;
     }
     const std::wstring updated = AddSafeModeEntry(userinit.text, program);
     if (updated.size() > kUserinitMaxLength || !WriteUserinit(userinit, updated)) {
       Report(owner, L"Enable autolock at Windows startup in Safe Mode failed");
-      return;
+      return false;
     }
     Report(owner, L"Enable autolock at Windows startup in Safe Mode successfully");
-  } else {
-    // The entry is looked for whether or not the program is still there; the
-    // value is never reported clean when it could not be read.
-    if (userinit.state == Userinit::State::Unreadable) {
-      Report(owner, L"Disable autolock at Windows startup in Safe Mode failed");
-      return;
-    }
-    if (userinit.state == Userinit::State::Missing || !HasSafeModeEntry(userinit.text, program)) {
-      Report(owner, L"Autolock at Windows startup in Safe Mode disabled");
-      return;
-    }
-    if (!WriteUserinit(userinit, RemoveSafeModeEntry(userinit.text, program))) {
-      Report(owner, L"Disable autolock at Windows startup in Safe Mode failed");
-      return;
-    }
-    Report(owner, L"Disable autolock at Windows startup in Safe Mode successfully");
+    return true;
   }
+  // The entry is looked for whether or not the program is still there; the
+  // value is never reported clean when it could not be read.
+  if (userinit.state == Userinit::State::Unreadable) {
+    Report(owner, L"Disable autolock at Windows startup in Safe Mode failed");
+    return false;
+  }
+  if (userinit.state == Userinit::State::Missing || !HasSafeModeEntry(userinit.text, program)) {
+    Report(owner, L"Autolock at Windows startup in Safe Mode disabled");
+    return true;
+  }
+  if (!WriteUserinit(userinit, RemoveSafeModeEntry(userinit.text, program))) {
+    Report(owner, L"Disable autolock at Windows startup in Safe Mode failed");
+    return false;
+  }
+  Report(owner, L"Disable autolock at Windows startup in Safe Mode successfully");
+  return true;
 }

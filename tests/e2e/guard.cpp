@@ -520,7 +520,7 @@ void EndSessionFor(DWORD pid) {
 int RunQuit() {
   e2e::Program quit = e2e::Program::Start(e2e::kPadlumeExe, L"/Quit");
   if (!quit.WaitExit(20000)) return -1;
-  return static_cast<int>(quit.ExitCode());
+  return static_cast<int>(quit.ExitCode().value_or(STILL_ACTIVE));
 }
 
 // The fields of the state the guard once shared under a name, at their old places.

@@ -47,7 +47,8 @@ TEST_F(ExitJourney, AboutThenLockFromTheTrayThenExitLeavesNothingBehind) {
   DrawPattern(path);
   ASSERT_TRUE(WaitUnlocked(pid(), 15000)) << LockSummary(pid());
 
-  // Whatever state the system is in when the user exits, exit cleans up.
+  // Whatever state the shell is in when the user exits, exit shows it; policy
+  // values an administrator set while unlocked stay as they are.
   for (const wchar_t* name : kPolicyNames) SetPolicyValue(name, 1);
   desktop().HideShell();
   ASSERT_TRUE(desktop().ShellHidden());
@@ -58,7 +59,7 @@ TEST_F(ExitJourney, AboutThenLockFromTheTrayThenExitLeavesNothingBehind) {
   EXPECT_TRUE(CanRegisterWinA()) << "Win+A is still taken after the exit";
   EXPECT_FALSE(TrayIconShown(trayForm)) << "the tray icon is still there after the exit";
   EXPECT_TRUE(e2e::TrayIconWindows().empty()) << "an icon is still shown in the tray";
-  EXPECT_TRUE(AllPoliciesAre(0)) << PolicySummary();
+  EXPECT_TRUE(AllPoliciesAre(1)) << PolicySummary();
   EXPECT_TRUE(desktop().ShellShown()) << desktop().ShellSummary();
 }
 

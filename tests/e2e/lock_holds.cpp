@@ -19,7 +19,10 @@
 #include <string>
 #include <vector>
 
+#include "core/Registry.h"
+#include "session/ShellControl.h"
 #include "tests/e2e/driver/LockSession.h"
+#include "tests/e2e/driver/PadlumeApp.h"
 
 namespace {
 
@@ -89,7 +92,7 @@ RECT PrimaryMiddle() {
 
 }  // namespace
 
-TEST(LockHolds, CloseRequestsAreRefused) {
+TEST(LockHolds, CloseRequestsAreRefusedAndThePolicyValuesHeld) {
   auto padlume = e2e::Padlume::Start({});
   ASSERT_TRUE(padlume.WaitLocked());
   HWND cover = padlume.Cover(), pattern = padlume.Pattern();
@@ -101,6 +104,43 @@ TEST(LockHolds, CloseRequestsAreRefused) {
     EXPECT_EQ(padlume.Pattern(), pattern);
     ExpectHolds(padlume, attack.label);
   }
+
+  // Another program resets the policy values (or deletes them, or their key):
+  // each is set back within a second.
+  const struct {
+    const char* label;
+    std::function<void()> run;
+  } resets[] = {
+      {"DisableTaskmgr = 0", [] { e2e::SetPolicyValue(L"DisableTaskmgr", 0); }},
+      {"NoLogoff = 0", [] { e2e::SetPolicyValue(L"NoLogoff", 0); }},
+      {"HideFastUserSwitching = 0", [] { e2e::SetPolicyValue(L"HideFastUserSwitching", 0); }},
+      {"both user values at once", [] {
+         e2e::SetPolicyValue(L"DisableTaskmgr", 0);
+         e2e::SetPolicyValue(L"NoLogoff", 0);
+       }},
+      {"DisableTaskmgr deleted", [] { DeleteRegValue(kPolicySystemUserKey, L"DisableTaskmgr"); }},
+      {"the System key deleted",
+       [] {
+         RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System");
+       }},
+  };
+  for (const auto& reset : resets) {
+    SCOPED_TRACE(reset.label);
+    const auto allSet = [] {
+      return e2e::PolicyValue(L"DisableTaskmgr") == 1 && e2e::PolicyValue(L"NoLogoff") == 1 &&
+             e2e::PolicyValue(L"HideFastUserSwitching") == 1;
+    };
+    ASSERT_TRUE(e2e::WaitFor(allSet, 1000)) << e2e::PolicySummary();
+    reset.run();
+    const DWORD at = GetTickCount();
+    EXPECT_TRUE(e2e::WaitFor(allSet, 1000)) << e2e::PolicySummary();
+    std::printf("%s: back after %lu ms\n", reset.label, static_cast<unsigned long>(GetTickCount() - at));
+  }
+  // The unlock puts back what the values held before the lock (0 here).
+  padlume.DrawPattern(e2e::kDefaultPattern);
+  ASSERT_TRUE(padlume.WaitUnlocked(10000));
+  EXPECT_EQ(e2e::PolicyValue(L"DisableTaskmgr"), 0) << e2e::PolicySummary();
+  EXPECT_EQ(e2e::PolicyValue(L"NoLogoff"), 0) << e2e::PolicySummary();
 }
 
 TEST(LockHolds, KeysWithoutTheKeyboardLockLeaveTheDesktopCovered) {

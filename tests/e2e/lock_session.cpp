@@ -39,12 +39,12 @@ std::vector<ShellWindow> ShellWindows() {
 }  // namespace
 
 TEST(LockSession, LockSetsPoliciesAndHidesShellWindowsAndTheRightPatternUndoesIt) {
-  e2e::SetPolicyValue(L"NoClose", 1);  // left behind by someone else; start-up resets it
   const auto shellBefore = ShellWindows();
   for (const auto& w : shellBefore) std::printf("shell window %s visible=%d\n", w.cls, w.visible);
 
   auto padlume = e2e::Padlume::Start({});
   ASSERT_TRUE(padlume.WaitLocked()) << "no lock screen";
+  e2e::SetPolicyValue(L"NoClose", 1);  // set by an administrator: never touched
   std::wstring why;
   EXPECT_TRUE(padlume.WaitLockHolds(2000, &why)) << std::string(why.begin(), why.end());
   e2e::SaveScreenAsSeen(L"lock_session_locked.png");
@@ -52,7 +52,7 @@ TEST(LockSession, LockSetsPoliciesAndHidesShellWindowsAndTheRightPatternUndoesIt
   EXPECT_EQ(e2e::PolicyValue(L"DisableTaskmgr"), 1);
   EXPECT_EQ(e2e::PolicyValue(L"HideFastUserSwitching"), 1);
   EXPECT_EQ(e2e::PolicyValue(L"NoLogoff"), 1);
-  EXPECT_EQ(e2e::PolicyValue(L"NoClose"), 0);
+  EXPECT_EQ(e2e::PolicyValue(L"NoClose"), 1);
   for (const auto& w : shellBefore) {
     SCOPED_TRACE(w.cls);
     // The shell is not waited for: its windows hide once it has taken the request.
@@ -65,7 +65,7 @@ TEST(LockSession, LockSetsPoliciesAndHidesShellWindowsAndTheRightPatternUndoesIt
   EXPECT_EQ(e2e::PolicyValue(L"DisableTaskmgr"), 0);
   EXPECT_EQ(e2e::PolicyValue(L"HideFastUserSwitching"), 0);
   EXPECT_EQ(e2e::PolicyValue(L"NoLogoff"), 0);
-  EXPECT_EQ(e2e::PolicyValue(L"NoClose"), 0);
+  EXPECT_EQ(e2e::PolicyValue(L"NoClose"), 1);
   for (const auto& w : shellBefore) {  // shown again, whatever they were before the lock
     SCOPED_TRACE(w.cls);
     EXPECT_TRUE(e2e::WaitFor([&] { return IsWindowVisible(w.hwnd) != FALSE; }, 5000));

@@ -280,7 +280,7 @@ TEST_F(ProgramTest, ExitChosenWhileTheFirstRunSettingsAreOpenEndsWithoutLocking)
 TEST_F(ProgramTest, ExitFromTheTrayMenuReleasesEverything) {
   Program padlume = StartPadlume();
   ASSERT_NE(SingleTrayIcon(), nullptr);
-  // Left behind by something else: exit resets them whatever they are.
+  // Set by an administrator while unlocked: the exit leaves them as they are.
   SetPolicyValue(L"DisableTaskmgr", 1);
   SetPolicyValue(L"NoLogoff", 1);
   SetPolicyValue(L"NoClose", 1);
@@ -298,7 +298,7 @@ TEST_F(ProgramTest, ExitFromTheTrayMenuReleasesEverything) {
   }
   for (const wchar_t* name : {L"DisableTaskmgr", L"NoLogoff", L"NoClose", L"HideFastUserSwitching"}) {
     SCOPED_TRACE(ToAnsi(name));
-    EXPECT_EQ(PolicyValue(name), 0);
+    EXPECT_EQ(PolicyValue(name), 1);
   }
   // Win+A is free again for another program.
   FocusWindow focus;

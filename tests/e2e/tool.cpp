@@ -1,9 +1,12 @@
 // PadlumeTool.exe end to end: each switch, the window and its buttons, the
 // messages the user reads and the registry values left behind.
 #include <windows.h>
+#include <aclapi.h>
+#include <sddl.h>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +14,7 @@
 #include "core/Win32Util.h"
 #include "core/rules/TextRules.h"
 #include "core/Registry.h"
+#include "session/ShellControl.h"
 #include "tests/e2e/driver/Driver.h"
 
 namespace {
@@ -83,10 +87,24 @@ void SetUserinit(const std::wstring& text) {
                                               reinterpret_cast<const BYTE*>(text.c_str() + text.size() + 1))});
 }
 
+// The values /Fix puts back, and the record it reads them from: kept by each test.
+const struct {
+  HKEY root;
+  const wchar_t* subKey;
+  const wchar_t* name;
+} kKeptValues[] = {
+    {HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System", L"DisableTaskmgr"},
+    {HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System", L"HideFastUserSwitching"},
+    {HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer", L"NoClose"},
+    {HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer", L"NoLogoff"},
+    {HKEY_CURRENT_USER, kAppSubKey, L"LockPolicies"},
+};
+
 struct Outcome {
   std::wstring caption, text;
   bool windowShown = false;
   bool exited = false;
+  std::optional<DWORD> exitCode;
 };
 
 class ToolTest : public ::testing::Test {
@@ -94,6 +112,7 @@ class ToolTest : public ::testing::Test {
   void SetUp() override {
     savedUserinit_ = ReadRaw(HKEY_LOCAL_MACHINE, kWinlogonSubKey, L"Userinit");
     savedAppPath_ = ReadRaw(HKEY_CURRENT_USER, kAppSubKey, L"APP_PATH");
+    for (const auto& v : kKeptValues) savedValues_.push_back(ReadRaw(v.root, v.subKey, v.name));
     // Another program of the user may set APP_PATH: the tool never reads it.
     SetRegValue(kAppRegistryKey, L"APP_PATH", L"C:\\Tools\\", kRegSz);
     SetUserinit(kDefaultUserinit);
@@ -104,6 +123,9 @@ class ToolTest : public ::testing::Test {
     for (auto folder = folders_.rbegin(); folder != folders_.rend(); ++folder) RemoveDirectoryW(folder->c_str());
     WriteRaw(HKEY_LOCAL_MACHINE, kWinlogonSubKey, L"Userinit", savedUserinit_);
     WriteRaw(HKEY_CURRENT_USER, kAppSubKey, L"APP_PATH", savedAppPath_);
+    for (std::size_t i = 0; i < savedValues_.size(); ++i) {
+      WriteRaw(kKeptValues[i].root, kKeptValues[i].subKey, kKeptValues[i].name, savedValues_[i]);
+    }
   }
 
   // A copy of the tool (and, when asked, of Padlume.exe) in a new folder
@@ -139,6 +161,7 @@ class ToolTest : public ::testing::Test {
       EXPECT_TRUE(e2e::AnswerMessageBox(box, IDOK));
     }
     out.exited = tool.WaitExit(10000);
+    out.exitCode = tool.ExitCode();
     return out;
   }
 
@@ -147,9 +170,28 @@ class ToolTest : public ::testing::Test {
     EXPECT_EQ(out.text, text);
     EXPECT_FALSE(out.windowShown);
     EXPECT_TRUE(out.exited);
+    // Done as asked, or not.
+    const bool failed = std::wstring(text).find(L"failed") != std::wstring::npos;
+    EXPECT_EQ(out.exitCode, std::optional<DWORD>(failed ? 1u : 0u));
+  }
+
+  // Gives the path the DACL in SDDL, not inherited, as an installer or a user would.
+  static void SetDacl(const std::wstring& path, const wchar_t* sddl) {
+    PSECURITY_DESCRIPTOR sd = nullptr;
+    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &sd, nullptr));
+    BOOL present = FALSE, defaulted = FALSE;
+    PACL dacl = nullptr;
+    GetSecurityDescriptorDacl(sd, &present, &dacl, &defaulted);
+    EXPECT_EQ(SetNamedSecurityInfoW(const_cast<wchar_t*>(path.c_str()), SE_FILE_OBJECT,
+                                    DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                                    dacl, nullptr),
+              static_cast<DWORD>(ERROR_SUCCESS))
+        << ToAnsi(path);
+    LocalFree(sd);
   }
 
   std::optional<RawValue> savedUserinit_, savedAppPath_;
+  std::vector<std::optional<RawValue>> savedValues_;
   std::vector<std::wstring> copies_, folders_;
 };
 
@@ -220,6 +262,54 @@ TEST_F(ToolTest, EntryNamesTheProgramBesideTheToolNeverAppPath) {
   EXPECT_EQ(Userinit(), kDefaultUserinit);
 }
 
+// A Padlume.exe that users without administrator rights could replace is
+// never named in Userinit: Windows would run their file at every log-on.
+// Under Wine a file's DACL follows its Unix permissions: write for Everyone
+// is what can be shown there.
+TEST_F(ToolTest, EnableRefusesAProgramOthersCanChange) {
+  const wchar_t* const kEveryoneMayWrite = L"D:P(A;OICI;FA;;;WD)";
+  const std::wstring protectedTool = CopyToolTo(L"padlume-protected", true);
+  const std::wstring protectedFolder = protectedTool.substr(0, protectedTool.size() - wcslen(kTool));
+  const std::wstring outerTool = CopyToolTo(L"padlume-outer", false);
+  const std::wstring outer = outerTool.substr(0, outerTool.size() - wcslen(kTool));
+  CreateDirectoryW((outer + L"inner").c_str(), nullptr);
+  folders_.push_back(outer + L"inner\\");
+  for (const wchar_t* file : {kTool, L"Padlume.exe"}) {
+    ASSERT_TRUE(CopyFileW(e2e::ProgramFolderFile(file).c_str(), (outer + L"inner\\" + file).c_str(), FALSE));
+    copies_.push_back(outer + L"inner\\" + file);
+  }
+  const std::wstring openFolderTool = CopyToolTo(L"padlume-open", true);
+  const std::wstring openFolder = openFolderTool.substr(0, openFolderTool.size() - wcslen(kTool));
+
+  SetDacl(openFolder, kEveryoneMayWrite);
+  SetDacl(outer, kEveryoneMayWrite);
+  const struct {
+    const char* name;
+    std::wstring tool;
+    std::function<void()> prepare;
+  } refused[] = {
+      {"its folder", openFolderTool, [] {}},
+      {"a folder above it", outer + L"inner\\" + kTool, [] {}},
+      {"the program file itself", protectedTool, [&] { SetDacl(protectedFolder + L"Padlume.exe", kEveryoneMayWrite); }},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.name);
+    c.prepare();
+    const Outcome out = RunSwitch(L"/Enable", c.tool);
+    EXPECT_EQ(out.caption, L"Ovix PC Lock");
+    EXPECT_NE(out.text.find(L"不是只有管理员才能修改"), std::wstring::npos) << ToAnsi(out.text);
+    EXPECT_TRUE(out.exited);
+    EXPECT_EQ(out.exitCode, std::optional<DWORD>(1u));
+    EXPECT_EQ(Userinit(), kDefaultUserinit);
+  }
+
+  // Protected again (here: Everyone may only read), it is enabled.
+  SetDacl(protectedFolder + L"Padlume.exe", L"D:P(A;;FA;;;BA)(A;;FA;;;SY)(A;;FR;;;WD)");
+  ExpectMessage(RunSwitch(L"/Enable", protectedTool), kEnabledNow);
+  EXPECT_EQ(Userinit(), kDefaultUserinit + L",\"" + protectedFolder + L"Padlume.exe\" /StartupLock");
+  ExpectMessage(RunSwitch(L"/Disable", protectedTool), kDisabledNow);
+}
+
 TEST_F(ToolTest, DisableRemovesEveryEntryAndEnableThenDisableRestoresExactly) {
   const std::wstring beside = e2e::BinDir();
   const struct {
@@ -252,26 +342,48 @@ TEST_F(ToolTest, DisableRemovesEveryEntryAndEnableThenDisableRestoresExactly) {
   }
 }
 
-TEST_F(ToolTest, FixClearsThePolicyValues) {
-  struct Policy {
+// What a lock ended by a kill leaves: the values set, the record of what
+// they held. The repair puts that back, an administrator's values included;
+// NoClose is never touched.
+TEST_F(ToolTest, FixPutsBackWhatThePolicyValuesHeldBeforeTheLock) {
+  const struct {
     const wchar_t* key;
     const wchar_t* name;
+    std::optional<int32_t> before;
+  } policies[] = {
+      {L"HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System", L"DisableTaskmgr", 1},
+      {L"HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System", L"HideFastUserSwitching",
+       std::nullopt},
+      {L"HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer", L"NoClose", 1},
+      {L"HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer", L"NoLogoff", 0},
   };
-  const Policy policies[] = {
-      {L"HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System", L"DisableTaskmgr"},
-      {L"HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System", L"HideFastUserSwitching"},
-      {L"HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer", L"NoClose"},
-      {L"HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer", L"NoLogoff"},
-  };
-  for (const auto& p : policies) SetRegValue(p.key, p.name, L"1", kRegDword);
+  for (const auto& p : policies) {
+    if (p.before) {
+      SetRegValue(p.key, p.name, std::to_wstring(*p.before), kRegDword);
+    } else {
+      DeleteRegValue(p.key, p.name);
+    }
+  }
+  RegistryPolicies registry;
+  ASSERT_TRUE(ApplyPolicies(registry).All());  // as a lock does, then killed
+  ASSERT_EQ(GetRegValue(policies[3].key, L"NoLogoff").number, 1);
 
   ExpectMessage(RunSwitch(L"/Fix"), kFixed);
   for (const auto& p : policies) {
     SCOPED_TRACE(ToAnsi(p.name));
     const RegValue v = GetRegValue(p.key, p.name);
-    ASSERT_EQ(v.kind, RegValue::Kind::Number);
-    EXPECT_EQ(v.number, 0);
+    if (p.before) {
+      ASSERT_EQ(v.kind, RegValue::Kind::Number);
+      EXPECT_EQ(v.number, *p.before);
+    } else {
+      EXPECT_TRUE(v.IsEmpty());
+    }
   }
+  EXPECT_TRUE(GetRegValue(kAppRegistryKey, kPolicyRecordValue).IsEmpty());
+
+  // Run again without a record (nothing locked since): the values stay.
+  ExpectMessage(RunSwitch(L"/Fix"), kFixed);
+  EXPECT_EQ(GetRegValue(policies[0].key, L"DisableTaskmgr").number, 1);
   EXPECT_EQ(Userinit(), kDefaultUserinit);  // untouched
 }
 
@@ -297,7 +409,9 @@ TEST_F(ToolTest, AnythingElseOpensTheWindow) {
 
 TEST_F(ToolTest, WindowButtonsRunTheirActions) {
   SetRegValue(L"HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System", L"DisableTaskmgr",
-              L"1", kRegDword);
+              L"0", kRegDword);
+  RegistryPolicies registry;
+  ApplyPolicies(registry);  // a lock's values, left by a kill
   e2e::Program tool = e2e::Program::Start(kTool);
   ASSERT_TRUE(tool.Started());
   HWND form = e2e::WaitTopWindow(tool.Pid(), nullptr, L"Ovix PC Lock Tools", 15000);

@@ -94,6 +94,7 @@ TEST_F(AccessibilityShortcutsWin, AfterAnAbnormalEndTheRepairPutsBackTheUsersSet
   ASSERT_EQ(Record(), L"7,6,6,6,6");
   // As after the end: the system as the lock left it, the record in the registry.
   const ShortcutFlags lockedSystem = fake.system;
+  App::Forms.Lock->StopHoldingPolicies();  // the ended process holds nothing
   LockState = LockStateFlags{};
   FakeSystemShortcuts nextProcess;
   nextProcess.system = lockedSystem;

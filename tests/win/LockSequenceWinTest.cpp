@@ -105,6 +105,9 @@ class LockSequenceWin : public PlainLockTest {
 TEST_F(LockSequenceWin, LockAndUnlockDriveTheFormsTheHookAndThePolicies) {
   Config.Effects = 1;
   Config.LockKeyboard = -1;
+  const int32_t taskmgr = Policy(kPolicySystemUserKey, L"DisableTaskmgr"),
+                switching = Policy(kPolicySystemMachineKey, L"HideFastUserSwitching"),
+                logoff = Policy(kPolicyExplorerUserKey, L"NoLogoff");
   LockScreen(true, false);
   EXPECT_TRUE(LockState.IsLocked);
   EXPECT_FALSE(LockState.LockTransition);
@@ -144,9 +147,10 @@ TEST_F(LockSequenceWin, LockAndUnlockDriveTheFormsTheHookAndThePolicies) {
   EXPECT_FALSE(Cover().Timer1Enabled());
   EXPECT_FALSE(IsWindowVisible(Pattern().hwnd()));
   EXPECT_FALSE(KeyboardHookInstalled());
-  EXPECT_EQ(Policy(kPolicySystemUserKey, L"DisableTaskmgr"), 0);
-  EXPECT_EQ(Policy(kPolicySystemMachineKey, L"HideFastUserSwitching"), 0);
-  EXPECT_EQ(Policy(kPolicyExplorerUserKey, L"NoLogoff"), 0);
+  // As they were before the lock.
+  EXPECT_EQ(Policy(kPolicySystemUserKey, L"DisableTaskmgr"), taskmgr);
+  EXPECT_EQ(Policy(kPolicySystemMachineKey, L"HideFastUserSwitching"), switching);
+  EXPECT_EQ(Policy(kPolicyExplorerUserKey, L"NoLogoff"), logoff);
 }
 
 // Unlocked, nothing at screen size is kept; each lock makes it again: with

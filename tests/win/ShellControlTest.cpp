@@ -1,34 +1,68 @@
 // Policy values and shell windows of the locked state, against the real
 // registry of the test prefix and real top-level windows.
 #include <windows.h>
+#include <sddl.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/Win32Util.h"
 #include "session/ShellControl.h"
 #include "core/Registry.h"
+#include "settings/ConfigActions.h"
 #include "tests/e2e/driver/Driver.h"
 #include "tests/win/KnownState.h"
 
 namespace {
 
-struct PolicyValue {
+struct Policy {
   const wchar_t* key;
   const wchar_t* name;
 };
-const PolicyValue kPolicies[] = {
+const Policy kPolicies[] = {
     {kPolicySystemUserKey, L"DisableTaskmgr"},
     {kPolicySystemMachineKey, L"HideFastUserSwitching"},
     {kPolicyExplorerUserKey, L"NoClose"},
     {kPolicyExplorerUserKey, L"NoLogoff"},
 };
 
-RegValue Read(const PolicyValue& p) { return GetRegValue(p.key, p.name); }
+// -1: not there.
+int64_t Read(const Policy& p) {
+  const RegValue v = GetRegValue(p.key, p.name);
+  return v.kind == RegValue::Kind::Number ? static_cast<int64_t>(static_cast<uint32_t>(v.number)) : -1;
+}
+void Write(const Policy& p, int64_t value) {
+  if (value < 0) {
+    DeleteRegValue(p.key, p.name);
+  } else {
+    SetRegValue(p.key, p.name, std::to_wstring(value), kRegDword);
+  }
+}
+std::wstring Record() { return GetRegValue(kAppRegistryKey, kPolicyRecordValue).Trimmed(); }
+
+// The policy values and the record as the test found them, put back at its end.
+class PoliciesKept {
+ public:
+  PoliciesKept() {
+    for (std::size_t i = 0; i < std::size(kPolicies); ++i) values_[i] = Read(kPolicies[i]);
+    DeleteRegValue(kAppRegistryKey, kPolicyRecordValue);
+  }
+  ~PoliciesKept() {
+    ClearLockPolicies();  // the accessibility shortcuts back too, should a check have stopped the test
+    for (std::size_t i = 0; i < std::size(kPolicies); ++i) Write(kPolicies[i], values_[i]);
+    DeleteRegValue(kAppRegistryKey, kPolicyRecordValue);
+  }
+
+ private:
+  int64_t values_[std::size(kPolicies)] = {};
+};
 
 TEST(ShellControl, PolicyKeysAreTheWindowsPolicyKeys) {
   EXPECT_STREQ(kPolicySystemUserKey,
@@ -39,30 +73,150 @@ TEST(ShellControl, PolicyKeysAreTheWindowsPolicyKeys) {
                L"HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer");
 }
 
-TEST(ShellControl, LockSetsThreePoliciesAndUnlockClearsAllFour) {
-  for (const auto& p : kPolicies) DeleteRegValue(p.key, p.name);
-
-  ApplyLockPolicies();
-  for (const auto& p : kPolicies) {
-    SCOPED_TRACE(ToAnsi(p.name));
-    const RegValue v = Read(p);
-    if (std::wstring(p.name) == L"NoClose") {
-      EXPECT_TRUE(v.IsEmpty());  // never set when locking
-    } else {
-      ASSERT_EQ(v.kind, RegValue::Kind::Number);
-      EXPECT_EQ(v.number, 1);
+// The lock sets three values to 1 and leaves NoClose alone; the unlock, the
+// exit and the repair (all ClearLockPolicies) put back what was there,
+// values an administrator had set included, also after a relock.
+TEST(ShellControl, TheLockSetsThreeValuesAndTheClearPutsBackWhatWasThere) {
+  PoliciesKept kept;
+  const struct {
+    const char* name;
+    int64_t before[4];  // DisableTaskmgr, HideFastUserSwitching, NoClose, NoLogoff; -1: not there
+  } cases[] = {
+      {"none there", {-1, -1, -1, -1}},
+      {"set by an administrator", {1, 1, 1, 1}},
+      {"mixed", {0, -1, 1, 2}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (std::size_t i = 0; i < 4; ++i) Write(kPolicies[i], c.before[i]);
+    for (const bool relock : {false, true}) {
+      SCOPED_TRACE(relock ? "locked again before the clear (a relock)" : "one lock");
+      EXPECT_TRUE(ApplyLockPolicies().All());
+      if (relock) EXPECT_TRUE(ApplyLockPolicies().All());
+      for (std::size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(ToAnsi(kPolicies[i].name));
+        EXPECT_EQ(Read(kPolicies[i]), i == 2 ? c.before[i] : 1);
+      }
+      EXPECT_NE(Record(), L"");
+      ClearLockPolicies();
+      for (std::size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(ToAnsi(kPolicies[i].name));
+        EXPECT_EQ(Read(kPolicies[i]), c.before[i]);
+      }
+      EXPECT_EQ(Record(), L"");
     }
   }
-
-  // NoClose left at 1 by someone else is cleared too.
-  SetRegValue(kPolicyExplorerUserKey, L"NoClose", L"1", kRegDword);
+  // Without a record the clear touches nothing.
+  for (const auto& p : kPolicies) Write(p, 1);
   ClearLockPolicies();
-  for (const auto& p : kPolicies) {
-    SCOPED_TRACE(ToAnsi(p.name));
-    const RegValue v = Read(p);
-    ASSERT_EQ(v.kind, RegValue::Kind::Number);  // set to 0, not deleted
-    EXPECT_EQ(v.number, 0);
+  for (const auto& p : kPolicies) EXPECT_EQ(Read(p), 1) << ToAnsi(p.name);
+}
+
+// The watch sets back, within a second, a value another thread changed,
+// deleted, or whose key it deleted; once stopped it writes nothing.
+TEST(ShellControl, TheWatchSetsChangedValuesBackUntilItStops) {
+  PoliciesKept kept;
+  ApplyLockPolicies();
+  const auto allSet = [] {
+    return Read(kPolicies[0]) == 1 && Read(kPolicies[1]) == 1 && Read(kPolicies[3]) == 1;
+  };
+  {
+    PolicyWatch watch;
+    watch.Start();
+    ASSERT_TRUE(watch.Running());
+    const struct {
+      const char* name;
+      std::function<void()> change;
+    } changes[] = {
+        {"DisableTaskmgr = 0", [] { Write(kPolicies[0], 0); }},
+        {"HideFastUserSwitching = 0", [] { Write(kPolicies[1], 0); }},
+        {"NoLogoff deleted", [] { Write(kPolicies[3], -1); }},
+        {"the Explorer key deleted",
+         [] { RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer"); }},
+        {"twice in a row", [] {
+           Write(kPolicies[0], 0);
+           Write(kPolicies[0], 0);
+         }},
+    };
+    for (const auto& c : changes) {
+      SCOPED_TRACE(c.name);
+      // A change from another thread, as from another program.
+      std::thread(c.change).join();
+      EXPECT_TRUE(e2e::WaitFor(allSet, 1000));
+    }
+    watch.Stop();
+    EXPECT_FALSE(watch.Running());
   }
+  Write(kPolicies[0], 0);
+  EXPECT_FALSE(e2e::WaitFor([] { return Read(kPolicies[0]) == 1; }, 300)) << "written after the stop";
+  ClearLockPolicies();
+}
+
+// The machine's policy key made read-only for the test, as it is for a user
+// without administrator rights; its DACL put back at the end (the test
+// process owns the key, so it may always rewrite the DACL).
+class MachineKeyReadOnly {
+ public:
+  MachineKeyReadOnly() {
+    const wchar_t* subKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System";
+    HKEY raw = nullptr;
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, subKey, 0, nullptr, 0, KEY_ALL_ACCESS | KEY_WOW64_64KEY, nullptr, &raw,
+                        nullptr) != ERROR_SUCCESS) {
+      return;
+    }
+    key_.reset(raw);
+    DWORD size = 0;
+    RegGetKeySecurity(key_.get(), DACL_SECURITY_INFORMATION, nullptr, &size);
+    saved_.resize(size);
+    if (size == 0 || RegGetKeySecurity(key_.get(), DACL_SECURITY_INFORMATION, saved_.data(), &size) != ERROR_SUCCESS) {
+      key_.reset();
+      return;
+    }
+    PSECURITY_DESCRIPTOR readOnly = nullptr;
+    ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;;KR;;;WD)", SDDL_REVISION_1, &readOnly, nullptr);
+    applied_ = readOnly && RegSetKeySecurity(key_.get(), DACL_SECURITY_INFORMATION, readOnly) == ERROR_SUCCESS;
+    LocalFree(readOnly);
+  }
+  ~MachineKeyReadOnly() {
+    if (applied_) RegSetKeySecurity(key_.get(), DACL_SECURITY_INFORMATION, saved_.data());
+  }
+  // True when a write through a new handle is refused, as for a standard user.
+  bool Applied() const {
+    HKEY probe = nullptr;
+    if (!applied_) return false;
+    const LONG status = RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System",
+                                      0, KEY_SET_VALUE | KEY_WOW64_64KEY, &probe);
+    if (status == ERROR_SUCCESS) RegCloseKey(probe);
+    return status == ERROR_ACCESS_DENIED;
+  }
+
+ private:
+  UniqueRegKey key_;
+  std::vector<BYTE> saved_;
+  bool applied_ = false;
+};
+
+// Without the right to write the machine key the lock sets the user's two
+// values, reports fast user switching as not hidden (the write fails, it is
+// not taken for done), and the settings' probe says so too.
+TEST(ShellControl, FastUserSwitchingIsReportedNotHiddenWhenTheMachineKeyCannotBeWritten) {
+  PoliciesKept kept;
+  Write(kPolicies[1], 0);
+  EXPECT_TRUE(FastUserSwitchingCanBeHidden());
+  MachineKeyReadOnly readOnly;
+  if (!readOnly.Applied()) GTEST_SKIP() << "the machine key's DACL is not enforced here";
+  EXPECT_FALSE(FastUserSwitchingCanBeHidden());
+  EXPECT_NE(SetRegValue(kPolicySystemMachineKey, L"HideFastUserSwitching", L"1", kRegDword), ERROR_SUCCESS)
+      << "a refused write reported as done";
+
+  const PolicyHold hold = ApplyLockPolicies();
+  EXPECT_FALSE(hold.FastUserSwitchingHidden());
+  EXPECT_FALSE(hold.All());
+  EXPECT_EQ(Read(kPolicies[0]), 1);
+  EXPECT_EQ(Read(kPolicies[1]), 0);
+  EXPECT_EQ(Read(kPolicies[3]), 1);
+  ClearLockPolicies();
+  EXPECT_EQ(Record(), L"") << "the machine value had nothing to put back";
 }
 
 // A top-level window of the given class made by the test, destroyed at the end.

@@ -39,8 +39,8 @@ class Program {
   bool Running() const;
   // Waits for the process to end. True when it ended in time.
   bool WaitExit(int timeoutMs) const;
-  // The exit code of an ended process (STILL_ACTIVE while it runs).
-  DWORD ExitCode() const;
+  // The exit code once it has ended; nullopt before.
+  std::optional<DWORD> ExitCode() const;
   void Kill();
 
  private:

@@ -52,7 +52,7 @@ Padlume Padlume::Start(const LockSettings& settings, bool locked) {
 Padlume::~Padlume() {
   if (!program_.Started()) return;
   program_.Kill();
-  ClearLockPolicies();
+  ResetPolicyValues();
   HideShellWindows(false);
 }
 

@@ -196,12 +196,18 @@ bool AllPoliciesAre(int32_t value) {
                      [&](const wchar_t* name) { return PolicyValue(name) == value; });
 }
 
+void ResetPolicyValues() {
+  ClearLockPolicies();
+  for (const wchar_t* name : kPolicyNames) SetPolicyValue(name, 0);
+  DeleteRegValue(kAppRegistryKey, kPolicyRecordValue);
+}
+
 // ---- the machine ------------------------------------------------------------
 
 bool PrepareMachine(const ConfigRecord& record) {
   KillAll(kPadlumeExe);
   KillAll(kToolExe);
-  ClearLockPolicies();
+  ResetPolicyValues();
   SetAppValue(L"FirstRun", std::nullopt);
   DeleteStartupRunValue();
   return WriteConfig(record);
@@ -210,7 +216,7 @@ bool PrepareMachine(const ConfigRecord& record) {
 void CleanUpMachine() {
   KillAll(kPadlumeExe);
   KillAll(kToolExe);
-  ClearLockPolicies();
+  ResetPolicyValues();
   DeleteStartupRunValue();
   // Release a button that a failed step may have left pressed.
   POINT at{};

@@ -86,6 +86,10 @@ void SetPolicyValue(const wchar_t* name, int32_t value);
 // "DisableTaskmgr=1 HideFastUserSwitching=1 ..." for failure messages.
 std::string PolicySummary();
 bool AllPoliciesAre(int32_t value);
+// The lock's record of what the values held put back (ClearLockPolicies),
+// then every policy value 0 and no record: what a lock then finds, and what
+// an unlock puts back.
+void ResetPolicyValues();
 
 // ---- the lock's windows ------------------------------------------------------
 // The classes of the windows a lock shows: the cover, the pattern window and its
@@ -105,10 +109,10 @@ std::wstring StrayWindow(DWORD pid);
 
 // ---- the machine ------------------------------------------------------------
 // The state a test starts from: no Padlume or tool running, not a first run
-// (no FirstRun value), no policy value set, no start-up entry, and a
+// (no FirstRun value), every policy value 0, no start-up entry, and a
 // configuration file with the record.
 bool PrepareMachine(const ConfigRecord& record = QuietConfig());
-// After a test: no Padlume or tool left, no policy value set, no start-up
+// After a test: no Padlume or tool left, every policy value 0, no start-up
 // entry, no mouse button left pressed.
 void CleanUpMachine();
 
