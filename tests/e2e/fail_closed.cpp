@@ -247,7 +247,9 @@ TEST_F(FailClosed, HugeAndOutOfRangeFilesLockWithoutACrash) {
     e2e::PrepareMachine(e2e::ConfigOf(settings));
     DeleteConfigAndCopy();
     ASSERT_TRUE(WriteHugeSparseFile(e2e::PadlumeConfigPath(), c.fileHead));
-    if (!c.copy.empty()) ASSERT_TRUE(WriteFileBytes(CopyPath(), c.copy));
+    if (!c.copy.empty()) {
+      ASSERT_TRUE(WriteFileBytes(CopyPath(), c.copy));
+    }
 
     auto program = e2e::Program::Start(L"Padlume.exe", L"/StartupLock");
     ASSERT_TRUE(WaitStartupLocked(program.Pid(), 15000)) << Narrow(e2e::StrayWindow(program.Pid()));
