@@ -142,7 +142,10 @@ void LockController::LockScreen(bool Lock, bool NoEffect) {
     displayChangeCover_.Stop();
   }
   ReportLockToGuard(LockState.IsLocked || LockState.LockTransition, LockState.IsLocked && !LockState.LockTransition);
-  if (!Lock && !LockState.IsLocked && !LockState.LockTransition) ReleaseLockPictures();
+  if (!Lock && !LockState.IsLocked && !LockState.LockTransition) {
+    ReleaseLockPictures();
+    ShowHeldMessages();  // what came while locked, now that nothing of the lock is on the screen
+  }
 }
 
 void LockController::MakeLockPictures() {
@@ -215,8 +218,6 @@ void LockController::KeepOnTopTick() {
   FitDisplayIfChanged();
   // Locked without the blinds, the cover showed black until the background was made.
   if (TakeBackground(false)) cover_->IniBackground();
-  // A message shown while locked is above the lock until it is closed.
-  if (MessagesShowing() > 0) return;
   if (!LockState.LockTransition) {
     // The keyboard hook's thread must still run, and the lock windows must
     // still be shown: another program may have hidden or minimised them.

@@ -79,16 +79,21 @@ void UseDefaultConfig() {
   }
 }
 
-}  // namespace
-
-void ApplyDefaultConfig(int32_t reason) {
-  UseDefaultConfig();
+// The first-run or lost-configuration message, then the settings, modal.
+void AskForNewPattern(int32_t reason) {
   ShowMessage(reason == 0 ? L"由于是第一次运行Ovix电脑锁，\r\n为了计算机安全，请重新设置你的解锁模式。"
                           : L"Ovix电脑锁配置文件丢失或被损坏，为了计算机安全，请重新设置你的解锁模式。",
               kAppTitle, MB_ICONWARNING);
   if (ExitStarted) return;  // exit chosen from the tray while the message was up
   ShowFrmConfig(true);
   FirstRun = false;
+}
+
+}  // namespace
+
+void ApplyDefaultConfig(int32_t reason) {
+  UseDefaultConfig();
+  AskForNewPattern(reason);
 }
 
 bool Main(const wchar_t* commandLine, const std::optional<GuardHandoff>& handoff) {
@@ -109,7 +114,9 @@ bool Main(const wchar_t* commandLine, const std::optional<GuardHandoff>& handoff
   WriteAppInfo();
   EnablePrivilege(kSeShutdownPrivilege, true);
   SetProcessShutdownParameters(0, SHUTDOWN_NORETRY);
-  FirstRun = CheckFirstRun();
+  // A start that is to lock leaves FirstRun for the next ordinary start: it
+  // locks with what it has and never opens the settings first.
+  FirstRun = !startupLock && CheckFirstRun();
   // A relock locks with what the ended lock was locked with, whatever the file says now.
   ConfigLoadResult = startupLock && TakeLockRecord() ? 0 : LoadConfigOrCopy(Paths::ConfigFilePath);
   InitScreenMetrics();
@@ -126,24 +133,31 @@ bool Main(const wchar_t* commandLine, const std::optional<GuardHandoff>& handoff
   SetProcessWorkingSetSize(GetCurrentProcess(), static_cast<SIZE_T>(-1), static_cast<SIZE_T>(-1));
   PumpPendingMessages();
 
-  if (FirstRun) {
-    ApplyDefaultConfig(0);
-  } else if (ConfigLoadResult == 1 && startupLock) {
-    // Neither the file nor its last good copy, at a start that was to lock:
-    // whoever sits here must not set a pattern of their own. Lock first, and
-    // lock Windows' own session; the settings wait for an unlock.
-    UseDefaultConfig();
+  if (startupLock) {
+    if (ConfigLoadResult != 0) {
+      // Neither the file nor its last good copy could be read (missing,
+      // damaged, or still held by another program): whoever sits here must
+      // not set a pattern of their own. Lock with the defaults, and lock
+      // Windows' own session; the settings wait for an unlock.
+      UseDefaultConfig();
+      LockScreen(true, true);
+      LockComputer();
+      return !ExitStarted;
+    }
     LockScreen(true, true);
-    LockComputer();
     return !ExitStarted;
-  } else if (ConfigLoadResult == 1) {
+  }
+  if (FirstRun && ConfigLoadResult == 0) {
+    // A good file from an earlier installation stays: the user is asked for
+    // a new pattern, and closing the settings writes back what was loaded.
+    AskForNewPattern(0);
+  } else if (FirstRun) {
+    ApplyDefaultConfig(0);
+  } else if (ConfigLoadResult != 0) {
     ApplyDefaultConfig(1);
   }
   // The tray menu stays usable while the modal settings dialog is open; an
   // exit chosen there has already released everything a lock would need.
-  if (ExitStarted) return false;
-
-  if (startupLock) LockScreen(true, true);
   return !ExitStarted;
 }
 

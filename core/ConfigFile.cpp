@@ -6,6 +6,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <new>
 #include <vector>
 
 #include "core/Win32Util.h"
@@ -26,41 +27,81 @@ std::wstring WithBackslash(const std::wstring& folder) {
   return folder + L"\\";
 }
 
-// Reads at most `limit` bytes from the start of the file. False when it cannot be opened or read.
-bool ReadFileHead(const std::wstring& path, std::size_t limit, std::vector<uint8_t>& bytes) {
-  UniqueKernelHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (file.get() == INVALID_HANDLE_VALUE) return false;
+// The bytes of a longer file kept after the record by a save. The record is
+// all the program reads; the tail is kept only for a foreign file that shares
+// the name, and a file of any size must never be read whole.
+constexpr std::size_t kKeptTailBytes = 64 * 1024;
+
+// How long a start waits for a file that cannot be opened now.
+constexpr DWORD kBusyPollMs = 100;
+
+// The file that was found but could not be read: automatic saves leave it
+// alone until it has been read or the user saved in the settings.
+std::wstring& HeldBackFile() {
+  static std::wstring path;
+  return path;
+}
+
+bool IsMissingError(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
+
+enum class HeadRead { Read, Missing, Unreadable };
+
+// Reads at most `limit` bytes from the start of the file. Any failure other
+// than "not there" (a sharing or lock violation, access denied, a network
+// error) is Unreadable: the file may well be good a moment later.
+HeadRead ReadFileHead(const std::wstring& path, std::size_t limit, std::vector<uint8_t>& bytes) {
+  UniqueKernelHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (file.get() == INVALID_HANDLE_VALUE) {
+    return IsMissingError(GetLastError()) ? HeadRead::Missing : HeadRead::Unreadable;
+  }
   bytes.assign(limit, 0);
   std::size_t done = 0;
   while (done < limit) {
     DWORD got = 0;
-    if (!ReadFile(file.get(), bytes.data() + done, static_cast<DWORD>(limit - done), &got, nullptr)) return false;
-    if (got == 0) break;
-    done += got;
-  }
-  bytes.resize(done);
-  return true;
-}
-
-bool ReadWholeFile(const std::wstring& path, std::vector<uint8_t>& bytes) {
-  UniqueKernelHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (file.get() == INVALID_HANDLE_VALUE) return false;
-  LARGE_INTEGER size{};
-  if (!GetFileSizeEx(file.get(), &size) || size.QuadPart > 0x7FFFFFFF) return false;
-  bytes.assign(static_cast<std::size_t>(size.QuadPart), 0);
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    DWORD got = 0;
-    if (!ReadFile(file.get(), bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &got, nullptr)) {
-      return false;
+    if (!ReadFile(file.get(), bytes.data() + done, static_cast<DWORD>(limit - done), &got, nullptr)) {
+      return HeadRead::Unreadable;
     }
     if (got == 0) break;
     done += got;
   }
   bytes.resize(done);
-  return true;
+  return HeadRead::Read;
+}
+
+// One read of a configuration file into `record` (what was read stays there
+// even when the record is refused).
+ConfigRead ReadConfigRecord(const std::wstring& path, ConfigRecord& record) {
+  try {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+      return IsMissingError(GetLastError()) ? ConfigRead::Missing : ConfigRead::Unreadable;
+    }
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return ConfigRead::Damaged;
+    std::vector<uint8_t> bytes;
+    switch (ReadFileHead(path, kConfigFileSize, bytes)) {
+      case HeadRead::Missing:
+        return ConfigRead::Missing;
+      case HeadRead::Unreadable:
+        return ConfigRead::Unreadable;
+      case HeadRead::Read:
+        break;
+    }
+    // A short file reads as far as it goes (its missing bytes as 0) and is
+    // refused even when the signature's last bytes happen to be the missing
+    // zeros: the record did not come back whole.
+    record = DecodeConfig(bytes, SystemAnsiCodec());
+    ClampConfigValues(record);
+    // A stored pattern that no drawing can match, or that every drawing
+    // matches, makes the file as good as damaged.
+    if (bytes.size() < kConfigFileSize || record.Signature != kConfigSignature ||
+        !StoredPatternUsable(record.Pattern, (record.GridSize + 3) * (record.GridSize + 3))) {
+      return ConfigRead::Damaged;
+    }
+    return ConfigRead::Good;
+  } catch (const std::bad_alloc&) {
+    return ConfigRead::Unreadable;  // out of memory now is no damage to the file
+  }
 }
 
 bool WriteNewFile(const std::wstring& path, const std::vector<uint8_t>& bytes) {
@@ -120,42 +161,38 @@ void InitPaths() {
   Paths::ConfigFilePath = Paths::ConfigFolder + L"OvixPLS.cfg";
 }
 
+ConfigRead ReadConfigFile(const std::wstring& path) { return ReadConfigRecord(path, Config); }
+
 int32_t LoadConfig(const std::wstring& path) {
-  if (!FileExists(path)) return 1;
-  std::vector<uint8_t> bytes;
-  if (!ReadFileHead(path, kConfigFileSize, bytes)) {
-    ShowMessage(kReadFailed, kAppTitle, MB_OK | MB_ICONWARNING);
-    return 1;
+  switch (ReadConfigFile(path)) {
+    case ConfigRead::Good:
+      return 0;
+    case ConfigRead::Missing:
+      return 1;
+    case ConfigRead::Damaged:
+    case ConfigRead::Unreadable:
+      break;
   }
-  // A short file reads as far as it goes (its missing bytes as 0) and is
-  // refused even when the signature's last bytes happen to be the missing
-  // zeros: the record did not come back whole. What was read stays in Config.
-  Config = DecodeConfig(bytes, SystemAnsiCodec());
-  if (Config.GridSize > 2) Config.GridSize = 0;
-  // A stored pattern that no drawing can match, or that every drawing
-  // matches, makes the file as good as damaged.
-  if (bytes.size() < kConfigFileSize || Config.Signature != kConfigSignature ||
-      !StoredPatternUsable(Config.Pattern, (Config.GridSize + 3) * (Config.GridSize + 3))) {
-    ShowMessage(kReadFailed, kAppTitle, MB_OK | MB_ICONWARNING);
-    return 1;
-  }
-  return 0;
+  ShowMessage(kReadFailed, kAppTitle, MB_OK | MB_ICONWARNING);
+  return 1;
 }
 
-int32_t SaveConfig(const std::wstring& path) {
+namespace {
+
+bool SaveRecord(const std::wstring& path) {
   Config.Signature = kConfigSignature;
   const auto record = EncodeConfig(Config, SystemAnsiCodec());
 
-  // The new file is the old one with its first 566 bytes replaced (a longer
-  // foreign file keeps its tail). It is written completely beside the target
-  // and then swapped in, so a crash or a full disk never leaves half a record.
-  // A read-only target is refused, as writing it in place would be.
+  // The new file is the old one's first bytes with the record in place of the
+  // first 566 (a longer foreign file keeps up to 64 KB of its tail). It is
+  // written completely beside the target and then swapped in, so a crash or a
+  // full disk never leaves half a record. A read-only target is refused, as
+  // writing it in place would be, and so is one that cannot be read now.
   std::vector<uint8_t> bytes;
   const DWORD attributes = GetFileAttributesW(path.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES &&
-      ((attributes & FILE_ATTRIBUTE_READONLY) != 0 || !ReadWholeFile(path, bytes))) {
-    ShowMessage(kSaveFailed, kAppTitle, MB_OK | MB_ICONWARNING);
-    return 1;
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return false;
+    if (ReadFileHead(path, kConfigFileSize + kKeptTailBytes, bytes) == HeadRead::Unreadable) return false;
   }
   if (bytes.size() < record.size()) bytes.resize(record.size(), 0);
   std::copy(record.begin(), record.end(), bytes.begin());
@@ -164,8 +201,7 @@ int32_t SaveConfig(const std::wstring& path) {
   if (!WriteNewFile(temp, bytes) ||
       !MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     DeleteFileW(temp.c_str());
-    ShowMessage(kSaveFailed, kAppTitle, MB_OK | MB_ICONWARNING);
-    return 1;
+    return false;
   }
   // The last good copy follows each successful save, swapped in whole as well.
   const std::wstring copy = ConfigCopyPath(path), copyTemp = copy + L".tmp";
@@ -173,20 +209,73 @@ int32_t SaveConfig(const std::wstring& path) {
       !MoveFileExW(copyTemp.c_str(), copy.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     DeleteFileW(copyTemp.c_str());
   }
+  return true;
+}
+
+}  // namespace
+
+int32_t SaveConfig(const std::wstring& path, ConfigSave who) {
+  // Never over a file that was only unreadable: what is in memory then is
+  // not what the user saved.
+  if (who == ConfigSave::Automatic && !HeldBackFile().empty() && HeldBackFile() == path) return 1;
+  bool saved = false;
+  try {
+    saved = SaveRecord(path);
+  } catch (const std::bad_alloc&) {
+    saved = false;
+  }
+  if (!saved) {
+    ShowMessage(kSaveFailed, kAppTitle, MB_OK | MB_ICONWARNING);
+    return 1;
+  }
+  if (HeldBackFile() == path) HeldBackFile().clear();
   return 0;
 }
 
 std::wstring ConfigCopyPath(const std::wstring& path) { return path + L".good"; }
 
-int32_t LoadConfigOrCopy(const std::wstring& path) {
-  // Quietly: a damaged file with a good copy is no news, and without one the
-  // caller says that the configuration was lost.
-  MessageSink previous = SetMessageSink([](HWND, const std::wstring&, const std::wstring&, UINT) { return IDOK; });
-  int32_t result = LoadConfig(path);
-  if (result != 0) {
-    result = LoadConfig(ConfigCopyPath(path));
-    if (result == 0) SaveConfig(path);  // the file back from the copy
+int32_t LoadConfigOrCopy(const std::wstring& path, uint32_t waitMs) {
+  const std::wstring copyPath = ConfigCopyPath(path);
+  const ULONGLONG deadline = GetTickCount64() + waitMs;
+  for (;;) {
+    const ConfigRead file = ReadConfigFile(path);
+    if (file == ConfigRead::Good) {
+      HeldBackFile().clear();
+      return 0;
+    }
+    ConfigRecord fromCopy;
+    const ConfigRead copy = ReadConfigRecord(copyPath, fromCopy);
+    const bool waitLonger = GetTickCount64() < deadline;
+    if (file != ConfigRead::Unreadable) {
+      // Missing or damaged: the copy stands in and puts the file back.
+      if (copy == ConfigRead::Good) {
+        Config = fromCopy;
+        HeldBackFile().clear();
+        // Quietly: a damaged file with a good copy is no news.
+        MessageSink previous =
+            SetMessageSink([](HWND, const std::wstring&, const std::wstring&, UINT) { return IDOK; });
+        SaveConfig(path);
+        SetMessageSink(std::move(previous));
+        return 0;
+      }
+      if (copy != ConfigRead::Unreadable) {
+        HeldBackFile().clear();
+        return 1;
+      }
+    }
+    // The file, or the copy that is all there is, cannot be opened now (a
+    // backup or a virus scan holding it): tried again for a few seconds.
+    if (waitLonger) {
+      Sleep(kBusyPollMs);
+      continue;
+    }
+    if (file == ConfigRead::Unreadable && copy == ConfigRead::Good) {
+      // Only the copy could be read: it is what the user last saved. The file
+      // is left as it is.
+      Config = fromCopy;
+      return 0;
+    }
+    if (file == ConfigRead::Unreadable) HeldBackFile() = path;
+    return 2;
   }
-  SetMessageSink(std::move(previous));
-  return result;
 }

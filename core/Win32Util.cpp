@@ -48,26 +48,21 @@ bool& MessagesStopped() {
   return stopped;
 }
 
-// Puts the thread's next message box topmost as it comes up (not every
-// system honours MB_TOPMOST; Wine does not).
-class TopmostMessageBox {
- public:
-  TopmostMessageBox() : hook_(SetWindowsHookExW(WH_CBT, Proc, nullptr, GetCurrentThreadId())) {}
-
- private:
-  static LRESULT CALLBACK Proc(int code, WPARAM wParam, LPARAM lParam) {
-    if (code == HCBT_ACTIVATE) {
-      HWND box = reinterpret_cast<HWND>(wParam);
-      wchar_t name[16] = {};
-      GetClassNameW(box, name, 16);
-      if (std::wstring(name) == L"#32770" && !(GetWindowLongW(box, GWL_EXSTYLE) & WS_EX_TOPMOST)) {
-        SetWindowPos(box, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-      }
-    }
-    return CallNextHookEx(nullptr, code, wParam, lParam);
-  }
-  UniqueHook hook_;
+struct HeldMessage {
+  HWND owner;
+  std::wstring text, caption;
+  UINT flags;
 };
+
+// Messages that came while the screen was locked, in their order.
+std::vector<HeldMessage>& HeldMessages() {
+  static std::vector<HeldMessage> held;
+  return held;
+}
+
+bool LockUp() { return LockState.IsLocked || LockState.LockTransition; }
+
+int NegativeAnswer(UINT flags) { return (flags & MB_TYPEMASK) == MB_YESNO ? IDNO : IDCANCEL; }
 }  // namespace
 
 int MessagesShowing() { return OpenMessages(); }
@@ -75,19 +70,33 @@ int MessagesShowing() { return OpenMessages(); }
 void StopShowingMessages() { MessagesStopped() = true; }
 
 int ShowMessage(HWND owner, const std::wstring& text, const std::wstring& caption, UINT flags) {
-  if (MessagesStopped()) return (flags & MB_TYPEMASK) == MB_YESNO ? IDNO : IDCANCEL;
-  if (!owner && LockState.IsLocked) flags |= MB_TOPMOST | MB_SETFOREGROUND;
+  if (MessagesStopped()) return NegativeAnswer(flags);
+  if (LockUp()) {
+    // Nothing comes above the lock. A plain message waits for the unlock; a
+    // question asked now has no one to answer it and gets its "no".
+    if ((flags & MB_TYPEMASK) != MB_OK) return NegativeAnswer(flags);
+    HeldMessages().push_back({owner, text, caption, flags});
+    return IDOK;
+  }
   struct Showing {
     Showing() { ++OpenMessages(); }
     ~Showing() { --OpenMessages(); }
   } showing;
   if (CurrentSink()) return CurrentSink()(owner, text, caption, flags);
-  if (flags & MB_TOPMOST) {
-    TopmostMessageBox topmost;
-    return MessageBoxW(owner, text.c_str(), caption.c_str(), flags);
-  }
-  return MessageBoxW(owner, text.c_str(), caption.c_str(), flags);
+  return MessageBoxW(owner && IsWindow(owner) ? owner : nullptr, text.c_str(), caption.c_str(), flags);
 }
+
+void ShowHeldMessages() {
+  // Each is taken off the list before it shows: a lock that comes while one
+  // is open holds what follows again.
+  while (!HeldMessages().empty() && !LockUp()) {
+    const HeldMessage next = HeldMessages().front();
+    HeldMessages().erase(HeldMessages().begin());
+    ShowMessage(next.owner, next.text, next.caption, next.flags);
+  }
+}
+
+int HeldMessageCount() { return static_cast<int>(HeldMessages().size()); }
 
 int ShowMessage(const std::wstring& text, const std::wstring& caption, UINT flags) {
   return ShowMessage(nullptr, text, caption, flags);

@@ -27,10 +27,13 @@ int ShowMessage(HWND owner, const std::wstring& text, const std::wstring& captio
 int ShowMessage(const std::wstring& text, const std::wstring& caption, UINT flags);
 // Installs a sink; returns the previous one. An empty sink restores MessageBoxW.
 MessageSink SetMessageSink(MessageSink sink);
-// While the screen is locked a message without an owner is shown topmost and
-// in front, above the lock, where it can be read and closed.
-// The number of messages open now (nested ones count each); keep-on-top
-// leaves the screen to them meanwhile.
+// While the screen is locked (or locking or unlocking) nothing is shown: a
+// plain message (MB_OK) is held and answered IDOK, a question answered with
+// its "no" (IDNO, IDCANCEL). ShowHeldMessages shows the held ones, in their
+// order, once the lock is gone; HeldMessageCount says how many wait.
+void ShowHeldMessages();
+int HeldMessageCount();
+// The number of messages open now (nested ones count each).
 int MessagesShowing();
 // From now on (the program is ending) no message is shown: ShowMessage
 // returns IDNO for a yes/no question and IDCANCEL otherwise.

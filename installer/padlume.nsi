@@ -376,8 +376,16 @@ Section "Padlume"
   CreateShortcut "${MENU_FOLDER}\ReadMe.lnk" "$INSTDIR\ReadMe.txt"
 
   ; "0" makes Padlume's next start its first run: it shows its first-run
-  ; message and opens the settings, where the user sets a pattern.
-  WriteRegStr HKCU "${APP_KEY}" "FirstRun" "0"
+  ; message and opens the settings, where the user sets a pattern. Only a
+  ; new installation gets it: an upgrade over the user's settings file (or
+  ; its last good copy) in the user's own application data leaves it alone.
+  SetShellVarContext current
+  StrCpy $0 "$APPDATA\Brevane\OvixPLS.cfg"
+  SetShellVarContext all
+  ${IfNot} ${FileExists} "$0"
+  ${AndIfNot} ${FileExists} "$0.good"
+    WriteRegStr HKCU "${APP_KEY}" "FirstRun" "0"
+  ${EndIf}
 
   WriteRegStr HKLM "${UNINST_KEY}" "DisplayName" "${PRODUCT}"
   WriteRegStr HKLM "${UNINST_KEY}" "DisplayVersion" "${VERSION}"

@@ -391,7 +391,7 @@ void FrmConfig::Unload() {
 }
 
 void FrmConfig::Form_Unload() {
-  SaveConfig(Paths::ConfigFilePath);
+  SaveConfig(Paths::ConfigFilePath, ConfigSave::ByUser);
   ReleaseGDI();
   // The preview's picture is at screen size: unlocked, it is not kept (a lock makes it again).
   if (!LockState.IsLocked && !LockState.LockTransition) ReleaseImageSlot(kSlotBackground);

@@ -1,6 +1,7 @@
 #include "core/rules/ConfigRecord.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "core/rules/TextRules.h"
 
@@ -113,4 +114,35 @@ void ApplyDefaultValues(ConfigRecord& r) {
   r.AlertMode = 1;
   r.AlertWord = FixedText(kDefaultAlertWord, kAlertWordLength);
   r.Effects = 1;
+}
+
+namespace {
+
+// The longest time the settings offer (5 hours).
+constexpr int32_t kLongestOptionSeconds = 5 * 60 * 60;
+
+template <typename T>
+int Replace(T& field, bool outOfRange, T value) {
+  if (!outOfRange) return 0;
+  field = value;
+  return 1;
+}
+
+}  // namespace
+
+int ClampConfigValues(ConfigRecord& r) {
+  ConfigRecord defaults;
+  ApplyDefaultValues(defaults);
+  auto seconds = [](int32_t s) { return s < 0 || s > kLongestOptionSeconds; };
+  int changed = 0;
+  changed += Replace<uint8_t>(r.GridSize, r.GridSize > 2, 0);
+  changed += Replace(r.AlertMode, r.AlertMode < 0 || r.AlertMode > 5, defaults.AlertMode);
+  changed += Replace(r.AlertThreshold, r.AlertThreshold < 0 || r.AlertThreshold > 7, defaults.AlertThreshold);
+  changed += Replace(r.AutoHideSeconds, seconds(r.AutoHideSeconds), defaults.AutoHideSeconds);
+  changed += Replace(r.AutoLockSeconds, seconds(r.AutoLockSeconds), defaults.AutoLockSeconds);
+  changed += Replace(r.MonitorOffSeconds, seconds(r.MonitorOffSeconds), defaults.MonitorOffSeconds);
+  for (int16_t* flag : {&r.LockKeyboard, &r.Effects, &r.DisconnectNetwork}) {
+    changed += Replace<int16_t>(*flag, *flag != 0 && *flag != 1, 1);
+  }
+  return changed;
 }

@@ -76,6 +76,16 @@ std::array<uint8_t, kConfigFileSize> EncodeConfig(const ConfigRecord& record, co
 // bytes were 0 (so its signature does not match); bytes past 566 are ignored.
 ConfigRecord DecodeConfig(const std::vector<uint8_t>& bytes, const AnsiCodec& codec);
 
+// Brings every option of a decoded record into the range the settings can
+// store: GridSize above 2 becomes 0 (3 x 3); AlertMode outside 0..5 becomes
+// 1 (the one-minute siren) and AlertThreshold outside 0..7 becomes 3, so a
+// damaged value never turns the alarm off or into something it never was;
+// a time (AutoHide, AutoLock, MonitorOff) below 0 or above 5 hours takes its
+// default; LockKeyboard, Effects and DisconnectNetwork other than 0 become 1.
+// The pattern and the texts are left as they are. Returns how many fields
+// were changed.
+int ClampConfigValues(ConfigRecord& record);
+
 // The defaults a first run or a lost configuration sets. LockKeyboard,
 // DisconnectNetwork and BackgroundImage keep their values; the pattern is
 // set by the caller (SetDefaultPattern).

@@ -211,18 +211,23 @@ TEST_F(ProgramTest, StartupLockShowsTheWholePictureAtOnceEvenWithEffects) {
   SaveDisplayScreenshot(L"program-startup-lock.png");
 }
 
-TEST_F(ProgramTest, FirstRunReplacesTheLoadedValuesAndOpensTheSettingsFirst) {
+// A first run that finds a good settings file (left by an earlier
+// installation) asks for a new pattern but keeps the file: closing the
+// settings writes back what was loaded, never the defaults.
+TEST_F(ProgramTest, FirstRunKeepsAGoodFileAndOpensTheSettingsFirst) {
   ConfigRecord loaded = QuietConfig();
   loaded.GridSize = 1;  // 4 x 4
   SetDefaultPattern(loaded);
   loaded.AlertWord = FixedText(L"旧的警示语", kAlertWordLength);
+  loaded.AlertMode = 4;
   loaded.LockKeyboard = 1;
   loaded.DisconnectNetwork = 1;
   ASSERT_TRUE(WriteConfig(loaded));
+  const auto before = ReadConfigBytes();
+  ASSERT_TRUE(before);
   SetAppValue(L"FirstRun", L"0");
-  SetPolicyValue(L"DisableTaskmgr", 0);
 
-  Program padlume = StartPadlume(L"/StartupLock", Await::Nothing);
+  Program padlume = StartPadlume(L"", Await::Nothing);
   const MessageBoxInfo box = WaitMessageBox(padlume.Pid(), 15000);
   ASSERT_TRUE(box);
   EXPECT_EQ(box.caption, L"Ovix PC Lock");
@@ -235,38 +240,18 @@ TEST_F(ProgramTest, FirstRunReplacesTheLoadedValuesAndOpensTheSettingsFirst) {
   ASSERT_NE(settings, nullptr);
   Settle(500);
   SaveScreenshot(L"program-first-run-settings.png");
-  // The log-on lock waits for the dialog.
-  EXPECT_FALSE(IsLocked(padlume.Pid()));
-  EXPECT_EQ(PolicyValue(L"DisableTaskmgr"), 0);
-
   ASSERT_TRUE(SettingsDialog{settings}.CloseWithOk());
-  EXPECT_TRUE(WaitLocked(padlume.Pid(), 10000)) << "locked once the dialog is closed: " << LockSummary(padlume.Pid());
+  ASSERT_TRUE(WaitFor([&] { return !IsWindow(settings); }, 10000));
 
-  // Saved on closing: the defaults, with keyboard lock and hang-up kept.
-  const ConfigRecord saved = ReadConfig();
-  EXPECT_EQ(saved.GridSize, 0);
-  EXPECT_EQ(saved.AutoLockSeconds, 180);
-  EXPECT_EQ(saved.MonitorOffSeconds, 300);
-  EXPECT_EQ(saved.AutoHideSeconds, 60);
-  EXPECT_EQ(saved.AlertThreshold, 3);
-  EXPECT_EQ(saved.AlertMode, 1);
-  EXPECT_EQ(saved.Effects, 1);
-  EXPECT_EQ(TrimNull(saved.AlertWord), L"请别碰我的电脑！");
-  EXPECT_EQ(saved.LockKeyboard, 1);
-  EXPECT_EQ(saved.DisconnectNetwork, 1);
-  ConfigRecord expectedPattern;
-  SetDefaultPattern(expectedPattern);
-  EXPECT_EQ(saved.Pattern, expectedPattern.Pattern);
-
-  // The lock screen is a 3 x 3 grid again: the default pattern unlocks.
-  DrawPattern(LockPath(Layout(0), kDefaultPattern));
-  EXPECT_TRUE(WaitUnlocked(padlume.Pid(), 10000)) << LockSummary(padlume.Pid());
+  // Saved on closing: the loaded record as it was, and its copy the same.
+  EXPECT_EQ(ReadConfigBytes(), before) << "the first run wrote over the user's file";
+  EXPECT_EQ(ReadFileBytes(PadlumeConfigPath() + L".good"), before);
 }
 
 TEST_F(ProgramTest, ExitChosenWhileTheFirstRunSettingsAreOpenEndsWithoutLocking) {
   SetAppValue(L"FirstRun", L"0");
   SetPolicyValue(L"DisableTaskmgr", 0);
-  Program padlume = StartPadlume(L"/StartupLock", Await::Nothing);
+  Program padlume = StartPadlume(L"", Await::Nothing);
   const MessageBoxInfo box = WaitMessageBox(padlume.Pid(), 15000);
   ASSERT_TRUE(box);
   ASSERT_TRUE(AnswerMessageBox(box, IDOK));

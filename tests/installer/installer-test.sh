@@ -149,6 +149,24 @@ wait_for 10 "uninstall entry in the registry" reg_key_exists "$uninst_key"
   && ok "UninstallString" || fail "UninstallString: $(reg_value "$uninst_key" UninstallString)"
 [ "$(reg_value "$app_key" FirstRun)" = "0" ] && ok "FirstRun = 0: the first start is a first run" || fail "FirstRun"
 
+# ---- an upgrade over the user's settings file leaves FirstRun alone ------------
+# (a first run at the next log-on would open the settings over the desktop)
+appdata=$(wine cmd /c 'echo %APPDATA%' 2>/dev/null | tr -d '\r')
+cfg_dir="$(winepath -u "$appdata" 2>/dev/null | tr -d '\r')/Brevane"
+mkdir -p "$cfg_dir"
+printf 'the user settings' >"$cfg_dir/OvixPLS.cfg"
+reg_set "$app_key" FirstRun "1"
+wine reg delete "$uninst_key" /v DisplayVersion /f /reg:32 >/dev/null 2>&1
+version_back() { [ "$(reg_value "$uninst_key" DisplayVersion)" = "$version" ]; }
+if wine "$setup" /S; then ok "upgrade: Setup /S ended with 0"; else fail "upgrade: Setup /S ended with $?"; fi
+wait_for 30 "upgrade: uninstall entry written again" version_back
+[ "$(reg_value "$app_key" FirstRun)" = "1" ] && ok "upgrade over a settings file: FirstRun left as it was" \
+  || fail "upgrade over a settings file wrote FirstRun '$(reg_value "$app_key" FirstRun)'"
+[ "$(cat "$cfg_dir/OvixPLS.cfg")" = "the user settings" ] && ok "upgrade: the settings file is untouched" \
+  || fail "upgrade changed the settings file"
+rm -f "$cfg_dir/OvixPLS.cfg"
+reg_set "$app_key" FirstRun "0"  # the rest runs as after a new installation
+
 # ---- the user's traces, then uninstall ---------------------------------------
 # Log-on lock and Safe Mode lock switched on, as the settings and the tool do.
 reg_set "$run_key" "Ovix PC Lock" "\"$win_instdir\\Padlume.exe\" /StartupLock"

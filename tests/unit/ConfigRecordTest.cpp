@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -236,3 +238,72 @@ TEST(ConfigRecord, DefaultsLeaveKeyboardNetworkAndPictureAlone) {
 }
 
 }  // namespace
+
+// A record read from a file keeps every value the settings can store and has
+// each one they cannot replaced; the alarm never ends up off or stronger.
+TEST(ConfigRecord, ValuesOutsideWhatTheSettingsStoreAreBroughtBack) {
+  struct Case {
+    const char* label;
+    std::function<void(ConfigRecord&)> damage;
+    std::function<bool(const ConfigRecord&)> expected;
+  };
+  const Case cases[] = {
+      {"grid 3", [](ConfigRecord& r) { r.GridSize = 3; }, [](const ConfigRecord& r) { return r.GridSize == 0; }},
+      {"grid 255", [](ConfigRecord& r) { r.GridSize = 255; }, [](const ConfigRecord& r) { return r.GridSize == 0; }},
+      {"alert mode 6", [](ConfigRecord& r) { r.AlertMode = 6; }, [](const ConfigRecord& r) { return r.AlertMode == 1; }},
+      {"alert mode -1", [](ConfigRecord& r) { r.AlertMode = -1; },
+       [](const ConfigRecord& r) { return r.AlertMode == 1; }},
+      {"alert mode huge", [](ConfigRecord& r) { r.AlertMode = 0x7FFFFFFF; },
+       [](const ConfigRecord& r) { return r.AlertMode == 1; }},
+      {"threshold 8", [](ConfigRecord& r) { r.AlertThreshold = 8; },
+       [](const ConfigRecord& r) { return r.AlertThreshold == 3; }},
+      {"threshold -5", [](ConfigRecord& r) { r.AlertThreshold = -5; },
+       [](const ConfigRecord& r) { return r.AlertThreshold == 3; }},
+      {"auto-hide -1", [](ConfigRecord& r) { r.AutoHideSeconds = -1; },
+       [](const ConfigRecord& r) { return r.AutoHideSeconds == 60; }},
+      {"auto-lock over 5 h", [](ConfigRecord& r) { r.AutoLockSeconds = 18001; },
+       [](const ConfigRecord& r) { return r.AutoLockSeconds == 180; }},
+      {"monitor off min int", [](ConfigRecord& r) { r.MonitorOffSeconds = INT32_MIN; },
+       [](const ConfigRecord& r) { return r.MonitorOffSeconds == 300; }},
+      {"keyboard lock 7", [](ConfigRecord& r) { r.LockKeyboard = 7; },
+       [](const ConfigRecord& r) { return r.LockKeyboard == 1; }},
+      {"effects -1", [](ConfigRecord& r) { r.Effects = -1; }, [](const ConfigRecord& r) { return r.Effects == 1; }},
+      {"hang-up 2", [](ConfigRecord& r) { r.DisconnectNetwork = 2; },
+       [](const ConfigRecord& r) { return r.DisconnectNetwork == 1; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ConfigRecord r;
+    ApplyDefaultValues(r);
+    r.AlertMode = 2;
+    r.AlertThreshold = 5;
+    SetDefaultPattern(r);
+    const PatternArray pattern = r.Pattern;
+    c.damage(r);
+    EXPECT_EQ(ClampConfigValues(r), 1);
+    EXPECT_TRUE(c.expected(r));
+    EXPECT_EQ(r.Pattern, pattern) << "the pattern is not an option";
+    EXPECT_EQ(ClampConfigValues(r), 0) << "a second pass changes more";
+  }
+}
+
+TEST(ConfigRecord, EveryValueTheSettingsStoreIsKept) {
+  for (int32_t mode = 0; mode <= 5; ++mode) {
+    for (int32_t threshold = 0; threshold <= 7; ++threshold) {
+      for (uint8_t grid = 0; grid <= 2; ++grid) {
+        ConfigRecord r;
+        r.AlertMode = mode;
+        r.AlertThreshold = threshold;
+        r.GridSize = grid;
+        r.AutoHideSeconds = 0;
+        r.AutoLockSeconds = 18000;
+        r.MonitorOffSeconds = 45;  // not in the list, but a time all the same
+        r.LockKeyboard = 1;
+        r.StartupLock = -1;
+        const ConfigRecord before = r;
+        EXPECT_EQ(ClampConfigValues(r), 0) << mode << " " << threshold << " " << int(grid);
+        EXPECT_EQ(EncodeConfig(r, Cp936()), EncodeConfig(before, Cp936()));
+      }
+    }
+  }
+}

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/ConfigFile.h"
@@ -317,4 +318,150 @@ TEST_F(ConfigFileTest, AMissingOrDamagedFileIsReadFromItsLastGoodCopy) {
   // The sink of the caller is back afterwards.
   ShowMessage(L"after", L"Ovix PC Lock", MB_ICONWARNING);
   ExpectOneMessage(L"after");
+}
+
+namespace {
+
+// A file of about 2 GB that takes no disk space: the record, then a hole.
+void MakeHugeSparseFile(const std::wstring& path, const std::vector<uint8_t>& head) {
+  UniqueKernelHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  ASSERT_NE(file.get(), INVALID_HANDLE_VALUE);
+  DWORD wrote = 0;
+  ASSERT_TRUE(WriteFile(file.get(), head.data(), static_cast<DWORD>(head.size()), &wrote, nullptr));
+  LARGE_INTEGER end{};
+  end.QuadPart = 0x7FFFF000;
+  ASSERT_TRUE(SetFilePointerEx(file.get(), end, nullptr, FILE_BEGIN));
+  ASSERT_TRUE(SetEndOfFile(file.get()));
+}
+
+LONGLONG SizeOf(const std::wstring& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return -1;
+  return (static_cast<LONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+// Opened without sharing, as a backup or a virus scan may hold a file.
+UniqueKernelHandle HoldOpen(const std::wstring& path) {
+  return UniqueKernelHandle(
+      CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+}
+
+}  // namespace
+
+// A file of any size is read only as far as the record and the tail a save
+// keeps: a 2 GB file loads, and a save over it writes the record and the
+// first 64 KB after it.
+TEST_F(ConfigFileTest, AHugeFileLoadsAndIsSavedWithoutBeingReadWhole) {
+  const std::vector<uint8_t> good = GoodRecord();
+  MakeHugeSparseFile(path_, good);
+  ASSERT_EQ(SizeOf(path_), 0x7FFFF000);
+  EXPECT_EQ(LoadConfig(path_), 0);
+  EXPECT_TRUE(messages_.empty());
+
+  Config.AutoLockSeconds = 600;
+  EXPECT_EQ(SaveConfig(path_), 0);
+  EXPECT_TRUE(messages_.empty());
+  EXPECT_EQ(SizeOf(path_), static_cast<LONGLONG>(kConfigFileSize + 64 * 1024));
+  Config = ConfigRecord();
+  EXPECT_EQ(LoadConfig(path_), 0);
+  EXPECT_EQ(Config.AutoLockSeconds, 600);
+
+  // Damaged and huge, with a good copy: the copy puts it back.
+  MakeHugeSparseFile(path_, std::vector<uint8_t>(100, 0));
+  Config = ConfigRecord();
+  EXPECT_EQ(LoadConfigOrCopy(path_, 0), 0);
+  EXPECT_EQ(Config.AutoLockSeconds, 600);
+  EXPECT_EQ(SizeOf(path_), static_cast<LONGLONG>(kConfigFileSize + 64 * 1024));
+}
+
+// Out-of-range options in a signed record with a usable pattern are brought
+// back on load; the record stays good.
+TEST_F(ConfigFileTest, LoadBringsOutOfRangeOptionsBack) {
+  ConfigRecord r;
+  ApplyDefaultValues(r);
+  SetDefaultPattern(r);
+  r.AlertMode = 9;
+  r.AlertThreshold = -1;
+  r.Signature = kConfigSignature;
+  const auto bytes = EncodeConfig(r, SystemAnsiCodec());
+  WriteBytes(path_, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+  EXPECT_EQ(LoadConfig(path_), 0);
+  EXPECT_EQ(Config.AlertMode, 1);
+  EXPECT_EQ(Config.AlertThreshold, 3);
+  EXPECT_TRUE(messages_.empty());
+}
+
+// A file that cannot be opened now is not a damaged one: it is tried again,
+// and while it could not be read no automatic save writes over it.
+TEST_F(ConfigFileTest, AFileThatCannotBeOpenedNowIsTriedAgainAndNotOverwritten) {
+  ApplyDefaultValues(Config);
+  SetDefaultPattern(Config);
+  Config.AutoLockSeconds = 321;
+  ASSERT_EQ(SaveConfig(path_), 0);
+  const std::vector<uint8_t> good = ReadBytes(path_);
+  const std::wstring copy = ConfigCopyPath(path_);
+
+  {
+    SCOPED_TRACE("both held for a moment");
+    UniqueKernelHandle file = HoldOpen(path_), copyFile = HoldOpen(copy);
+    ASSERT_NE(file.get(), INVALID_HANDLE_VALUE);
+    ASSERT_NE(copyFile.get(), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(ReadConfigFile(path_), ConfigRead::Unreadable);
+    std::thread release([&] {
+      Sleep(400);  // the scan that holds them
+      file.reset();
+      copyFile.reset();
+    });
+    Config = ConfigRecord();
+    EXPECT_EQ(LoadConfigOrCopy(path_, 5000), 0);
+    release.join();
+    EXPECT_EQ(Config.AutoLockSeconds, 321);
+    EXPECT_EQ(ReadBytes(path_), good);
+    EXPECT_TRUE(messages_.empty());
+  }
+  {
+    SCOPED_TRACE("the file held throughout, the copy readable");
+    UniqueKernelHandle file = HoldOpen(path_);
+    Config = ConfigRecord();
+    EXPECT_EQ(LoadConfigOrCopy(path_, 200), 0);
+    EXPECT_EQ(Config.AutoLockSeconds, 321);
+    file.reset();
+    EXPECT_EQ(ReadBytes(path_), good) << "the file was written from the copy";
+  }
+  {
+    SCOPED_TRACE("both held throughout");
+    UniqueKernelHandle file = HoldOpen(path_), copyFile = HoldOpen(copy);
+    Config = ConfigRecord();
+    EXPECT_EQ(LoadConfigOrCopy(path_, 200), 2);
+    file.reset();
+    copyFile.reset();
+    // What is in memory now is not the user's: an automatic save leaves the file.
+    ApplyDefaultValues(Config);
+    SetDefaultPattern(Config);
+    EXPECT_EQ(SaveConfig(path_), 1);
+    EXPECT_EQ(ReadBytes(path_), good);
+    EXPECT_EQ(ReadBytes(copy), good);
+    // The user's own save in the settings writes it.
+    EXPECT_EQ(SaveConfig(path_, ConfigSave::ByUser), 0);
+    Config = ConfigRecord();
+    EXPECT_EQ(LoadConfig(path_), 0);
+    EXPECT_EQ(Config.AutoLockSeconds, 180);
+    EXPECT_EQ(SaveConfig(path_), 0) << "automatic saves are allowed again";
+  }
+  messages_.clear();
+}
+
+// A file that can neither be read nor saved while held: the save says so.
+TEST_F(ConfigFileTest, ASaveWhileTheFileIsHeldFailsAndKeepsIt) {
+  ApplyDefaultValues(Config);
+  SetDefaultPattern(Config);
+  ASSERT_EQ(SaveConfig(path_), 0);
+  const std::vector<uint8_t> good = ReadBytes(path_);
+  UniqueKernelHandle file = HoldOpen(path_);
+  Config.AutoLockSeconds = 900;
+  EXPECT_EQ(SaveConfig(path_), 1);
+  ExpectOneMessage(L"Saving configuration file failed! ");
+  file.reset();
+  EXPECT_EQ(ReadBytes(path_), good);
+  EXPECT_FALSE(FileExists(path_ + L".tmp"));
 }

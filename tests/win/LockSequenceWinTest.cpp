@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/Forms.h"
+#include "core/ConfigFile.h"
 #include "core/ImageCache.h"
 #include "core/ModDraw.h"
 #include "core/Win32Util.h"
@@ -272,28 +273,31 @@ TEST_F(LockSequenceWin, AlertModesFourAndFiveGoThroughThePowerActions) {
     int32_t mode;
     LONG privilege;
     std::vector<std::string> calls;
-    std::vector<std::wstring> messages;
+    int held;  // messages waiting for the unlock
   } cases[] = {
-      {"lock the workstation", 4, 0, {"LockWorkStation"}, {}},
-      {"shut down", 5, 0, {"Adjust", "Shutdown(0)"}, {}},
-      {"shut down without the privilege", 5, static_cast<LONG>(0xC0000061), {"Adjust"}, {L"Quick shutdown PC error"}},
+      {"lock the workstation", 4, 0, {"LockWorkStation"}, 0},
+      {"shut down", 5, 0, {"Adjust", "Shutdown(0)"}, 0},
+      {"shut down without the privilege", 5, static_cast<LONG>(0xC0000061), {"Adjust"}, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     power.calls.clear();
     power.adjustResult = c.privilege;
-    messages.clear();
     Config.AlertMode = c.mode;
     Draw({3, 2, 1});
     EXPECT_FALSE(Pattern().CheckSecretPattern());
     EXPECT_EQ(power.calls, c.calls);
-    EXPECT_EQ(messages, c.messages);
+    EXPECT_TRUE(messages.empty()) << "a message shown while locked";
+    EXPECT_EQ(HeldMessageCount(), c.held);
     EXPECT_EQ(Pattern().FailCount, 0);
     EXPECT_FALSE(Pattern().AlarmActive);
     EXPECT_TRUE(LockState.IsLocked);  // the pattern lock stays under whatever the system does
   }
   Draw({1, 2, 3});
   EXPECT_TRUE(Pattern().CheckSecretPattern());
+  LockScreen(false, true);
+  EXPECT_EQ(messages, std::vector<std::wstring>{L"Quick shutdown PC error"}) << "the held message after the unlock";
+  EXPECT_EQ(HeldMessageCount(), 0);
 }
 
 TEST_F(LockSequenceWin, SirenFlashesTheIntrusionScreenAndEndsOnTheRestingPicture) {
@@ -395,63 +399,26 @@ TEST_F(LockSequenceWin, AKeepOnTopTickAfterTheUnlockDoesNothing) {
 
 namespace {
 
-bool IsAbove(HWND upper, HWND lower) {
-  for (HWND w = GetWindow(upper, GW_HWNDNEXT); w; w = GetWindow(w, GW_HWNDNEXT)) {
-    if (w == lower) return true;
-  }
-  return false;
-}
-
-// A window of the test's thread that notes a posted marker: once it has it,
-// every message posted to the thread before the marker has been handled.
-class Marker {
- public:
-  Marker() {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = Proc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"PadlumeTestMarker";
-    RegisterClassW(&wc);
-    hwnd_ = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
-    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&seen_));
-  }
-  ~Marker() { DestroyWindow(hwnd_); }
-  void Post() {
-    seen_ = false;
-    PostMessageW(hwnd_, WM_APP, 0, 0);
-  }
-  bool Seen() const { return seen_; }
-
- private:
-  static LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
-    if (m == WM_APP) reinterpret_cast<std::atomic<bool>*>(GetWindowLongPtrW(h, GWLP_USERDATA))->store(true);
-    return DefWindowProcW(h, m, w, l);
-  }
-  HWND hwnd_ = nullptr;
-  std::atomic<bool> seen_{false};
-};
-
 LPARAM DotPoint(int dot) {
   return MAKELPARAM(PatternGrid::Grid.LockDots[dot].CenterX, PatternGrid::Grid.LockDots[dot].CenterY);
 }
 
 }  // namespace
 
-// "Quick shutdown PC error" comes up inside the release of a wrong pattern.
-// It is shown above the lock, in front, and stays there while the 50 ms
-// keep-on-top check runs; a drag that its message loop delivers to the
-// pattern window meanwhile is not checked inside the running check, so one
-// wrong pattern raises one alert.
-TEST_F(LockSequenceWin, AMessageShownWhileLockedIsAboveTheLockAndRaisesNoSecondAlert) {
+// A message the program gives while locked ("Quick shutdown PC error" inside
+// the release of a wrong pattern, "Saving configuration file failed! " from a
+// save to a read-only file) shows nothing: no box comes above the lock, the
+// keep-on-top check goes on, a wrong pattern raises one alert. The messages
+// come after the unlock, in their order, as real boxes.
+TEST_F(LockSequenceWin, AMessageWhileLockedWaitsForTheUnlock) {
   StorePattern({1, 2, 3});
   Config.AlertThreshold = 1;
   Config.AlertMode = 5;
   power.adjustResult = static_cast<LONG>(0xC0000061);  // no privilege: the shutdown fails with a message
   LockScreen(true, true);
   ASSERT_TRUE(Cover().Timer1Enabled());
-  const HWND pattern = Pattern().hwnd(), cover = Cover().hwnd();
+  const HWND pattern = Pattern().hwnd();
   MessageSink recording = SetMessageSink({});  // real message boxes
-  Marker marker;
 
   // The mouse button held down (off the dots, in a corner no box covers): the
   // window takes a press only while the input system has the button down.
@@ -464,53 +431,50 @@ TEST_F(LockSequenceWin, AMessageShownWhileLockedIsAboveTheLockAndRaisesNoSecondA
   ASSERT_TRUE(e2e::WaitFor([] { return GetKeyState(VK_LBUTTON) < 0; }, 3000));
   e2e::Settle(100);
 
-  struct Seen {
-    bool box = false, topmost = false, aboveLock = false, inFront = false, stayed = false, drained = false;
-    std::wstring text;
-    int adjustCalls = 0;
-  } seen;
-  std::thread watcher([&] {
-    e2e::MessageBoxInfo box = e2e::WaitMessageBox(GetCurrentProcessId(), 8000);
-    if (!box) return;
-    seen.box = true;
-    seen.text = box.text;
-    seen.topmost = (GetWindowLongW(box.hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
-    seen.aboveLock = IsAbove(box.hwnd, pattern) && IsAbove(box.hwnd, cover);
-    seen.inFront = e2e::WaitFor([&] { return GetForegroundWindow() == box.hwnd; }, 2000);
-    // Several keep-on-top checks pass: the box keeps its place.
-    seen.stayed = !e2e::WaitFor([&] { return GetForegroundWindow() != box.hwnd || !IsAbove(box.hwnd, pattern); }, 500);
-    e2e::SaveScreenAsSeen(L"lock_message_above.png");
-    // A wrong pattern drawn on the pattern window while the box is up.
-    PostMessageW(pattern, WM_LBUTTONDOWN, MK_LBUTTON, DotPoint(3));
-    PostMessageW(pattern, WM_MOUSEMOVE, MK_LBUTTON, DotPoint(2));
-    PostMessageW(pattern, WM_MOUSEMOVE, MK_LBUTTON, DotPoint(1));
-    PostMessageW(pattern, WM_LBUTTONUP, 0, DotPoint(1));
-    marker.Post();
-    seen.drained = e2e::WaitFor([&] { return marker.Seen(); }, 8000);
-    seen.adjustCalls = static_cast<int>(std::count(power.calls.begin(), power.calls.end(), "Adjust"));
-    // Close every box (a second alert would have opened one inside the first).
-    for (int i = 0; i < 4; ++i) {
-      e2e::MessageBoxInfo open = e2e::FindMessageBox(GetCurrentProcessId());
-      if (!open) break;
-      e2e::AnswerMessageBox(open, IDOK);
-    }
-  });
   // The release of a wrong pattern 3-2-1, as the window receives it.
   SendMessageW(pattern, WM_LBUTTONDOWN, MK_LBUTTON, DotPoint(3));
   SendMessageW(pattern, WM_MOUSEMOVE, MK_LBUTTON, DotPoint(2));
   SendMessageW(pattern, WM_MOUSEMOVE, MK_LBUTTON, DotPoint(1));
   SendMessageW(pattern, WM_LBUTTONUP, 0, DotPoint(1));
-  watcher.join();
-  SetMessageSink(recording);
+  EXPECT_EQ(std::count(power.calls.begin(), power.calls.end(), "Adjust"), 1) << "alerts raised by one wrong pattern";
 
-  ASSERT_TRUE(seen.box) << "no message box came up";
-  EXPECT_EQ(seen.text, L"Quick shutdown PC error");
-  EXPECT_TRUE(seen.topmost);
-  EXPECT_TRUE(seen.aboveLock) << "the box is under the lock";
-  EXPECT_TRUE(seen.inFront);
-  EXPECT_TRUE(seen.stayed) << "keep-on-top took the screen back from the box";
-  EXPECT_TRUE(seen.drained);
-  EXPECT_EQ(seen.adjustCalls, 1) << "alerts raised by one wrong pattern";
+  // A save that fails while locked.
+  wchar_t temp[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring readOnly = std::wstring(temp) + L"padlume_readonly.cfg";
+  SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
+  {
+    UniqueKernelHandle file(CreateFileW(readOnly.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    ASSERT_NE(file.get(), INVALID_HANDLE_VALUE);
+  }
+  SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_READONLY);
+  EXPECT_EQ(SaveConfig(readOnly), 1);
+  SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
+  DeleteFileW(readOnly.c_str());
+
+  EXPECT_EQ(HeldMessageCount(), 2);
+  // Several keep-on-top ticks pass: no box of the program comes up, the lock keeps the foreground.
+  EXPECT_FALSE(e2e::WaitFor([] { return static_cast<bool>(e2e::FindMessageBox(GetCurrentProcessId())); }, 500))
+      << "a message box came up while locked";
+  EXPECT_EQ(GetForegroundWindow(), pattern);
   EXPECT_TRUE(LockState.IsLocked);
-  EXPECT_FALSE(Pattern().IsDrawing);
+
+  // The unlock shows them; a thread of the test reads and closes each box.
+  std::vector<std::wstring> shown;
+  std::thread reader([&] {
+    for (int i = 0; i < 2; ++i) {
+      e2e::MessageBoxInfo box = e2e::WaitMessageBox(GetCurrentProcessId(), 8000);
+      if (!box) return;
+      shown.push_back(box.text);
+      const HWND was = box.hwnd;
+      e2e::AnswerMessageBox(box, IDOK);
+      e2e::WaitFor([&] { return !IsWindow(was); }, 3000);
+    }
+  });
+  LockScreen(false, true);
+  reader.join();
+  SetMessageSink(recording);
+  EXPECT_FALSE(LockState.IsLocked);
+  EXPECT_EQ(shown, (std::vector<std::wstring>{L"Quick shutdown PC error", L"Saving configuration file failed! "}));
+  EXPECT_EQ(HeldMessageCount(), 0);
 }
