@@ -17,6 +17,7 @@ struct GuardShared {
   volatile LONG lockInPlace;  // pid of the program whose lock sequence has finished; 0 when unlocked
   volatile LONG standDown;    // 1: an orderly end (tray exit, end of the session, uninstall)
   volatile LONG relocking;    // 1 while the guard relocks: the new program keeps the policy values
+  volatile LONG lockAllKeys;  // 1: the lock swallows every key but Esc (the guard's hook does the same)
 };
 
 // A view of the shared state. `create` false: only when the mapping exists
