@@ -26,7 +26,7 @@ const wchar_t* const kGuardInstanceName = L"Local\\Padlume.GuardInstance";
 constexpr UINT_PTR kKeepOnTopTimer = 1;
 constexpr DWORD kRelockPollMs = 20;
 constexpr DWORD kLockedPollMs = 100;      // while locked: how soon a silent program is seen
-constexpr DWORD kAnswerCheckMs = 250;     // how often the locked program is asked, and how long it may take
+constexpr DWORD kAnswerCheckMs = 250;     // how often the locked program is asked
 // A shown cover's place and visibility are held as a lock window's while locked.
 const LockStateFlags kCoverHeld{true};
 
@@ -252,10 +252,12 @@ BOOL CALLBACK FindPatternWindow(HWND hwnd, LPARAM param) {
 }
 
 // Asks the locked program's pattern window, on a thread of its own, whether
-// the lock's thread still answers (a message sent and answered within
-// kAnswerCheckMs), every kAnswerCheckMs. A suspended program, or one held by
-// a debugger, keeps its windows where they are but no longer keeps them on
-// top, and its keyboard hook no longer judges keys.
+// the lock's thread still answers: a message sent every kAnswerCheckMs, each
+// waited for up to the silence that brings the cover (a busy lock thread, one
+// that pushes a window above it down on every tick, answers late but
+// answers). A suspended program, or one held by a debugger, keeps its windows
+// where they are but no longer keeps them on top, and its keyboard hook no
+// longer judges keys.
 class AnswerCheck {
  public:
   AnswerCheck() : stop_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
@@ -290,7 +292,7 @@ class AnswerCheck {
       DWORD_PTR result = 0;
       // No pattern window to ask: nothing to judge by (the lock windows are up while locked).
       const bool answered = !window.found || SendMessageTimeoutW(window.found, WM_NULL, 0, 0,
-                                                                 SMTO_ABORTIFHUNG | SMTO_BLOCK, kAnswerCheckMs, &result);
+                                                                 SMTO_ABORTIFHUNG | SMTO_BLOCK, kSilenceCoverMs, &result);
       if (answered && pid_ == pid) lastAnswer_ = GetTickCount();
     }
   }
@@ -422,6 +424,7 @@ int RunGuard(uint32_t programPid) {
   UniqueKernelHandle program(OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, programPid));
   if (!program) program.reset(OpenProcess(SYNCHRONIZE, FALSE, programPid));
   if (!program) return 0;
+  DWORD watchedPid = programPid;  // the program `program` is
   WriteShared(state->guardPid, static_cast<LONG>(GetCurrentProcessId()));
   WriteShared(state->relocking, 0);
   // Ended by the session before the program: the program is the last to go.
@@ -455,7 +458,6 @@ int RunGuard(uint32_t programPid) {
     // The lock in place is asked whether it answers; the cover goes up over
     // a silent one and comes down when it answers again; a lock silent too
     // long is ended and relocked below as after a kill.
-    const DWORD watchedPid = GetProcessId(program.get());
     const bool lockInPlace = ReadShared(state->locked) != 0 &&
                              static_cast<DWORD>(ReadShared(state->lockInPlace)) == watchedPid && watchedPid != 0;
     answers.Watch(!ended && lockInPlace && (silent || !cover.Shown()) ? watchedPid : 0);
@@ -503,6 +505,7 @@ int RunGuard(uint32_t programPid) {
       if (quit) break;
     }
     if (!program) break;
+    watchedPid = pid;
     startedPid = relock ? pid : 0;
     cover.LetThrough(startedPid);
   }

@@ -668,6 +668,10 @@ TEST_F(Guard, AFrozenLockIsCoveredThenEndedAndLockedAgain) {
   const DWORD guard = GuardPid();
   auto witness = e2e::Intruder::Start(PrimaryMiddle());
   ASSERT_TRUE(witness.Window());
+  // Esc passes every rule: the witness sees the keys that pass.
+  e2e::KeyPress(VK_ESCAPE);
+  ASSERT_TRUE(e2e::WaitFor([&] { return AnyOf(witness.HookKeys(), {VK_ESCAPE}); }, 3000))
+      << "Esc did not arrive: " << Narrow(e2e::WindowText(witness.Window()));
 
   // Held for a moment, then let go: covered, then uncovered, the same lock.
   {
@@ -679,14 +683,17 @@ TEST_F(Guard, AFrozenLockIsCoveredThenEndedAndLockedAgain) {
     std::printf("guard cover after %lu ms of suspension\n", static_cast<unsigned long>(GetTickCount() - heldAt));
     held.Release();
     EXPECT_TRUE(e2e::WaitFor([] { return VisibleGuardCover() == nullptr; }, 3000)) << "the cover stayed";
+    EXPECT_FALSE(e2e::WaitFor([] { return VisibleGuardCover() != nullptr; }, 1500)) << "the cover came back";
     EXPECT_EQ(ProgramPid(), first.Pid()) << "the lock was replaced though it answered again";
     EXPECT_TRUE(e2e::IsLocked(first.Pid()));
   }
 
   // Held for good: covered, the cover holds, no key but Esc passes, then ended and locked again.
+  const DWORD holdingAt = GetTickCount();
   HeldProcess held(first.Pid());
   ASSERT_GT(held.Threads(), 0u);
   const DWORD heldAt = GetTickCount();
+  std::printf("%zu threads suspended in %lu ms\n", held.Threads(), static_cast<unsigned long>(heldAt - holdingAt));
   ASSERT_TRUE(e2e::WaitFor([] { return VisibleGuardCover() != nullptr; }, 1500, 5))
       << "no guard cover within 1.5 s of the suspension: " << GuardSummary();
   std::printf("guard cover after %lu ms of suspension\n", static_cast<unsigned long>(GetTickCount() - heldAt));
@@ -696,9 +703,7 @@ TEST_F(Guard, AFrozenLockIsCoveredThenEndedAndLockedAgain) {
     e2e::KeyChord(s.chord);
     e2e::KeyPress('M');
   }
-  e2e::KeyPress(VK_ESCAPE);  // passes every rule: the witness is there to see
   ExpectShownGuardCoverHolds();
-  EXPECT_TRUE(e2e::WaitFor([&] { return AnyOf(witness.HookKeys(), {VK_ESCAPE}); }, 3000)) << "Esc did not arrive";
   EXPECT_FALSE(AnyOf(witness.HookKeys(), {'M'})) << "an ordinary key passed with the keyboard option on";
   EXPECT_FALSE(AnyOf(witness.WindowKeys(), {'M'})) << "an ordinary key passed with the keyboard option on";
   for (const Shortcut& s : kShortcuts) {
@@ -714,4 +719,5 @@ TEST_F(Guard, AFrozenLockIsCoveredThenEndedAndLockedAgain) {
   EXPECT_EQ(GuardPid(), guard);
   std::wstring why;
   EXPECT_TRUE(e2e::WaitFor([&] { return ScreenCovered(&why); }, 3000)) << Narrow(why);
+  std::printf("witness after the relock: %s\n", Narrow(e2e::WindowText(witness.Window())).c_str());
 }

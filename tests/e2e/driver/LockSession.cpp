@@ -256,10 +256,11 @@ void RunIntruderIfAsked() {
   wc.hbrBackground = CreateSolidBrush(RGB(255, 0, 255));
   wc.lpszClassName = kIntruderClass;
   RegisterClassW(&wc);
+  // The hook first: once the window is there, the hook is in.
+  HHOOK hook = SetWindowsHookExW(WH_KEYBOARD_LL, &IntruderHookProc, GetModuleHandleW(nullptr), 0);
   HWND hwnd = CreateWindowExW(0, kIntruderClass, L"keys=0", WS_OVERLAPPEDWINDOW | WS_VISIBLE, x, y, w, h, nullptr,
                               nullptr, wc.hInstance, nullptr);
   IntruderWindow = hwnd;
-  HHOOK hook = SetWindowsHookExW(WH_KEYBOARD_LL, &IntruderHookProc, GetModuleHandleW(nullptr), 0);
   SetForegroundWindow(hwnd);
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
