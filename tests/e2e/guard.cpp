@@ -396,6 +396,9 @@ TEST_F(Guard, AKilledLockIsCoveredAndLockedAgainAtEveryMomentAndTheSamePatternUn
 
   // During the siren (the third wrong pattern starts it).
   for (int i = 0; i < 3; ++i) DrawPattern(pid, kWrong);
+  // The lock is at work while the siren starts, not frozen: the guard's cover stays away.
+  EXPECT_FALSE(e2e::WaitFor([] { return VisibleGuardCover() != nullptr; }, 2000))
+      << "the guard took the siren's start for a frozen lock";
   e2e::SaveScreenAsSeen(L"guard_siren.png");
   pid = KillAndExpectRelock(pid, "siren");
   ASSERT_NE(pid, 0u);
