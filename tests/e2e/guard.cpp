@@ -395,10 +395,22 @@ TEST_F(Guard, AKilledLockIsCoveredAndLockedAgainAtEveryMomentAndTheSamePatternUn
   ASSERT_NE(pid, 0u);
 
   // During the siren (the third wrong pattern starts it).
-  for (int i = 0; i < 3; ++i) DrawPattern(pid, kWrong);
-  // The lock is at work while the siren starts, not frozen: the guard's cover stays away.
-  EXPECT_FALSE(e2e::WaitFor([] { return VisibleGuardCover() != nullptr; }, 2000))
-      << "the guard took the siren's start for a frozen lock";
+  {
+    // The lock is at work while it judges the patterns and the siren starts,
+    // not frozen: the guard's cover stays away.
+    std::atomic<bool> stop{false}, seen{false};
+    std::thread watch([&] {
+      while (!stop) {
+        if (VisibleGuardCover()) seen = true;
+        Sleep(10);
+      }
+    });
+    for (int i = 0; i < 3; ++i) DrawPattern(pid, kWrong);
+    e2e::WaitFor([&] { return seen.load(); }, 2000);
+    stop = true;
+    watch.join();
+    EXPECT_FALSE(seen) << "the guard took the lock at work for a frozen one";
+  }
   e2e::SaveScreenAsSeen(L"guard_siren.png");
   pid = KillAndExpectRelock(pid, "siren");
   ASSERT_NE(pid, 0u);
