@@ -444,7 +444,9 @@ int RunGuard(uint32_t programPid) {
       SetProcessWorkingSetSize(GetCurrentProcess(), static_cast<SIZE_T>(-1), static_cast<SIZE_T>(-1));
       trimmed = true;
     }
-    const DWORD poll = cover.Shown() || !trimmed ? kRelockPollMs : kLockedPollMs;
+    const DWORD poll = cover.Shown() || !trimmed               ? kRelockPollMs
+                       : ReadShared(state->locked) != 0 ? kLockedPollMs
+                                                          : kAnswerCheckMs;
     const bool ended = WaitProcessOrMessage(program.get(), poll, &quit);
     if (quit) break;
     if (cover.Shown() && GuardCoverCanGo(static_cast<uint32_t>(ReadShared(state->lockInPlace)), startedPid)) {
