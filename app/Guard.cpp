@@ -17,6 +17,7 @@
 #include "core/rules/LockState.h"
 #include "lockscreen/rules/GridModel.h"
 #include "session/GuardState.h"
+#include "session/ModHookKeys.h"
 #include "session/rules/GuardRules.h"
 
 namespace {
@@ -25,6 +26,10 @@ namespace {
 
 constexpr UINT_PTR kKeepOnTopTimer = 1;
 constexpr DWORD kRelockPollMs = 20;
+constexpr DWORD kLockedPollMs = 100;      // while locked: how soon a silent program is seen
+constexpr DWORD kAnswerCheckMs = 250;     // how often the locked program is asked
+// A shown cover's place and visibility are held as a lock window's while locked.
+const LockStateFlags kCoverHeld{true};
 
 // The end of the session is announced (WM_QUERYENDSESSION to the guard's
 // cover or the program's link window): the pair stands down, unless locked.
@@ -45,7 +50,7 @@ void EndOfSessionCancelled() {
 // retired when the new lock is in place; the guard's own thread never waits
 // on a window call (hiding a full-screen window can take seconds under Wine,
 // and the next kill may come meanwhile). Its window also hears the end of
-// the session.
+// the session. While shown it holds its place as the lock's windows do.
 class CoverSlot {
  public:
   CoverSlot()
@@ -86,21 +91,40 @@ class CoverSlot {
       // region, disabled (the styles it cannot change, see HandleMessage).
       SetWindowRgn(hwnd_, nullptr, FALSE);
       EnableWindow(hwnd_, TRUE);
-      const int x = GetSystemMetrics(SM_XVIRTUALSCREEN), y = GetSystemMetrics(SM_YVIRTUALSCREEN);
-      SetWindowPos(hwnd_, HWND_TOPMOST, x, y, GetSystemMetrics(SM_CXVIRTUALSCREEN),
-                   GetSystemMetrics(SM_CYVIRTUALSCREEN), SWP_SHOWWINDOW | SWP_NOACTIVATE);
+      area_ = RECT{GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN), 0, 0};
+      area_.right = area_.left + GetSystemMetrics(SM_CXVIRTUALSCREEN);
+      area_.bottom = area_.top + GetSystemMetrics(SM_CYVIRTUALSCREEN);
+      Place();
+      holding_ = true;
       UpdateWindow(hwnd_);
       SetTimer(hwnd_, kKeepOnTopTimer, 50, nullptr);
     }
+    // The guard takes its cover away: nothing is held any more.
+    void Release() { holding_ = false; }
 
    protected:
     LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override {
       switch (msg) {
         case WM_TIMER:
-          if (wParam == kKeepOnTopTimer && !ForegroundIsLetThrough()) {
+          if (wParam != kKeepOnTopTimer) return 0;
+          // Minimised or hidden past the messages below (another program's
+          // ShowWindow): shown again over its area at once.
+          if (holding_ && (IsIconic(hwnd_) || !IsWindowVisible(hwnd_) || !InPlace())) {
+            if (IsIconic(hwnd_)) {
+              placing_ = true;
+              ShowWindow(hwnd_, SW_SHOWNOACTIVATE);
+              placing_ = false;
+            }
+            Place();
+          } else if (!ForegroundIsLetThrough()) {
             SetWindowPos(hwnd_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
           }
           return 0;
+        case WM_SYSCOMMAND: {
+          const WPARAM command = wParam & 0xFFF0;
+          if (command == SC_CLOSE || command == SC_MINIMIZE || command == SC_MAXIMIZE) return 0;
+          break;
+        }
         case WM_QUERYENDSESSION:
           // The session ends: every program ends with it, nothing is relocked.
           EndOfSessionAnnounced();
@@ -113,6 +137,9 @@ class CoverSlot {
         case WM_WINDOWPOSCHANGING:
           // Made the child of another program's window, the cover would go when that window goes.
           KeepTopLevel(hwnd_);
+          // Shown, it stays shown over its area: another program's
+          // ShowWindow(SW_HIDE), SetWindowPos or MoveWindow changes nothing.
+          if (holding_ && !placing_ && lParam) HoldPlace(*reinterpret_cast<WINDOWPOS*>(lParam), area_, kCoverHeld);
           break;
         case WM_STYLECHANGING:
           // Never click-through nor see-through: the guard never changes its cover's styles.
@@ -126,12 +153,25 @@ class CoverSlot {
     }
 
    private:
+    void Place() {
+      placing_ = true;
+      SetWindowPos(hwnd_, HWND_TOPMOST, area_.left, area_.top, area_.right - area_.left, area_.bottom - area_.top,
+                   SWP_SHOWWINDOW | SWP_NOACTIVATE);
+      placing_ = false;
+    }
+    bool InPlace() const {
+      RECT now{};
+      return GetWindowRect(hwnd_, &now) && EqualRect(&now, &area_);
+    }
     bool ForegroundIsLetThrough() const {
       DWORD pid = 0;
       GetWindowThreadProcessId(GetForegroundWindow(), &pid);
       return letThrough_ != 0 && pid == letThrough_;
     }
     const std::atomic<DWORD>& letThrough_;
+    RECT area_{0, 0, 0, 0};  // where the shown cover belongs
+    bool holding_ = false;   // shown: its place and visibility are held
+    bool placing_ = false;   // the cover itself is being placed
   };
 
   void Run() {
@@ -153,6 +193,7 @@ class CoverSlot {
           MSG msg;
           while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
         }
+        window.Release();
       }
     }
     done_ = true;
@@ -166,15 +207,27 @@ class CoverSlot {
 };
 
 // The guard's covers: one held ready, the one shown while a relock runs, and
-// the retired ones until their threads have ended.
+// the retired ones until their threads have ended. While a cover is shown the
+// guard's own keyboard hook (the lock's rule, on a thread of its own) swallows
+// what the lock's hook would: the shell's shortcuts, and with `lockAllKeys`
+// every key but Esc. It goes in before the cover shows and comes out after
+// the cover has gone, when the new lock's hook is in place.
 class GuardCovers {
  public:
   GuardCovers() : ready_(std::make_unique<CoverSlot>()) {}
-  void Show() {
+  ~GuardCovers() { SetKeyboardHook(false); }
+  GuardCovers(const GuardCovers&) = delete;
+  GuardCovers& operator=(const GuardCovers&) = delete;
+  void Show(bool lockAllKeys) {
     if (shown_) return;
+    SetKeyboardHook(true, lockAllKeys);
     shown_ = std::move(ready_);
     shown_->Show(0);
     ready_ = std::make_unique<CoverSlot>();
+  }
+  // The hook's thread still runs, and its hook is put in again now and then.
+  void HoldKeyboard() {
+    if (shown_) EnsureKeyboardHook();
   }
   void LetThrough(DWORD pid) {
     if (shown_) shown_->LetThrough(pid);
@@ -182,6 +235,7 @@ class GuardCovers {
   void Hide() {
     if (!shown_) return;
     shown_->Retire();
+    SetKeyboardHook(false);
     retired_.push_back(std::move(shown_));
     retired_.erase(std::remove_if(retired_.begin(), retired_.end(), [](const auto& c) { return c->Done(); }),
                    retired_.end());
@@ -192,6 +246,73 @@ class GuardCovers {
  private:
   std::unique_ptr<CoverSlot> ready_, shown_;
   std::vector<std::unique_ptr<CoverSlot>> retired_;
+};
+
+// The lock window of a program that the guard asks whether it answers.
+struct PatternSearch {
+  DWORD pid;
+  HWND found;
+};
+BOOL CALLBACK FindPatternWindow(HWND hwnd, LPARAM param) {
+  auto* search = reinterpret_cast<PatternSearch*>(param);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(hwnd, &pid);
+  wchar_t cls[32] = {};
+  if (pid != search->pid || !GetClassNameW(hwnd, cls, 32) || lstrcmpW(cls, L"PadlumePattern") != 0) return TRUE;
+  search->found = hwnd;
+  return FALSE;
+}
+
+// Asks the locked program's pattern window, on a thread of its own, whether
+// the lock's thread still answers: a message sent every kAnswerCheckMs, each
+// waited for up to the silence that brings the cover (a busy lock thread, one
+// that pushes a window above it down on every tick, answers late but
+// answers). A suspended program, or one held by a debugger, keeps its windows
+// where they are but no longer keeps them on top, and its keyboard hook no
+// longer judges keys.
+class AnswerCheck {
+ public:
+  AnswerCheck() : stop_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~AnswerCheck() {
+    SetEvent(stop_.get());
+    if (thread_.joinable()) thread_.join();
+  }
+  AnswerCheck(const AnswerCheck&) = delete;
+  AnswerCheck& operator=(const AnswerCheck&) = delete;
+
+  // The program to ask (0: nobody). A program newly asked counts as having answered now.
+  void Watch(DWORD pid) {
+    if (pid_ == pid) return;
+    lastAnswer_ = GetTickCount();
+    pid_ = pid;
+  }
+  // How long the program asked has not answered.
+  DWORD SilentMs() const { return pid_ ? GetTickCount() - lastAnswer_ : 0; }
+
+ private:
+  void Run() {
+    PatternSearch window{0, nullptr};
+    while (stop_ && WaitForSingleObject(stop_.get(), kAnswerCheckMs) == WAIT_TIMEOUT) {
+      const DWORD pid = pid_;
+      if (!pid) continue;
+      if (window.pid != pid || !IsWindow(window.found)) {
+        window = PatternSearch{pid, nullptr};
+        EnumWindows(&FindPatternWindow, reinterpret_cast<LPARAM>(&window));
+      }
+      DWORD_PTR result = 0;
+      // No pattern window to ask: nothing to judge by (the lock windows are up while locked).
+      const bool answered = !window.found || SendMessageTimeoutW(window.found, WM_NULL, 0, 0,
+                                                                 SMTO_ABORTIFHUNG | SMTO_BLOCK, kSilenceCoverMs, &result);
+      if (answered && pid_ == pid) lastAnswer_ = GetTickCount();
+    }
+  }
+
+  UniqueKernelHandle stop_;
+  std::atomic<DWORD> pid_{0};
+  std::atomic<DWORD> lastAnswer_{0};
+  std::thread thread_;
 };
 
 // Waits for the process (null: for nothing) or a window message, up to `timeoutMs`.
@@ -310,12 +431,15 @@ int RunGuard(const GuardHandoff& handoff) {
   UniqueKernelHandle program(HandedPeer(handoff.peer));
   if (!program) return 0;
   ProtectOwnProcess();
+  DWORD watchedPid = GetProcessId(program.get());  // the program `program` is
   WriteShared(state->relocking, 0);
   // Ended by the session before the program: the program is the last to go.
   SetProcessShutdownParameters(0x100, SHUTDOWN_NORETRY);
 
   GuardCovers cover;
   bool trimmed = false;  // the working set, once the first cover is made
+  AnswerCheck answers;
+  bool silent = false;  // the cover is up over a lock that does not answer
 
   RestartBudget quietRestarts(5, 60000);
   DWORD startedPid = 0;  // the program this guard started, while its lock is awaited
@@ -326,7 +450,9 @@ int RunGuard(const GuardHandoff& handoff) {
       SetProcessWorkingSetSize(GetCurrentProcess(), static_cast<SIZE_T>(-1), static_cast<SIZE_T>(-1));
       trimmed = true;
     }
-    const DWORD poll = cover.Shown() ? kRelockPollMs : trimmed ? INFINITE : kRelockPollMs;
+    const DWORD poll = cover.Shown() || !trimmed               ? kRelockPollMs
+                       : ReadShared(state->locked) != 0 ? kLockedPollMs
+                                                          : kAnswerCheckMs;
     const bool ended = WaitProcessOrMessage(program.get(), poll, &quit);
     if (quit) break;
     if (cover.Shown() && GuardCoverCanGo(static_cast<uint32_t>(ReadShared(state->lockInPlace)), startedPid)) {
@@ -335,7 +461,29 @@ int RunGuard(const GuardHandoff& handoff) {
       relockAttempt = 0;
       startedPid = 0;
     }
+    cover.HoldKeyboard();
+
+    // The lock in place is asked whether it answers; the cover goes up over
+    // a silent one and comes down when it answers again; a lock silent too
+    // long is ended and relocked below as after a kill.
+    const bool lockInPlace = ReadShared(state->locked) != 0 &&
+                             static_cast<DWORD>(ReadShared(state->lockInPlace)) == watchedPid && watchedPid != 0;
+    answers.Watch(!ended && lockInPlace && (silent || !cover.Shown()) ? watchedPid : 0);
+    if (!ended) {
+      const SilenceAction silence = OnSilence(answers.SilentMs());
+      if (silent && silence == SilenceAction::None) {
+        cover.Hide();
+        silent = false;
+      } else if (!silent && silence != SilenceAction::None && !cover.Shown()) {
+        cover.Show(ReadShared(state->lockAllKeys) != 0);
+        silent = true;
+      } else if (silent && silence == SilenceAction::End) {
+        // Still watched (and still silent) until its end is seen below.
+        TerminateProcess(program.get(), 1);
+      }
+    }
     if (!ended) continue;
+    silent = false;
 
     GuardView view = ReadGuardView(*state);
     // The program this guard started to relock ended before its lock was in place.
@@ -346,7 +494,7 @@ int RunGuard(const GuardHandoff& handoff) {
 
     const bool relock = action == GuardAction::Relock;
     if (relock) {
-      cover.Show();
+      cover.Show(ReadShared(state->lockAllKeys) != 0);
       WriteShared(state->lockInPlace, 0);
       WriteShared(state->relocking, 1);
       // A program that ends at every start is started less and less often; the cover stays.
@@ -365,6 +513,7 @@ int RunGuard(const GuardHandoff& handoff) {
       if (quit) break;
     }
     if (!program) break;
+    watchedPid = pid;
     startedPid = relock ? pid : 0;
     cover.LetThrough(startedPid);
   }
@@ -433,6 +582,7 @@ void ReportLockToGuard(bool locked, bool inPlace) {
     const auto bytes = EncodeConfig(record, SystemAnsiCodec());
     WriteLockRecord(*state, std::vector<uint8_t>(bytes.begin(), bytes.end()));
   }
+  WriteShared(state->lockAllKeys, Config.LockKeyboard != 0 ? 1 : 0);
   WriteShared(state->locked, locked ? 1 : 0);
   WriteShared(state->lockInPlace, inPlace ? static_cast<LONG>(GetCurrentProcessId()) : 0);
   if (!locked) WriteShared(state->lockRecord, 0);

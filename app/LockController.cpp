@@ -79,7 +79,9 @@ class LockController::Drivers : public LockDriver, public AlarmDriver, public Id
 
   // ---- shared by the sequence, the alarm and the idle watch
   int32_t GetIdleSeconds() override { return ::GetIdleSeconds(); }
-  void Sleep(int ms) override { clock_.Sleep(ms); }
+  // The siren's start and the fade-out wait here: the guard, asking the lock
+  // whether it answers, sees a lock at work, not a frozen one.
+  void Sleep(int ms) override { SleepAnsweringSentMessages(ms > 0 ? static_cast<DWORD>(ms) : 0); }
   int64_t NowMs() override { return clock_.NowMs(); }
 
   // ---- the alarm
@@ -134,7 +136,9 @@ void LockController::LockScreen(bool Lock, bool NoEffect) {
     MakeLockPictures();
     lockEffect_ = !NoEffect && Config.Effects != 0;
   }
-  if (Lock) ReportLockToGuard(true, false);
+  // An unlock under way is no lock in place either: its effects may keep the
+  // program from answering the guard for a while.
+  if (Lock || LockState.IsLocked) ReportLockToGuard(true, false);
   RunLockSequence(Lock, NoEffect, LockOptionsOf(Config), LockState, *drivers_);
   if (LockState.IsLocked) {
     displayChangeCover_.Start(cover_->hwnd(), fitted_);

@@ -97,6 +97,9 @@ void ApplyDefaultConfig(int32_t reason) {
 }
 
 bool Main(const wchar_t* commandLine, const std::optional<GuardHandoff>& handoff) {
+  // A lock window whose thread is busy for a few seconds stays the lock's
+  // own: never replaced by a stand-in the user can move or minimise.
+  DisableProcessWindowsGhosting();
   const bool startupLock = IsStartupLockArgument(commandLine ? commandLine : L"");
   if (IsPreviousInstance()) {
     // One instance per user and session. A start that was to lock is not

@@ -49,10 +49,10 @@ bool FullScreenWindow::TakeBackLayering() {
   return true;
 }
 
-void HoldPlace(WINDOWPOS& pos, const RECT& area) {
+void HoldPlace(WINDOWPOS& pos, const RECT& area, const LockStateFlags& state) {
   WindowPlaceChange change{pos.x, pos.y, pos.cx, pos.cy, pos.flags};
   const WindowPlaceChange pinned{area.left, area.top, area.right - area.left, area.bottom - area.top, 0};
-  RefuseForeignPlaceChange(LockState, change, &pinned);
+  RefuseForeignPlaceChange(state, change, &pinned);
   pos.x = change.x;
   pos.y = change.y;
   pos.cx = change.cx;

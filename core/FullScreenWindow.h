@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "core/Win32Util.h"
+#include "core/rules/LockState.h"
 
 class FullScreenWindow : public BaseWindow {
  public:
@@ -46,8 +47,9 @@ class FullScreenWindow : public BaseWindow {
 
 // While locked, what a lock window placed over `area` keeps of a change of
 // its place that the program did not ask for (WM_WINDOWPOSCHANGING): it stays
-// shown, at its place and size.
-void HoldPlace(WINDOWPOS& pos, const RECT& area);
+// shown, at its place and size. `state`: the program's (the guard holds its
+// shown cover as if locked).
+void HoldPlace(WINDOWPOS& pos, const RECT& area, const LockStateFlags& state = LockState);
 
 // Makes a window top-level again that another program made the child of one
 // of its own windows (SetParent, which sends no message before it is done;

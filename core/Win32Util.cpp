@@ -117,6 +117,15 @@ void PumpPendingMessages() {
   }
 }
 
+void SleepAnsweringSentMessages(DWORD ms) {
+  const DWORD start = GetTickCount();
+  for (DWORD elapsed = 0; elapsed < ms; elapsed = GetTickCount() - start) {
+    if (MsgWaitForMultipleObjectsEx(0, nullptr, ms - elapsed, QS_SENDMESSAGE, 0) != WAIT_OBJECT_0) continue;
+    MSG msg;
+    PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+  }
+}
+
 bool PointerMovedSinceLastMove() {
   static bool seen = false;
   static POINT last{};

@@ -45,6 +45,10 @@ extern const wchar_t* const kAppTitle;  // "Ovix PC Lock"
 // ---- messages and waits ------------------------------------------------
 // Dispatches the window messages already waiting, once (DoEvents).
 void PumpPendingMessages();
+// Waits `ms` while still answering the messages other threads and programs
+// send (the guard asks the locked program whether it answers); posted
+// messages and input wait until after.
+void SleepAnsweringSentMessages(DWORD ms);
 
 // True when the pointer of the mouse message being handled stands somewhere
 // else than at the previous mouse move any of the program's windows saw.

@@ -115,9 +115,10 @@ HANDLE StartInheriting(const std::wstring& arguments, HANDLE* handles, DWORD cou
 
 HANDLE StartWithGuardState(const std::wstring& switchName, const std::wstring& rest, DWORD* pid) {
   if (!SharedMapping()) return nullptr;
-  // This process, to be waited for and told apart from another program (its file name).
+  // This process, to be waited for, told apart from another program (its file
+  // name) and, by the guard, ended when its lock has stopped answering.
   UniqueKernelHandle self =
-      InheritableCopy(GetCurrentProcess(), SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, 0);
+      InheritableCopy(GetCurrentProcess(), SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE, 0);
   UniqueKernelHandle state = InheritableCopy(SharedMapping()->handle(), 0, DUPLICATE_SAME_ACCESS);
   if (!self || !state) return nullptr;
   HANDLE handles[2] = {self.get(), state.get()};

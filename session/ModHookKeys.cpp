@@ -26,6 +26,8 @@
 namespace {
 
 constexpr UINT kKeySeen = WM_APP + 0x4B;
+constexpr UINT kRenewHook = WM_APP + 0x4C;  // to the hook thread: put the hook in again
+constexpr DWORD kRenewEveryMs = 3000;
 
 struct HookThread {
   std::thread thread;
@@ -33,6 +35,8 @@ struct HookThread {
   UniqueKernelHandle handle;  // the thread, to see whether it still runs
   bool lockAll = true;
   std::atomic<bool> stopping{false};
+  std::atomic<int> renewals{0};
+  DWORD renewedAt = GetTickCount();
 
   bool Running() const { return handle && WaitForSingleObject(handle.get(), 0) == WAIT_TIMEOUT; }
   // Removes the hook and waits for the thread: never a joinable thread left to std::terminate.
@@ -96,6 +100,18 @@ void RunHook(std::promise<bool>& installed, HookThread& self) {
       if (self.stopping) break;
       continue;  // another program's quit: the keyboard lock stays
     }
+    if (msg.hwnd == nullptr && msg.message == kRenewHook) {
+      // Windows removes a hook that once answered too late without a word
+      // (a suspended process, a busy machine). The new hook goes in before
+      // the old one comes out, both on this thread: no key is judged in
+      // between, and none passes unjudged.
+      if (HHOOK renewed = SetWindowsHookExW(WH_KEYBOARD_LL, &KeyboardHookProc, GetModuleHandleW(nullptr), 0)) {
+        UnhookWindowsHookEx(hook);
+        hook = renewed;
+        ++self.renewals;
+      }
+      continue;
+    }
     DispatchMessageW(&msg);
   }
   UnhookWindowsHookEx(hook);
@@ -138,9 +154,21 @@ void SetKeyboardHook(bool Enable, bool LockAll) {
 bool KeyboardHookInstalled() { return KeyboardHook != nullptr; }
 
 void EnsureKeyboardHook() {
-  if (!HookWanted || (KeyboardHook && KeyboardHook->Running())) return;
+  if (!HookWanted) return;
+  if (KeyboardHook && KeyboardHook->Running()) {
+    if (GetTickCount() - KeyboardHook->renewedAt >= kRenewEveryMs) RenewKeyboardHook();
+    return;
+  }
   KeyboardHook.reset();
   SetKeyboardHook(true, WantedLockAll);
 }
+
+void RenewKeyboardHook() {
+  if (!KeyboardHook) return;
+  KeyboardHook->renewedAt = GetTickCount();
+  PostThreadMessageW(KeyboardHook->threadId, kRenewHook, 0, 0);
+}
+
+int KeyboardHookRenewals() { return KeyboardHook ? KeyboardHook->renewals.load() : 0; }
 
 DWORD KeyboardHookThreadId() { return KeyboardHook ? KeyboardHook->threadId : 0; }

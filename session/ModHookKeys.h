@@ -1,6 +1,7 @@
 #pragma once
 // The keyboard lock: a low-level keyboard hook that, while locked, swallows
 // the keys that reach the shell and, with the keyboard option, every key but Esc.
+// The guard process runs the same hook while its cover is up.
 #include <windows.h>
 
 // True installs the hook (once), false removes it (when installed) and waits
@@ -12,8 +13,15 @@
 void SetKeyboardHook(bool Enable, bool LockAll = true);
 // True while the hook is installed.
 bool KeyboardHookInstalled();
-// Puts the hook back when its thread has ended without the program asking
-// (called on each keep-on-top tick while locked).
+// Puts the hook back when its thread has ended without the program asking,
+// and every few seconds puts it in again (Windows removes a low-level hook
+// that answered too late without telling). Called on each keep-on-top tick
+// while locked.
 void EnsureKeyboardHook();
+// Has the hook thread put its hook in again now, the new one before the old
+// one goes. Nothing when no hook is installed.
+void RenewKeyboardHook();
+// How often the hook thread has put its hook in again, for tests.
+int KeyboardHookRenewals();
 // The hook thread's id (0 when none), for tests.
 DWORD KeyboardHookThreadId();

@@ -16,6 +16,12 @@ bool RestartGuardOnGuardEnd(const GuardView& view, bool programExiting) {
 
 bool ClearPoliciesAtStart(bool relockUnderWay) { return !relockUnderWay; }
 
+SilenceAction OnSilence(uint32_t silentMs) {
+  if (silentMs >= kSilenceEndMs) return SilenceAction::End;
+  if (silentMs >= kSilenceCoverMs) return SilenceAction::Cover;
+  return SilenceAction::None;
+}
+
 bool GuardCoverCanGo(uint32_t lockInPlacePid, uint32_t startedPid) {
   return startedPid != 0 && lockInPlacePid == startedPid;
 }

@@ -38,6 +38,15 @@ bool RestartGuardOnGuardEnd(const GuardView& view, bool programExiting);
 // the guard relocks, when the values of the ended lock must stay in place.
 bool ClearPoliciesAtStart(bool relockUnderWay);
 
+// What the guard does about a locked program whose window has not answered
+// for `silentMs`: nothing; its cover and keyboard hook over the lock (a
+// suspended program, or one held by a debugger, no longer keeps its lock on
+// top nor judges keys); or, silent for a few seconds more, the program is
+// ended and the lock is relocked as after a kill.
+enum class SilenceAction { None, Cover, End };
+constexpr uint32_t kSilenceCoverMs = 1000, kSilenceEndMs = 5000;
+SilenceAction OnSilence(uint32_t silentMs);
+
 // The guard's cover goes once the program the guard started reports its lock in place.
 bool GuardCoverCanGo(uint32_t lockInPlacePid, uint32_t startedPid);
 

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -27,6 +28,8 @@
 #include "tests/e2e/driver/LockSession.h"
 
 namespace {
+
+const bool kIntruderSide = (e2e::RunIntruderIfAsked(), true);
 
 const std::vector<int32_t> kRight = {7, 4, 1, 5, 9, 6, 3};
 const std::vector<int32_t> kWrong = {1, 2, 3};
@@ -169,6 +172,81 @@ void TamperWithGuardCovers() {
     SetParent(h, adopter);
     DestroyWindow(adopter);
   }
+}
+
+// What another program can do to the guard's shown cover: hide it, minimise
+// it, move it away, shrink it. Each is refused or undone at once: the cover
+// stays shown over the whole virtual screen.
+void ExpectShownGuardCoverHolds() {
+  HWND cover = VisibleGuardCover();
+  ASSERT_TRUE(cover) << "no guard cover shown";
+  RECT placed{};
+  GetWindowRect(cover, &placed);
+  const struct {
+    const char* label;
+    std::function<void(HWND)> run;
+  } calls[] = {
+      {"ShowWindow(SW_HIDE)", [](HWND h) { ShowWindow(h, SW_HIDE); }},
+      {"SetWindowPos(SWP_HIDEWINDOW)",
+       [](HWND h) { SetWindowPos(h, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_HIDEWINDOW); }},
+      {"ShowWindow(SW_MINIMIZE)", [](HWND h) { ShowWindow(h, SW_MINIMIZE); }},
+      {"moved off screen", [](HWND h) { MoveWindow(h, -4000, -4000, 320, 320, TRUE); }},
+      {"shrunk", [](HWND h) { SetWindowPos(h, nullptr, 0, 0, 10, 10, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE); }},
+      {"SC_MINIMIZE", [](HWND h) { SendMessageTimeoutW(h, WM_SYSCOMMAND, SC_MINIMIZE, 0, SMTO_NORMAL, 2000, nullptr); }},
+  };
+  for (const auto& c : calls) {
+    SCOPED_TRACE(std::string("shown guard cover: ") + c.label);
+    c.run(cover);
+    EXPECT_TRUE(e2e::WaitFor(
+        [&] {
+          RECT now{};
+          return IsWindowVisible(cover) && !IsIconic(cover) && GetWindowRect(cover, &now) && EqualRect(&now, &placed);
+        },
+        300, 5))
+        << "not undone at once";
+    std::wstring why;
+    EXPECT_TRUE(e2e::WaitFor([&] { return ScreenCovered(&why); }, 1000)) << Narrow(why);
+  }
+}
+
+// The shell's shortcuts and what must not reach another program of them.
+struct Shortcut {
+  const char* label;
+  std::vector<WORD> chord;
+  std::vector<WORD> mustNotReach;
+};
+const Shortcut kShortcuts[] = {
+    {"Win", {VK_LWIN}, {VK_LWIN}},
+    {"Win+R", {VK_LWIN, 'R'}, {VK_LWIN, 'R'}},
+    {"right Win+E", {VK_RWIN, 'E'}, {VK_RWIN, 'E'}},
+    {"Alt+Tab", {VK_MENU, VK_TAB}, {VK_TAB}},
+    {"Alt+Esc", {VK_MENU, VK_ESCAPE}, {VK_ESCAPE}},
+    {"Ctrl+Esc", {VK_CONTROL, VK_ESCAPE}, {VK_ESCAPE}},
+    {"Ctrl+Shift+Esc", {VK_CONTROL, VK_SHIFT, VK_ESCAPE}, {VK_ESCAPE}},
+    {"Menu key", {VK_APPS}, {VK_APPS}},
+};
+
+bool AnyOf(const std::vector<DWORD>& seen, const std::vector<WORD>& keys) {
+  for (WORD k : keys) {
+    if (std::find(seen.begin(), seen.end(), k) != seen.end()) return true;
+  }
+  return false;
+}
+
+// Presses the shortcuts in turn, each followed by `marker`, while `going`
+// holds; what reached the witness's hook or window is checked by the caller.
+// Returns the rounds pressed.
+int PressShortcutsWhile(const std::function<bool()>& going, WORD marker, int maxMs) {
+  int pressed = 0;
+  const DWORD start = GetTickCount();
+  while (going() && static_cast<int>(GetTickCount() - start) < maxMs) {
+    const Shortcut& s = kShortcuts[static_cast<std::size_t>(pressed) % (sizeof kShortcuts / sizeof kShortcuts[0])];
+    e2e::KeyChord(s.chord);
+    e2e::KeyPress(marker);
+    e2e::Settle(20);
+    ++pressed;
+  }
+  return pressed;
 }
 
 // Reads DisableTaskmgr every few milliseconds on a thread of its own and
@@ -323,7 +401,22 @@ TEST_F(Guard, AKilledLockIsCoveredAndLockedAgainAtEveryMomentAndTheSamePatternUn
   ASSERT_NE(pid, 0u);
 
   // During the siren (the third wrong pattern starts it).
-  for (int i = 0; i < 3; ++i) DrawPattern(pid, kWrong);
+  {
+    // The lock is at work while it judges the patterns and the siren starts,
+    // not frozen: the guard's cover stays away.
+    std::atomic<bool> stop{false}, seen{false};
+    std::thread watch([&] {
+      while (!stop) {
+        if (VisibleGuardCover()) seen = true;
+        Sleep(10);
+      }
+    });
+    for (int i = 0; i < 3; ++i) DrawPattern(pid, kWrong);
+    e2e::WaitFor([&] { return seen.load(); }, 2000);
+    stop = true;
+    watch.join();
+    EXPECT_FALSE(seen) << "the guard took the lock at work for a frozen one";
+  }
   e2e::SaveScreenAsSeen(L"guard_siren.png");
   pid = KillAndExpectRelock(pid, "siren");
   ASSERT_NE(pid, 0u);
@@ -641,4 +734,132 @@ TEST_F(Guard, WhileLockedNoWayFromOutsideTalksTheGuardDownEndsThePairOrChangesTh
   EXPECT_FALSE(e2e::WaitFor([&] { return !e2e::IsLocked(pid); }, 1500)) << "the rewritten file's pattern unlocked";
   DrawPattern(pid, kRight);
   EXPECT_TRUE(e2e::WaitFor([&] { return !e2e::IsLocked(pid); }, 20000)) << "the right pattern did not unlock";
+}
+
+namespace {
+
+RECT PrimaryMiddle() {
+  const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+  return RECT{w / 4, h / 4, w * 3 / 4, h * 3 / 4};
+}
+
+// The new lock of the program the guard started after `pid`, with the guard's cover gone. Its pid, 0 when none.
+DWORD WaitRelockedAfter(DWORD pid, int timeoutMs) {
+  DWORD next = 0;
+  const bool relocked = e2e::WaitFor(
+      [&] {
+        next = ProgramPid();
+        return next != pid && Alive(next) && e2e::WaitLocked(next, 0) && VisibleGuardCover() == nullptr;
+      },
+      timeoutMs, 20);
+  return relocked ? next : 0;
+}
+
+}  // namespace
+
+// From the moment the guard's cover shows after a kill until the new lock is
+// in place, the guard's own keyboard hook swallows the shell's shortcuts: a
+// witness program (its hook in before the kill, its window in the
+// foreground) sees none of them, and sees the ordinary keys pressed after
+// each (the keyboard option is off).
+TEST_F(Guard, TheShellsShortcutsReachNoProgramThroughoutARelock) {
+  e2e::Program first = e2e::Program::Start(e2e::kPadlumeExe, L"/StartupLock");
+  ASSERT_TRUE(e2e::WaitLocked(first.Pid(), 20000)) << "no lock at start";
+  ASSERT_TRUE(e2e::WaitFor([] { return e2e::GuardReady(GuardPid()); }, 20000)) << "the guard did not get ready";
+  auto witness = e2e::Intruder::Start(PrimaryMiddle());
+  ASSERT_TRUE(witness.Window());
+
+  KillHard(first.Pid());
+  ASSERT_TRUE(e2e::WaitFor([] { return VisibleGuardCover() != nullptr; }, 3000)) << "no guard cover after the kill";
+  witness.TakeForeground();  // the cover never takes the activation
+  witness.ResetKeys();
+  const DWORD startedAt = GetTickCount();
+  const int rounds = PressShortcutsWhile([] { return VisibleGuardCover() != nullptr; }, 'M', 30000);
+  const DWORD pressedMs = GetTickCount() - startedAt;
+  const DWORD next = WaitRelockedAfter(first.Pid(), 30000);
+  EXPECT_NE(next, 0u) << "no new lock: " << GuardSummary();
+  std::printf("%d rounds of shortcuts over %lu ms of relock\n", rounds, static_cast<unsigned long>(pressedMs));
+  EXPECT_GE(rounds, 3) << "the relock was over before the keys were pressed";
+
+  EXPECT_TRUE(e2e::WaitFor([&] { return AnyOf(witness.HookKeys(), {'M'}); }, 3000))
+      << "the ordinary keys did not arrive: the witness saw nothing";
+  for (const Shortcut& s : kShortcuts) {
+    EXPECT_FALSE(AnyOf(witness.HookKeys(), s.mustNotReach)) << s.label << " reached the witness's hook";
+    EXPECT_FALSE(AnyOf(witness.WindowKeys(), s.mustNotReach)) << s.label << " reached the witness's window";
+  }
+}
+
+// A lock whose threads are all suspended (or held by a debugger) keeps its
+// windows but no longer keeps them on top nor judges keys. Within 1.5 s the
+// guard's cover and keyboard hook are over it; when it answers again they
+// go; silent for seconds, it is ended and locked again. The shown cover holds
+// against another program's hide, minimise, move and resize, and with the
+// keyboard option on the guard's hook lets only Esc through.
+TEST_F(Guard, AFrozenLockIsCoveredThenEndedAndLockedAgain) {
+  e2e::LockSettings settings;
+  settings.lockKeyboard = true;
+  e2e::PrepareMachine(e2e::ConfigOf(settings));
+  e2e::Program first = e2e::Program::Start(e2e::kPadlumeExe, L"/StartupLock");
+  ASSERT_TRUE(e2e::WaitLocked(first.Pid(), 20000)) << "no lock at start";
+  ASSERT_TRUE(e2e::WaitFor([] { return e2e::GuardReady(GuardPid()); }, 20000)) << "the guard did not get ready";
+  const DWORD guard = GuardPid();
+  // The lock to freeze is one the guard has seen in place: the guard's cover
+  // goes only once the relocked program reports its lock in place.
+  KillHard(first.Pid());
+  const DWORD watched = WaitRelockedAfter(first.Pid(), 30000);
+  ASSERT_NE(watched, 0u) << "no relock to freeze: " << GuardSummary();
+  auto witness = e2e::Intruder::Start(PrimaryMiddle());
+  ASSERT_TRUE(witness.Window());
+  // Esc passes every rule: the witness sees the keys that pass.
+  e2e::KeyPress(VK_ESCAPE);
+  ASSERT_TRUE(e2e::WaitFor([&] { return AnyOf(witness.HookKeys(), {VK_ESCAPE}); }, 3000))
+      << "Esc did not arrive: " << Narrow(e2e::WindowText(witness.Window()));
+
+  // Held for a moment, then let go: covered, then uncovered, the same lock.
+  {
+    HeldProcess held(watched);
+    ASSERT_GT(held.Threads(), 0u);
+    const DWORD heldAt = GetTickCount();
+    EXPECT_TRUE(e2e::WaitFor([] { return VisibleGuardCover() != nullptr; }, 1500, 5))
+        << "no guard cover within 1.5 s of the suspension: " << GuardSummary();
+    std::printf("guard cover after %lu ms of suspension\n", static_cast<unsigned long>(GetTickCount() - heldAt));
+    held.Release();
+    EXPECT_TRUE(e2e::WaitFor([] { return VisibleGuardCover() == nullptr; }, 3000)) << "the cover stayed";
+    EXPECT_FALSE(e2e::WaitFor([] { return VisibleGuardCover() != nullptr; }, 1500)) << "the cover came back";
+    EXPECT_EQ(ProgramPid(), watched) << "the lock was replaced though it answered again";
+    EXPECT_TRUE(e2e::IsLocked(watched));
+  }
+
+  // Held for good: covered, the cover holds, no key but Esc passes, then ended and locked again.
+  const DWORD holdingAt = GetTickCount();
+  HeldProcess held(watched);
+  ASSERT_GT(held.Threads(), 0u);
+  const DWORD heldAt = GetTickCount();
+  std::printf("%zu threads suspended in %lu ms\n", held.Threads(), static_cast<unsigned long>(heldAt - holdingAt));
+  ASSERT_TRUE(e2e::WaitFor([] { return VisibleGuardCover() != nullptr; }, 1500, 5))
+      << "no guard cover within 1.5 s of the suspension: " << GuardSummary();
+  std::printf("guard cover after %lu ms of suspension\n", static_cast<unsigned long>(GetTickCount() - heldAt));
+  witness.TakeForeground();
+  witness.ResetKeys();
+  for (const Shortcut& s : kShortcuts) {
+    e2e::KeyChord(s.chord);
+    e2e::KeyPress('M');
+  }
+  ExpectShownGuardCoverHolds();
+  EXPECT_FALSE(AnyOf(witness.HookKeys(), {'M'})) << "an ordinary key passed with the keyboard option on";
+  EXPECT_FALSE(AnyOf(witness.WindowKeys(), {'M'})) << "an ordinary key passed with the keyboard option on";
+  for (const Shortcut& s : kShortcuts) {
+    if (s.chord.back() == VK_ESCAPE) continue;  // Esc itself passes; its combinations are the other test's
+    EXPECT_FALSE(AnyOf(witness.HookKeys(), s.mustNotReach)) << s.label << " reached the witness's hook";
+  }
+
+  EXPECT_TRUE(e2e::WaitFor([&] { return !Alive(watched); }, 10000)) << "the frozen lock was not ended";
+  std::printf("frozen lock ended after %lu ms\n", static_cast<unsigned long>(GetTickCount() - heldAt));
+  held.Release();
+  const DWORD next = WaitRelockedAfter(watched, 30000);
+  EXPECT_NE(next, 0u) << "no new lock after the frozen one: " << GuardSummary();
+  EXPECT_EQ(GuardPid(), guard);
+  std::wstring why;
+  EXPECT_TRUE(e2e::WaitFor([&] { return ScreenCovered(&why); }, 3000)) << Narrow(why);
+  std::printf("witness after the relock: %s\n", Narrow(e2e::WindowText(witness.Window())).c_str());
 }

@@ -51,6 +51,17 @@ TEST(GuardCoverCanGo, OnlyTheLockOfTheProgramTheGuardStarted) {
   EXPECT_FALSE(GuardCoverCanGo(0, 0));       // nothing was started
 }
 
+TEST(OnSilence, ACoverAfterASecondTheEndAfterFive) {
+  const struct {
+    uint32_t silentMs;
+    SilenceAction expected;
+  } cases[] = {
+      {0, SilenceAction::None},   {999, SilenceAction::None},  {1000, SilenceAction::Cover},
+      {4999, SilenceAction::Cover}, {5000, SilenceAction::End}, {0xFFFFFFFFu, SilenceAction::End},
+  };
+  for (const auto& c : cases) EXPECT_EQ(OnSilence(c.silentMs), c.expected) << c.silentMs << " ms";
+}
+
 TEST(RelockDelayMs, FirstAtOnceThenDoublingUpToACap) {
   const uint32_t expected[] = {0, 250, 500, 1000, 2000, 4000, 4000, 4000};
   for (int i = 0; i < 8; ++i) EXPECT_EQ(RelockDelayMs(i), expected[i]) << "attempt " << i;

@@ -193,6 +193,47 @@ bool WitnessSaw(WPARAM message, DWORD vk) {
 }
 }  // namespace
 
+// Windows drops a low-level hook that once answered too late, without a
+// word; the hook is put in again every few seconds. Put in again, it comes
+// before a hook installed after it, and no key passes while it is renewed
+// over and over.
+TEST(KeyboardHook, ARenewedHookComesFirstAgainAndNoKeyPassesMeanwhile) {
+  KeyTarget target;
+  SetKeyboardHook(true);
+  HHOOK later = SetWindowsHookExW(WH_KEYBOARD_LL, &WitnessProc, GetModuleHandleW(nullptr), 0);
+  ASSERT_TRUE(later);
+  WitnessEvents.clear();
+  e2e::KeyPress('B');
+  EXPECT_TRUE(e2e::WaitFor([] { return WitnessSaw(WM_KEYDOWN, 'B'); }, 2000)) << "the later hook does not come first";
+
+  const int before = KeyboardHookRenewals();
+  RenewKeyboardHook();
+  ASSERT_TRUE(e2e::WaitFor([&] { return KeyboardHookRenewals() > before; }, 2000)) << "not renewed";
+  std::atomic<bool> typed{false};
+  std::thread typist([&] {
+    for (int i = 0; i < 30; ++i) {
+      e2e::KeyDown('B');
+      e2e::KeyUp('B');
+      Sleep(10);
+    }
+    typed = true;
+  });
+  WitnessEvents.clear();
+  target.keys.clear();
+  while (!typed) {
+    RenewKeyboardHook();
+    e2e::Settle(5);
+  }
+  typist.join();
+  e2e::Settle(100);
+  EXPECT_FALSE(WitnessSaw(WM_KEYDOWN, 'B')) << "a key passed while the hook was renewed";
+  EXPECT_TRUE(std::find(target.keys.begin(), target.keys.end(), 'B') == target.keys.end());
+  EXPECT_GT(KeyboardHookRenewals(), before + 5);
+  UnhookWindowsHookEx(later);
+  SetKeyboardHook(false);
+  EXPECT_TRUE(target.Reaches('B'));
+}
+
 // Win+A locks while Win and A are still down. On Windows a swallowed release
 // leaves the key pressed for the system after the unlock (Wine does not keep
 // it stuck, so the check is on what the hook passes on).

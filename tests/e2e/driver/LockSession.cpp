@@ -193,10 +193,13 @@ const wchar_t* const kIntruderClass = L"PadlumeTestIntruder";
 
 int IntruderKeys = 0;
 std::wstring IntruderHookKeys;  // "vk,vk,..." of the key-downs its hook saw
+std::wstring IntruderWindowKeys;  // "vk,vk,..." of the key-downs its window received
 HWND IntruderWindow = nullptr;
 
 void ShowKeyCount(HWND hwnd) {
-  SetWindowTextW(hwnd, (L"keys=" + std::to_wstring(IntruderKeys) + L" hook=" + IntruderHookKeys).c_str());
+  SetWindowTextW(hwnd, (L"keys=" + std::to_wstring(IntruderKeys) + L" hook=" + IntruderHookKeys +
+                        L" window=" + IntruderWindowKeys)
+                           .c_str());
 }
 
 LRESULT CALLBACK IntruderHookProc(int nCode, WPARAM w, LPARAM l) {
@@ -212,6 +215,7 @@ LRESULT CALLBACK IntruderProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
       ++IntruderKeys;
+      if (IntruderWindowKeys.size() < 400) IntruderWindowKeys += std::to_wstring(w) + L",";
       ShowKeyCount(hwnd);
       return 0;
     case kTakeForeground:
@@ -224,6 +228,7 @@ LRESULT CALLBACK IntruderProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
     case kResetKeys:
       IntruderKeys = 0;
       IntruderHookKeys.clear();
+      IntruderWindowKeys.clear();
       ShowKeyCount(hwnd);
       return 0;
     case WM_DESTROY:
@@ -251,10 +256,11 @@ void RunIntruderIfAsked() {
   wc.hbrBackground = CreateSolidBrush(RGB(255, 0, 255));
   wc.lpszClassName = kIntruderClass;
   RegisterClassW(&wc);
+  // The hook first: once the window is there, the hook is in.
+  HHOOK hook = SetWindowsHookExW(WH_KEYBOARD_LL, &IntruderHookProc, GetModuleHandleW(nullptr), 0);
   HWND hwnd = CreateWindowExW(0, kIntruderClass, L"keys=0", WS_OVERLAPPEDWINDOW | WS_VISIBLE, x, y, w, h, nullptr,
                               nullptr, wc.hInstance, nullptr);
   IntruderWindow = hwnd;
-  HHOOK hook = SetWindowsHookExW(WH_KEYBOARD_LL, &IntruderHookProc, GetModuleHandleW(nullptr), 0);
   SetForegroundWindow(hwnd);
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
@@ -298,12 +304,13 @@ int Intruder::KeysReceived() const {
   return text.rfind(L"keys=", 0) == 0 ? _wtoi(text.c_str() + 5) : -1;
 }
 
-std::vector<DWORD> Intruder::HookKeys() const {
+namespace {
+// The key codes listed after `label` in the intruder's title.
+std::vector<DWORD> KeyList(const std::wstring& text, const std::wstring& label) {
   std::vector<DWORD> keys;
-  const std::wstring text = WindowText(window_);
-  const std::size_t at = text.find(L" hook=");
+  const std::size_t at = text.find(label);
   if (at == std::wstring::npos) return keys;
-  const wchar_t* p = text.c_str() + at + 6;
+  const wchar_t* p = text.c_str() + at + label.size();
   while (*p) {
     wchar_t* end = nullptr;
     const unsigned long vk = std::wcstoul(p, &end, 10);
@@ -313,6 +320,10 @@ std::vector<DWORD> Intruder::HookKeys() const {
   }
   return keys;
 }
+}  // namespace
+
+std::vector<DWORD> Intruder::HookKeys() const { return KeyList(WindowText(window_), L" hook="); }
+std::vector<DWORD> Intruder::WindowKeys() const { return KeyList(WindowText(window_), L" window="); }
 
 bool Intruder::IsAboveLock(HWND lockWindow) const {
   for (HWND h = GetWindow(lockWindow, GW_HWNDPREV); h; h = GetWindow(h, GW_HWNDPREV)) {

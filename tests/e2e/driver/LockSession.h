@@ -100,6 +100,7 @@ class Intruder {
   // Key codes whose key-down its own low-level keyboard hook saw so far; the
   // hook goes in when the program starts, so it sees only what later hooks pass on.
   std::vector<DWORD> HookKeys() const;
+  std::vector<DWORD> WindowKeys() const;    // key codes of the key-down messages its window received
   void ResetKeys() const;                   // both counts
   bool IsAboveLock(HWND lockWindow) const;  // above it in the z-order
 
