@@ -13,6 +13,7 @@
 #include "lockscreen/rules/GridModel.h"
 #include "tests/e2e/driver/Dialog.h"
 #include "tests/e2e/driver/Driver.h"
+#include "tests/e2e/driver/Journey.h"
 #include "tests/e2e/driver/PadlumeApp.h"
 
 using namespace e2e;
@@ -72,17 +73,21 @@ TEST_F(HotkeyTest, WinCOpensOneVerificationDialogWithoutWaiting) {
 
 TEST_F(HotkeyTest, HotkeysDoNothingWhileLockedAndWorkAgainAfterTheUnlock) {
   Program padlume = Start(0);
+  Desktop desktop;  // stand-ins for the shell's windows, which a lock hides
   FocusWindow focus;
   PressWinKey('A');
   ASSERT_TRUE(WaitLocked(padlume.Pid(), 10000));
 
-  // A second lock sequence would set the policy value again.
-  SetPolicyValue(L"DisableTaskmgr", 0);
+  // A second lock sequence would hide the shell's windows again (the policy
+  // values are no witness: the lock itself sets them back when they change).
+  ASSERT_TRUE(WaitFor([&] { return desktop.ShellHidden(); }, 5000)) << desktop.ShellSummary();
+  ShowWindow(desktop.DesktopIcons(), SW_SHOWNOACTIVATE);
+  ASSERT_TRUE(IsWindowVisible(desktop.DesktopIcons()));
   PressWinKey('A');
   PressWinKey('C');
-  EXPECT_FALSE(WaitFor([] { return PolicyValue(L"DisableTaskmgr") == 1; }, 1500));
+  EXPECT_FALSE(WaitFor([&] { return !IsWindowVisible(desktop.DesktopIcons()); }, 1500))
+      << "Win+A locked again: " << desktop.ShellSummary();
   EXPECT_EQ(FindTopWindow(padlume.Pid(), nullptr, kVerifyTitle), nullptr);
-  SetPolicyValue(L"DisableTaskmgr", 1);
 
   DrawPattern(LockPath(Layout(0), kDefaultPattern));
   ASSERT_TRUE(WaitFor([&] { return IsUnlocked(padlume.Pid()) && PolicyValue(L"DisableTaskmgr") == 0; }, 10000))

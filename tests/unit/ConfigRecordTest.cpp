@@ -250,11 +250,6 @@ TEST(ConfigRecord, ValuesOutsideWhatTheSettingsStoreAreBroughtBack) {
   const Case cases[] = {
       {"grid 3", [](ConfigRecord& r) { r.GridSize = 3; }, [](const ConfigRecord& r) { return r.GridSize == 0; }},
       {"grid 255", [](ConfigRecord& r) { r.GridSize = 255; }, [](const ConfigRecord& r) { return r.GridSize == 0; }},
-      {"alert mode 6", [](ConfigRecord& r) { r.AlertMode = 6; }, [](const ConfigRecord& r) { return r.AlertMode == 1; }},
-      {"alert mode -1", [](ConfigRecord& r) { r.AlertMode = -1; },
-       [](const ConfigRecord& r) { return r.AlertMode == 1; }},
-      {"alert mode huge", [](ConfigRecord& r) { r.AlertMode = 0x7FFFFFFF; },
-       [](const ConfigRecord& r) { return r.AlertMode == 1; }},
       {"threshold 8", [](ConfigRecord& r) { r.AlertThreshold = 8; },
        [](const ConfigRecord& r) { return r.AlertThreshold == 3; }},
       {"threshold -5", [](ConfigRecord& r) { r.AlertThreshold = -5; },
@@ -284,6 +279,19 @@ TEST(ConfigRecord, ValuesOutsideWhatTheSettingsStoreAreBroughtBack) {
     EXPECT_TRUE(c.expected(r));
     EXPECT_EQ(r.Pattern, pattern) << "the pattern is not an option";
     EXPECT_EQ(ClampConfigValues(r), 0) << "a second pass changes more";
+  }
+}
+
+// An alert mode the settings cannot store stays as read: the first alert
+// turns it into the one-minute siren and saves the file with that.
+TEST(ConfigRecord, AnAlertModeOutOfRangeIsLeftForTheAlertToRepair) {
+  for (int32_t mode : {-1, 6, 7, 0x7FFFFFFF}) {
+    SCOPED_TRACE(mode);
+    ConfigRecord r;
+    ApplyDefaultValues(r);
+    r.AlertMode = mode;
+    EXPECT_EQ(ClampConfigValues(r), 0);
+    EXPECT_EQ(r.AlertMode, mode);
   }
 }
 
