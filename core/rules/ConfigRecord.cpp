@@ -136,7 +136,6 @@ int ClampConfigValues(ConfigRecord& r) {
   auto seconds = [](int32_t s) { return s < 0 || s > kLongestOptionSeconds; };
   int changed = 0;
   changed += Replace<uint8_t>(r.GridSize, r.GridSize > 2, 0);
-  changed += Replace(r.AlertThreshold, r.AlertThreshold < 0 || r.AlertThreshold > 7, defaults.AlertThreshold);
   changed += Replace(r.AutoHideSeconds, seconds(r.AutoHideSeconds), defaults.AutoHideSeconds);
   changed += Replace(r.AutoLockSeconds, seconds(r.AutoLockSeconds), defaults.AutoLockSeconds);
   changed += Replace(r.MonitorOffSeconds, seconds(r.MonitorOffSeconds), defaults.MonitorOffSeconds);

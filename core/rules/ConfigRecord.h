@@ -77,10 +77,10 @@ std::array<uint8_t, kConfigFileSize> EncodeConfig(const ConfigRecord& record, co
 ConfigRecord DecodeConfig(const std::vector<uint8_t>& bytes, const AnsiCodec& codec);
 
 // Brings every option of a decoded record into the range the settings can
-// store: GridSize above 2 becomes 0 (3 x 3); AlertThreshold outside 0..7
-// becomes 3, so a damaged value never turns the alarm off; AlertMode is left
-// as read: the first alert turns a mode outside 0..5 into the one-minute
-// siren and saves the file with it (RaiseAlert);
+// store: GridSize above 2 becomes 0 (3 x 3); the alarm's fields are left as
+// read (any threshold counts, one of 0 or below is no alarm, and the first
+// alert turns a mode outside 0..5 into the one-minute siren and saves the
+// file with it: RaiseAlert);
 // a time (AutoHide, AutoLock, MonitorOff) below 0 or above 5 hours takes its
 // default; LockKeyboard, Effects and DisconnectNetwork other than 0 become 1.
 // The pattern and the texts are left as they are. Returns how many fields

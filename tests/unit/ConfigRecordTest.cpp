@@ -240,7 +240,7 @@ TEST(ConfigRecord, DefaultsLeaveKeyboardNetworkAndPictureAlone) {
 }  // namespace
 
 // A record read from a file keeps every value the settings can store and has
-// each one they cannot replaced; the alarm never ends up off or stronger.
+// each one they cannot replaced (the alarm's fields aside).
 TEST(ConfigRecord, ValuesOutsideWhatTheSettingsStoreAreBroughtBack) {
   struct Case {
     const char* label;
@@ -250,10 +250,6 @@ TEST(ConfigRecord, ValuesOutsideWhatTheSettingsStoreAreBroughtBack) {
   const Case cases[] = {
       {"grid 3", [](ConfigRecord& r) { r.GridSize = 3; }, [](const ConfigRecord& r) { return r.GridSize == 0; }},
       {"grid 255", [](ConfigRecord& r) { r.GridSize = 255; }, [](const ConfigRecord& r) { return r.GridSize == 0; }},
-      {"threshold 8", [](ConfigRecord& r) { r.AlertThreshold = 8; },
-       [](const ConfigRecord& r) { return r.AlertThreshold == 3; }},
-      {"threshold -5", [](ConfigRecord& r) { r.AlertThreshold = -5; },
-       [](const ConfigRecord& r) { return r.AlertThreshold == 3; }},
       {"auto-hide -1", [](ConfigRecord& r) { r.AutoHideSeconds = -1; },
        [](const ConfigRecord& r) { return r.AutoHideSeconds == 60; }},
       {"auto-lock over 5 h", [](ConfigRecord& r) { r.AutoLockSeconds = 18001; },
@@ -282,16 +278,19 @@ TEST(ConfigRecord, ValuesOutsideWhatTheSettingsStoreAreBroughtBack) {
   }
 }
 
-// An alert mode the settings cannot store stays as read: the first alert
-// turns it into the one-minute siren and saves the file with that.
-TEST(ConfigRecord, AnAlertModeOutOfRangeIsLeftForTheAlertToRepair) {
-  for (int32_t mode : {-1, 6, 7, 0x7FFFFFFF}) {
-    SCOPED_TRACE(mode);
+// The alarm's fields stay as read where the settings cannot store them: the
+// first alert turns a mode out of range into the one-minute siren and saves
+// the file with that, and every threshold counts (0 or below: no alarm).
+TEST(ConfigRecord, TheAlarmsFieldsOutOfRangeAreLeftAsRead) {
+  for (int32_t value : {-1, 6, 8, 24, 0x7FFFFFFF}) {
+    SCOPED_TRACE(value);
     ConfigRecord r;
     ApplyDefaultValues(r);
-    r.AlertMode = mode;
+    r.AlertMode = value;
+    r.AlertThreshold = value;
     EXPECT_EQ(ClampConfigValues(r), 0);
-    EXPECT_EQ(r.AlertMode, mode);
+    EXPECT_EQ(r.AlertMode, value);
+    EXPECT_EQ(r.AlertThreshold, value);
   }
 }
 

@@ -375,20 +375,21 @@ TEST_F(ConfigFileTest, AHugeFileLoadsAndIsSavedWithoutBeingReadWhole) {
 }
 
 // Out-of-range options in a signed record with a usable pattern are brought
-// back on load (the alarm mode is left for the first alert to repair); the
-// record stays good.
+// back on load (the alarm's fields are left as read); the record stays good.
 TEST_F(ConfigFileTest, LoadBringsOutOfRangeOptionsBack) {
   ConfigRecord r;
   ApplyDefaultValues(r);
   SetDefaultPattern(r);
   r.AlertMode = 9;
   r.AlertThreshold = -1;
+  r.AutoLockSeconds = -5;
   r.Signature = kConfigSignature;
   const auto bytes = EncodeConfig(r, SystemAnsiCodec());
   WriteBytes(path_, std::vector<uint8_t>(bytes.begin(), bytes.end()));
   EXPECT_EQ(LoadConfig(path_), 0);
   EXPECT_EQ(Config.AlertMode, 9);
-  EXPECT_EQ(Config.AlertThreshold, 3);
+  EXPECT_EQ(Config.AlertThreshold, -1);
+  EXPECT_EQ(Config.AutoLockSeconds, 180);
   EXPECT_TRUE(messages_.empty());
 }
 
