@@ -288,8 +288,8 @@ class AnswerCheck {
     lastAnswer_ = GetTickCount();
     pid_ = pid;
   }
-  // How long the program asked has not answered.
-  DWORD SilentMs() const { return pid_ ? GetTickCount() - lastAnswer_ : 0; }
+  // How long the program asked has not answered, beyond a pause it announced.
+  DWORD SilentMs(DWORD pauseUntil) const { return pid_ ? SilenceMs(GetTickCount(), lastAnswer_, pauseUntil) : 0; }
 
  private:
   void Run() {
@@ -470,7 +470,7 @@ int RunGuard(const GuardHandoff& handoff) {
                              static_cast<DWORD>(ReadShared(state->lockInPlace)) == watchedPid && watchedPid != 0;
     answers.Watch(!ended && lockInPlace && (silent || !cover.Shown()) ? watchedPid : 0);
     if (!ended) {
-      const SilenceAction silence = OnSilence(answers.SilentMs());
+      const SilenceAction silence = OnSilence(answers.SilentMs(static_cast<DWORD>(ReadShared(state->pauseUntil))));
       if (silent && silence == SilenceAction::None) {
         cover.Hide();
         silent = false;
@@ -586,6 +586,10 @@ void ReportLockToGuard(bool locked, bool inPlace) {
   WriteShared(state->locked, locked ? 1 : 0);
   WriteShared(state->lockInPlace, inPlace ? static_cast<LONG>(GetCurrentProcessId()) : 0);
   if (!locked) WriteShared(state->lockRecord, 0);
+}
+
+void AnnouncePauseToGuard(uint32_t ms) {
+  if (GuardShared* state = SharedGuardState()) WriteShared(state->pauseUntil, static_cast<LONG>(GetTickCount() + ms));
 }
 
 int QuitRunningProgram(unsigned long waitMs) {

@@ -152,6 +152,8 @@ void LockController::LockScreen(bool Lock, bool NoEffect) {
   }
 }
 
+void LockController::Pausing(uint32_t ms) { AnnouncePauseToGuard(ms); }
+
 void LockController::MakeLockPictures() {
   if (!ImageCache.Images[kSlotBackground] && !background_.Pending())
     background_.Start(BackgroundPicturePath(), ScreenValues::ScreenWidthPx, ScreenValues::ScreenHeightPx);

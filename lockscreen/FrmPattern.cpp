@@ -784,6 +784,7 @@ void FrmPattern::Form_MouseUp(int /*Button*/, int /*Shift*/, float /*X*/, float 
   if (GetCapture() == hwnd_) ReleaseCapture();
   releasingCapture_ = false;
   PatternAction(true);
+  if (events_) events_->Pausing(kCheckPauseMs);
   Sleep(kCheckPauseMs);
   if (CheckSecretPattern()) {
     IsDrawing = false;

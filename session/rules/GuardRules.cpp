@@ -22,6 +22,15 @@ SilenceAction OnSilence(uint32_t silentMs) {
   return SilenceAction::None;
 }
 
+uint32_t SilenceMs(uint32_t nowMs, uint32_t lastAnswerMs, uint32_t pauseUntilMs) {
+  uint32_t pause = pauseUntilMs - lastAnswerMs;  // after the last answer when below half the tick's range
+  if (pause > 0x7FFFFFFFu) pause = 0;
+  if (pause > kLongestPauseMs) pause = kLongestPauseMs;
+  const uint32_t since = nowMs - lastAnswerMs;
+  if (since > 0x7FFFFFFFu) return 0;  // an answer newer than the reading
+  return since > pause ? since - pause : 0;
+}
+
 bool GuardCoverCanGo(uint32_t lockInPlacePid, uint32_t startedPid) {
   return startedPid != 0 && lockInPlacePid == startedPid;
 }

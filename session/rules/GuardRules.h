@@ -47,6 +47,14 @@ enum class SilenceAction { None, Cover, End };
 constexpr uint32_t kSilenceCoverMs = 1000, kSilenceEndMs = 5000;
 SilenceAction OnSilence(uint32_t silentMs);
 
+// How long a program has been silent at `nowMs`: counted from its last answer
+// or, when it announced a pause of its own that ends later (a wait that takes
+// no messages, such as the wrong pattern shown before it clears), from the
+// end of that pause, at most kLongestPauseMs after the last answer. Times are
+// a millisecond tick that may wrap.
+constexpr uint32_t kLongestPauseMs = 2000;
+uint32_t SilenceMs(uint32_t nowMs, uint32_t lastAnswerMs, uint32_t pauseUntilMs);
+
 // The guard's cover goes once the program the guard started reports its lock in place.
 bool GuardCoverCanGo(uint32_t lockInPlacePid, uint32_t startedPid);
 

@@ -62,6 +62,25 @@ TEST(OnSilence, ACoverAfterASecondTheEndAfterFive) {
   for (const auto& c : cases) EXPECT_EQ(OnSilence(c.silentMs), c.expected) << c.silentMs << " ms";
 }
 
+TEST(SilenceMs, CountedFromTheLastAnswerOrTheEndOfAnAnnouncedPause) {
+  const struct {
+    uint32_t now, lastAnswer, pauseUntil, expected;
+  } cases[] = {
+      {5000, 4000, 0, 1000},               // no pause announced
+      {5000, 4000, 3000, 1000},            // a pause over before the last answer
+      {5000, 4000, 4700, 300},             // the check's 700 ms pause
+      {4500, 4000, 4700, 0},               // within the pause
+      {9000, 4000, 60000, 3000},           // an announced pause counts 2 s at most
+      {100, 0xFFFFFF00u, 0x00000100u, 0},  // across the tick's wrap, within the pause
+      {0x00000500u, 0xFFFFFF00u, 0x00000100u, 0x400u},
+      {3999, 4000, 0, 0},                  // an answer newer than the reading
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SilenceMs(c.now, c.lastAnswer, c.pauseUntil), c.expected)
+        << c.now << " " << c.lastAnswer << " " << c.pauseUntil;
+  }
+}
+
 TEST(RelockDelayMs, FirstAtOnceThenDoublingUpToACap) {
   const uint32_t expected[] = {0, 250, 500, 1000, 2000, 4000, 4000, 4000};
   for (int i = 0; i < 8; ++i) EXPECT_EQ(RelockDelayMs(i), expected[i]) << "attempt " << i;
