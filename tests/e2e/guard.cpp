@@ -88,12 +88,17 @@ void KillHard(DWORD pid) {
 
 int PadlumeProcessCount() { return static_cast<int>(PadlumeProcesses().size()); }
 
-// The guard's cover on the screen (it waits out of sight, left of every monitor).
+// The guard's cover on the screen (it waits out of sight, left of every
+// monitor). The guard has several windows of that class (the one held ready,
+// the shown one, retired ones still going): each is looked at.
 HWND VisibleGuardCover() {
-  HWND cover = FindWindowW(L"PadlumeGuardCover", nullptr);
-  RECT r{};
-  if (!cover || !IsWindowVisible(cover) || !GetWindowRect(cover, &r)) return nullptr;
-  return r.right > GetSystemMetrics(SM_XVIRTUALSCREEN) ? cover : nullptr;
+  for (HWND cover = FindWindowExW(nullptr, nullptr, L"PadlumeGuardCover", nullptr); cover;
+       cover = FindWindowExW(nullptr, cover, L"PadlumeGuardCover", nullptr)) {
+    RECT r{};
+    if (IsWindowVisible(cover) && GetWindowRect(cover, &r) && r.right > GetSystemMetrics(SM_XVIRTUALSCREEN))
+      return cover;
+  }
+  return nullptr;
 }
 
 // Every sample point of every monitor shows the guard's cover or a lock
