@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "session/rules/DecimalField.h"
+
 std::string EncodeShortcutFlags(const ShortcutFlags& f) {
   return std::to_string(f.StickyKeys) + "," + std::to_string(f.FilterKeys) + "," + std::to_string(f.ToggleKeys) + "," +
          std::to_string(f.HighContrast) + "," + std::to_string(f.MouseKeys);
@@ -18,14 +20,9 @@ std::optional<ShortcutFlags> DecodeShortcutFlags(const std::string& text) {
   std::size_t at = 0;
   for (int i = 0; i < count; ++i) {
     const std::size_t end = i < count - 1 ? text.find(',', at) : text.size();
-    if (end == std::string::npos || end == at || end - at > 10) return std::nullopt;
-    uint64_t value = 0;
-    for (std::size_t k = at; k < end; ++k) {
-      if (text[k] < '0' || text[k] > '9') return std::nullopt;
-      value = value * 10 + static_cast<uint64_t>(text[k] - '0');
-    }
-    if (value > 0xFFFFFFFFull) return std::nullopt;
-    values[i] = static_cast<uint32_t>(value);
+    const std::optional<uint32_t> value = ParseDecimalField(text, at, end);
+    if (!value) return std::nullopt;
+    values[i] = *value;
     at = end + 1;
   }
   return ShortcutFlags{values[0], values[1], values[2], values[3], values[4]};

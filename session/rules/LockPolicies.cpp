@@ -1,5 +1,7 @@
 #include "session/rules/LockPolicies.h"
 
+#include "session/rules/DecimalField.h"
+
 const wchar_t* const kPolicySystemUserKey =
     L"HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System";
 const wchar_t* const kPolicySystemMachineKey =
@@ -27,17 +29,13 @@ std::optional<PolicyValues> DecodePolicyValues(const std::string& text) {
   std::size_t at = 0;
   for (std::size_t i = 0; i < values.size(); ++i) {
     const std::size_t end = i + 1 < values.size() ? text.find(',', at) : text.size();
-    if (end == std::string::npos || end == at || end - at > 10) return std::nullopt;
+    if (end == std::string::npos || end == at) return std::nullopt;
     if (end - at == 1 && text[at] == '-') {
       values[i] = std::nullopt;
     } else {
-      uint64_t value = 0;
-      for (std::size_t k = at; k < end; ++k) {
-        if (text[k] < '0' || text[k] > '9') return std::nullopt;
-        value = value * 10 + static_cast<uint64_t>(text[k] - '0');
-      }
-      if (value > 0xFFFFFFFFull) return std::nullopt;
-      values[i] = static_cast<uint32_t>(value);
+      const std::optional<uint32_t> value = ParseDecimalField(text, at, end);
+      if (!value) return std::nullopt;
+      values[i] = *value;
     }
     at = end + 1;
   }
