@@ -1,5 +1,7 @@
 #include "lockscreen/rules/GridModel.h"
 
+#include "core/rules/PatternVerifier.h"
+
 #include <algorithm>
 
 #include "core/rules/TextRules.h"
@@ -118,6 +120,7 @@ bool PatternAccepted(const PatternArray& stored, const std::vector<int32_t>& dra
 }
 
 bool StoredPatternUsable(const PatternArray& pattern, int dotCount) {
+  if (pattern[0] != 0) return StoredFormOf(pattern) == StoredPatternForm::Verifier;
   if (dotCount < 1 || static_cast<std::size_t>(dotCount) >= pattern.size()) return false;
   std::vector<bool> seen(static_cast<std::size_t>(dotCount) + 1, false);
   bool any = false;

@@ -98,15 +98,17 @@ std::wstring PatternKey(const int32_t* pattern, std::size_t length, int dotCount
 std::wstring PatternKey(const PatternArray& pattern, int dotCount);
 std::wstring PatternKey(const std::vector<int32_t>& pattern, int dotCount);
 
-// True when the drawn pattern opens the lock: same key as the stored one, or
-// nothing stored among indices 1..dotCount.
+// True when the drawn pattern opens the lock against a stored pattern in the
+// plain form: same key as the stored one, or nothing stored among indices
+// 1..dotCount. (A verifier is checked by deriving its key: core/PatternHash.)
 bool PatternAccepted(const PatternArray& stored, const std::vector<int32_t>& drawn, int dotCount);
 
-// True when a stored pattern can be drawn and is needed to unlock: among
-// elements 1..dotCount at least one dot, every dot numbered 1..dotCount and
-// none twice (zeros between dots are skipped, as in the key). Any other
-// pattern either matches every drawing or none, and a configuration holding
-// it is treated as damaged.
+// True when a stored pattern can be drawn and is needed to unlock: a
+// verifier that reads back whole (core/rules/PatternVerifier.h), or in the
+// plain form among elements 1..dotCount at least one dot, every dot numbered
+// 1..dotCount and none twice (zeros between dots are skipped, as in the key).
+// Any other pattern either matches every drawing or none, and a
+// configuration holding it is treated as damaged.
 bool StoredPatternUsable(const PatternArray& pattern, int dotCount);
 
 // Writes the default pattern of the record's GridSize into its Pattern

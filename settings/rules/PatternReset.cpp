@@ -4,10 +4,11 @@
 #include "lockscreen/rules/GridModel.h"
 
 bool NewPatternAccepted(const std::vector<int32_t>& newPattern, int dotCount) {
-  return TrimNull(PatternKey(newPattern, dotCount)).size() > 1;
+  return static_cast<int>(PatternDots(newPattern, dotCount).size()) >= kMinNewPatternDots;
 }
 
 void StoreNewPattern(ConfigRecord& record, const std::vector<int32_t>& newPattern, int dotCount) {
+  record.Pattern.fill(0);
   for (int i = 1; i <= dotCount && static_cast<std::size_t>(i) < kPatternLength; ++i) {
     record.Pattern[static_cast<std::size_t>(i)] =
         static_cast<std::size_t>(i) < newPattern.size() ? newPattern[static_cast<std::size_t>(i)] : 0;

@@ -6,13 +6,17 @@
 
 #include "core/rules/ConfigRecord.h"
 
+// The fewest dots a new pattern may have, on every grid. (A stored shorter
+// pattern still unlocks.)
+constexpr int kMinNewPatternDots = 4;
+
 // True when a newly drawn pattern (elements 1..dotCount) may become the
-// unlock pattern: its key, trimmed, has at least two characters. A single
-// dot numbered 1 to 9 is refused; a single dot numbered 10 or higher passes.
+// unlock pattern: it has at least kMinNewPatternDots dots.
 bool NewPatternAccepted(const std::vector<int32_t>& newPattern, int dotCount);
 
-// Copies elements 1..dotCount of the new pattern into the record's Pattern;
-// elements above dotCount stay as they are.
+// The record's Pattern becomes the new pattern in the plain form: elements
+// 1..dotCount of the new pattern, every other element 0. It lives so in
+// memory only: a save writes its verifier (SaveConfig).
 void StoreNewPattern(ConfigRecord& record, const std::vector<int32_t>& newPattern, int dotCount);
 
 // A bottom-up 24-bit Windows bitmap file (BITMAPFILEHEADER + BITMAPINFOHEADER,

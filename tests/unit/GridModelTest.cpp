@@ -378,10 +378,10 @@ TEST(StoredPatternUsable, OnlyAPatternSomeDrawingAndNoOtherMatches) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(StoredPatternUsable(Stored(c.dots), c.dotCount), c.usable);
   }
-  // Element 0 is not part of the pattern.
+  // Element 0 marks a verifier: dots behind any other value are no pattern.
   PatternArray withZeroth = Stored({1, 2});
   withZeroth[0] = 77;
-  EXPECT_TRUE(StoredPatternUsable(withZeroth, 9));
+  EXPECT_FALSE(StoredPatternUsable(withZeroth, 9));
   EXPECT_FALSE(StoredPatternUsable(Stored({1}), 0));
   EXPECT_FALSE(StoredPatternUsable(Stored({1}), 37));
 }

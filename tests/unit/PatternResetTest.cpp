@@ -15,16 +15,25 @@ uint32_t Le32(const std::vector<uint8_t>& b, std::size_t at) {
 }
 }  // namespace
 
-TEST(NewPatternAccepted, TooShortKeysAreRefused) {
+TEST(NewPatternAccepted, AtLeastFourDotsOnEveryGrid) {
   const struct {
     const char* name;
     int dotCount;
     std::vector<int32_t> dots;
     bool accepted;
   } cases[] = {
-      {"nothing", 9, {}, false},         {"dot 5 on 3x3", 9, {5}, false},   {"dot 9 on 5x5", 25, {9}, false},
-      {"dot 12 on 5x5", 25, {12}, true}, {"dot 10 on 4x4", 16, {10}, true}, {"1 2 3", 9, {1, 2, 3}, true},
-      {"two dots", 9, {4, 1}, true},
+      {"nothing", 9, {}, false},
+      {"dot 5 on 3x3", 9, {5}, false},
+      {"dot 12 on 5x5", 25, {12}, false},
+      {"two dots", 9, {4, 1}, false},
+      {"three dots on 3x3", 9, {1, 2, 3}, false},
+      {"three dots on 4x4", 16, {16, 11, 6}, false},
+      {"three dots on 5x5", 25, {25, 19, 13}, false},
+      {"four dots on 3x3", 9, {1, 2, 3, 6}, true},
+      {"four dots on 4x4", 16, {16, 11, 6, 1}, true},
+      {"four dots on 5x5", 25, {21, 22, 23, 24}, true},
+      {"all nine", 9, {1, 2, 3, 6, 5, 4, 7, 8, 9}, true},
+      {"dots past the grid are not counted", 9, {1, 2, 3, 0, 0, 0, 0, 0, 0, 4}, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -32,15 +41,16 @@ TEST(NewPatternAccepted, TooShortKeysAreRefused) {
   }
 }
 
-TEST(StoreNewPattern, CopiesTheGridsElementsOnly) {
+TEST(StoreNewPattern, TheFieldBecomesThePlainFormOfTheNewPattern) {
   ConfigRecord r;
-  for (std::size_t i = 0; i < kPatternLength; ++i) r.Pattern[i] = 99;
-  StoreNewPattern(r, Drawn(9, {1, 2, 3}), 9);
-  EXPECT_EQ(r.Pattern[0], 99);  // element 0 is not part of a pattern
-  const int32_t expected[] = {1, 2, 3, 0, 0, 0, 0, 0, 0};
-  for (int i = 1; i <= 9; ++i) EXPECT_EQ(r.Pattern[static_cast<std::size_t>(i)], expected[i - 1]) << i;
-  EXPECT_EQ(r.Pattern[10], 99);
-  EXPECT_EQ(r.Pattern[36], 99);
+  for (std::size_t i = 0; i < kPatternLength; ++i) r.Pattern[i] = 99;  // a verifier or anything
+  StoreNewPattern(r, Drawn(9, {1, 2, 3, 6}), 9);
+  PatternArray expected{};
+  expected[1] = 1;
+  expected[2] = 2;
+  expected[3] = 3;
+  expected[4] = 6;
+  EXPECT_EQ(r.Pattern, expected);
 }
 
 TEST(PatternLines, JoinConsecutiveDotsSkippingZeros) {
