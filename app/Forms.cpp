@@ -3,6 +3,7 @@
 #include "app/FrmTray.h"
 #include "app/LockController.h"
 #include "app/ModMain.h"
+#include "core/PatternHash.h"
 #include "core/rules/LockGuard.h"
 #include "session/FrmAbout.h"
 #include "session/FrmVerify.h"
@@ -37,8 +38,12 @@ void ShowFrmVerify() {
   if (CommandsRefused(LockState)) return;  // no dialog over the lock
   ShowModelessForm(App::Forms.Verify, [] {
     return FrmVerify::Create([](bool accepted) {
+      // The settings show the pattern just drawn: the stored one is only its verifier.
+      std::vector<int32_t> drawn;
+      if (accepted && App::Forms.Verify) drawn = App::Forms.Verify->DrawnPattern().Dots();
       UnloadFrmVerify();
-      if (accepted) ShowFrmConfig(false);
+      if (accepted) ShowFrmConfig(false, drawn);
+      WipePattern(drawn);
     });
   });
 }
@@ -52,7 +57,7 @@ void ShowFrmAbout() {
 
 void UnloadFrmAbout() { UnloadForm(App::Forms.About); }
 
-void ShowFrmConfig(bool modal) {
+void ShowFrmConfig(bool modal, const std::vector<int32_t>& drawnPattern) {
   if (ProgramExiting()) return;  // nothing is shown once the exit has begun
   if (App::Forms.Config && App::Forms.Config->Loaded()) {
     HWND open = App::Forms.Config->hwnd();
@@ -63,6 +68,7 @@ void ShowFrmConfig(bool modal) {
   App::Forms.Config.reset();  // an instance that was closed earlier
   App::Forms.Config = FrmConfig::Create();
   if (!App::Forms.Config) return;
+  App::Forms.Config->ShowDrawnPattern(drawnPattern);
   HWND hwnd = App::Forms.Config->hwnd();
   ShowWindow(hwnd, SW_SHOWNORMAL);
   SetForegroundWindow(hwnd);

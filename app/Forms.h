@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <vector>
 
 class LockController;
 class FrmTray;
@@ -26,8 +27,10 @@ extern AppForms Forms;
 // Shows the verification dialog modeless (one instance; a second call brings
 // it forward). The right pattern closes it and opens the settings.
 void ShowFrmVerify();
-// Shows the settings dialog: modal (first run, lost configuration) or modeless.
-void ShowFrmConfig(bool modal);
+// Shows the settings dialog: modal (first run, lost configuration) or
+// modeless, with the pattern just drawn in the verification dialog (the
+// stored one is only its verifier; a default pattern shows itself).
+void ShowFrmConfig(bool modal, const std::vector<int32_t>& drawnPattern = {});
 // Shows the About box modeless.
 void ShowFrmAbout();
 // Unloads a dialog when it is open (exit path).

@@ -9,8 +9,10 @@
 #include <new>
 #include <vector>
 
+#include "core/PatternHash.h"
 #include "core/Win32Util.h"
 #include "core/rules/ConfigRecord.h"
+#include "core/rules/PatternVerifier.h"
 #include "core/rules/TextRules.h"
 #include "lockscreen/rules/GridModel.h"
 
@@ -180,6 +182,10 @@ int32_t LoadConfig(const std::wstring& path) {
 namespace {
 
 bool SaveRecord(const std::wstring& path) {
+  // The pattern is never written in the plain form: one held so in memory
+  // (the default, a new one from the settings, an older file's) is turned
+  // into its verifier first, and without one nothing is written.
+  if (!ProtectStoredPattern(Config)) return false;
   Config.Signature = kConfigSignature;
   const auto record = EncodeConfig(Config, SystemAnsiCodec());
 
@@ -212,6 +218,12 @@ bool SaveRecord(const std::wstring& path) {
   return true;
 }
 
+void SaveQuietly(const std::wstring& path) {
+  MessageSink previous = SetMessageSink([](HWND, const std::wstring&, const std::wstring&, UINT) { return IDOK; });
+  SaveConfig(path);
+  SetMessageSink(std::move(previous));
+}
+
 }  // namespace
 
 int32_t SaveConfig(const std::wstring& path, ConfigSave who) {
@@ -241,6 +253,9 @@ int32_t LoadConfigOrCopy(const std::wstring& path, uint32_t waitMs) {
     const ConfigRead file = ReadConfigFile(path);
     if (file == ConfigRead::Good) {
       HeldBackFile().clear();
+      // An older version's file holds the pattern in plain dots: taken over
+      // at once, saved with its verifier (and the last good copy with it).
+      if (StoredFormOf(Config.Pattern) == StoredPatternForm::Plain) SaveQuietly(path);
       return 0;
     }
     ConfigRecord fromCopy;
@@ -252,10 +267,7 @@ int32_t LoadConfigOrCopy(const std::wstring& path, uint32_t waitMs) {
         Config = fromCopy;
         HeldBackFile().clear();
         // Quietly: a damaged file with a good copy is no news.
-        MessageSink previous =
-            SetMessageSink([](HWND, const std::wstring&, const std::wstring&, UINT) { return IDOK; });
-        SaveConfig(path);
-        SetMessageSink(std::move(previous));
+        SaveQuietly(path);
         return 0;
       }
       if (copy != ConfigRead::Unreadable) {

@@ -41,7 +41,10 @@ enum class ConfigSave { Automatic, ByUser };
 // the old or the new record; of a longer file's bytes after offset 566 the
 // first 64 KB stay. The old file is never read whole. An automatic save is
 // refused without a message while the file is held back (LoadConfigOrCopy
-// found it but could not read it); the user's save writes it.
+// found it but could not read it); the user's save writes it. A pattern held
+// in the plain form is turned into its verifier first (ProtectStoredPattern,
+// the full cost of the derivation on the calling thread); when that fails
+// nothing is written.
 int32_t SaveConfig(const std::wstring& path, ConfigSave who = ConfigSave::Automatic);
 
 // Beside the file: the last good copy, written after each successful save.
@@ -51,7 +54,8 @@ std::wstring ConfigCopyPath(const std::wstring& path);
 constexpr uint32_t kConfigBusyWaitMs = 5000;
 
 // LoadConfig of the file and, when it is missing or damaged, of its last good
-// copy (which then puts the file back). Shows no message. A file (or the
+// copy (which then puts the file back). A good file with the pattern in
+// plain dots (an older version's) is saved again at once, with its verifier. Shows no message. A file (or the
 // copy that would stand in) that cannot be opened now is tried again for up
 // to `waitMs`. 0 when either was good; 1 when neither was (missing or
 // damaged); 2 when one of them still could not be read: nothing usable was

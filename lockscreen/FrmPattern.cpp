@@ -779,17 +779,33 @@ void FrmPattern::Form_MouseMove(int /*Button*/, int /*Shift*/, float X, float Y)
 
 void FrmPattern::Form_MouseUp(int /*Button*/, int /*Shift*/, float /*X*/, float /*Y*/) {
   if (!IsDrawing || AlarmActive || checking_) return;
-  checking_ = true;
   releasingCapture_ = true;
   if (GetCapture() == hwnd_) ReleaseCapture();
   releasingCapture_ = false;
+  CheckDrawnPattern();
+}
+
+void FrmPattern::CheckDrawnPattern() {
+  if (!IsDrawing || AlarmActive || checking_) return;
+  checking_ = true;
+  checkShown_ = false;
   PatternAction(true);
-  if (events_) events_->Pausing(kCheckPauseMs);
-  Sleep(kCheckPauseMs);
-  if (CheckSecretPattern()) {
+  // The key is derived while the pattern is in view; the window meanwhile
+  // answers, keeps its clock and lets the keep-on-top tick run.
+  check_ = std::make_unique<PatternCheck>(Config.Pattern, DrawnPattern.Dots(), PatternGrid::Grid.DotCount(), hwnd_,
+                                          kCheckDoneMessage);
+  SetTimer(hwnd_, kCheckShowTimer, kCheckPauseMs, nullptr);
+}
+
+void FrmPattern::FinishCheck() {
+  if (!checking_ || !checkShown_ || !check_ || !check_->Done()) return;
+  const bool matches = check_->Matches();
+  check_.reset();
+  if (CheckSecretPattern(matches)) {
     IsDrawing = false;
     if (events_) events_->PatternAccepted();
   }
+  DrawnPattern.Reset(PatternGrid::Grid.DotCount());
   PatternNormal();
   IsDrawing = false;
   checking_ = false;
@@ -823,7 +839,7 @@ void FrmPattern::Timer2_Timer() {
   if (LockState.LockWindowHidden) return;
   if (DateText == ShownDateText && TimeText == ShownTimeText) return;
   if (IsDrawing) {
-    PatternAction(false);
+    PatternAction(checking_);  // a pattern being checked keeps the ink it is shown in
   } else {
     PatternNormal();
   }
@@ -872,9 +888,17 @@ LRESULT FrmPattern::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         case kTimer4:
           Timer4_Timer();
           break;
+        case kCheckShowTimer:
+          KillTimer(hwnd_, kCheckShowTimer);
+          checkShown_ = true;
+          FinishCheck();
+          break;
         default:
           break;
       }
+      return 0;
+    case kCheckDoneMessage:
+      FinishCheck();
       return 0;
     case WM_SHOWWINDOW:
       // What a hidden window shows is not trusted: the next picture is pushed whole.

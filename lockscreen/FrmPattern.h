@@ -12,6 +12,7 @@
 
 #include "core/FullScreenWindow.h"
 #include "core/LayeredSurface.h"
+#include "core/PatternHash.h"
 #include "lockscreen/rules/AlarmRules.h"
 #include "lockscreen/rules/GridModel.h"
 #include "lockscreen/rules/IdleWatch.h"
@@ -48,8 +49,16 @@ class FrmPattern : public FullScreenWindow {
   void ExUpdateGDIPlus(uint8_t shwAlpha);
   void RestoreGDIPlus();
 
-  // Unlock check and alarms.
-  bool CheckSecretPattern();
+  // Unlock check and alarms. CheckDrawnPattern is the one way a finished
+  // pattern goes to the check (the mouse's release, and any other way of
+  // entering one): the pattern stays in view for 700 ms while its key is
+  // derived on a thread of its own (the window goes on taking messages), and
+  // the result is judged when both are done (FinishCheck). CheckSecretPattern
+  // is the one place a judged pattern unlocks or counts as wrong (and raises
+  // the alert); true when it opens the lock.
+  void CheckDrawnPattern();
+  bool CheckSecretPattern(bool patternMatches);
+  bool Checking() const { return checking_; }
   void ProcessAlertMode(int32_t inMode);
 
   // Idle watch.
@@ -91,6 +100,8 @@ class FrmPattern : public FullScreenWindow {
   static constexpr UINT_PTR kTimer2 = 2;  // clock, 1000 ms
   static constexpr UINT_PTR kTimer3 = 3;  // siren seconds, 1000 ms
   static constexpr UINT_PTR kTimer4 = 4;  // intrusion screen flash, 470 ms
+  static constexpr UINT_PTR kCheckShowTimer = 5;  // the checked pattern's 700 ms in view
+  static constexpr UINT kCheckDoneMessage = WM_APP + 40;  // the check's thread is done
 
   // Event handlers.
   void Form_MouseDown(int Button, int Shift, float X, float Y);
@@ -146,10 +157,13 @@ class FrmPattern : public FullScreenWindow {
   void DrawAlarmFrame(const std::wstring& title, const std::wstring& countdown, bool red);
   void DrawTextLine(std::wstring& text, double y, uint8_t size, int32_t style, int32_t border);
   void CancelDrag();  // ends a drag unchecked (Esc, lost mouse capture)
+  void FinishCheck();  // judges the checked pattern once shown long enough and derived
 
   PatternEvents* events_ = nullptr;
   bool releasingCapture_ = false;  // the release gives the mouse back itself
   bool checking_ = false;          // a released pattern is being checked
+  bool checkShown_ = false;        // ... and has been in view for its 700 ms
+  std::unique_ptr<PatternCheck> check_;
   struct Surface;                  // memory DC, DIB section, GDI+ objects: owned here, defined in FrmPattern.cpp
   std::unique_ptr<Surface> surface_;
 };

@@ -11,10 +11,10 @@
 #include "lockscreen/rules/GridModel.h"
 #include "lockscreen/rules/LockScreenLayout.h"
 
-bool FrmPattern::CheckSecretPattern() {
+bool FrmPattern::CheckSecretPattern(bool patternMatches) {
   if (!events_) return false;
-  return CheckPattern(DrawnPattern.Dots(), PatternGrid::Grid.DotCount(), Config,
-                      AlarmFields{FailCount, AlarmSeconds, AlarmElapsed, AlarmActive}, events_->Alarm());
+  return CheckPattern(patternMatches, Config, AlarmFields{FailCount, AlarmSeconds, AlarmElapsed, AlarmActive},
+                      events_->Alarm());
 }
 
 void FrmPattern::ProcessAlertMode(int32_t inMode) {

@@ -34,6 +34,8 @@ done
 winenv_start "$build/bench" 1920x1080
 echo "== guard: kills while locked, 1920x1080"
 run "$bin/bench_guard.exe"
+echo "== unlock check (PBKDF2 verifier), 1920x1080"
+run "$bin/bench_pattern_check.exe"
 echo "== display changes while locked (nested Xephyr)"
 "$root/scripts/with-resizable-screen.sh" "$bin/bench_display_change.exe" 2>/dev/null | tr -d '\r' \
   || echo "benchmark failed"

@@ -3,6 +3,7 @@
 #include "session/FrmVerify.h"
 
 #include "core/ImageCache.h"
+#include "core/PatternHash.h"
 #include "core/DialogLayout.h"
 #include "core/DialogPicture.h"
 #include "core/rules/ConfigRecord.h"
@@ -79,6 +80,7 @@ std::unique_ptr<FrmVerify> FrmVerify::Create(Closed closed) {
 
 FrmVerify::~FrmVerify() {
   // Form_Unload
+  drawnPattern_.Reset(PatternGrid::Grid.DotCount());
   ReleaseGDI();
   Destroy();
   SetProcessWorkingSetSize(GetCurrentProcess(), static_cast<SIZE_T>(-1), static_cast<SIZE_T>(-1));
@@ -162,7 +164,11 @@ void FrmVerify::VerifyPatternAction() {
 }
 
 bool FrmVerify::CheckSecretPattern() {
-  if (PatternAccepted(Config.Pattern, drawnPattern_.Dots(), PatternGrid::Grid.DotCount())) return true;
+  // The key is derived while the finished pattern stays in view.
+  PatternCheck check(Config.Pattern, drawnPattern_.Dots(), PatternGrid::Grid.DotCount(), nullptr, 0);
+  Sleep(kShowPatternMs);
+  if (check.Matches()) return true;
+  drawnPattern_.Reset(PatternGrid::Grid.DotCount());
   VerifyPatternNormal();
   return false;
 }
@@ -184,7 +190,6 @@ void FrmVerify::PicVerify_MouseMove(float x, float y) {
 void FrmVerify::PicVerify_MouseUp() {
   if (!isDrawing_) return;
   isDrawing_ = false;
-  Sleep(kShowPatternMs);  // the finished pattern stays in view
   if (CheckSecretPattern()) PostMessageW(hwnd_, kPatternVerified, 0, 0);
 }
 

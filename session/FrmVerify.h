@@ -25,7 +25,9 @@ class FrmVerify : public BaseWindow {
   void VerifyPatternNormal();  // the empty grid
   void VerifyPatternAction();  // the grid with the drawn pattern
   // True when the drawn pattern opens the settings (the caller then unloads
-  // this form and shows them); false after wiping a wrong pattern.
+  // this form and shows them with DrawnPattern); false after wiping a wrong
+  // pattern. The key is derived on a thread of its own while the pattern
+  // stays in view (500 ms), and waited for.
   bool CheckSecretPattern();
 
   HWND PicVerify() const { return picVerify_ ? picVerify_->hwnd() : nullptr; }

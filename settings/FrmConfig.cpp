@@ -13,6 +13,7 @@
 #include "core/ModDraw.h"
 #include "settings/ConfigActions.h"
 #include "settings/rules/PatternReset.h"
+#include "core/PatternHash.h"
 
 namespace {
 
@@ -392,6 +393,9 @@ void FrmConfig::Unload() {
 
 void FrmConfig::Form_Unload() {
   SaveConfig(Paths::ConfigFilePath, ConfigSave::ByUser);
+  WipePattern(drawnPattern_);
+  drawnPattern_.clear();
+  ClearNewPattern();
   ReleaseGDI();
   // The preview's picture is at screen size: unlocked, it is not kept (a lock makes it again).
   if (!LockState.IsLocked && !LockState.LockTransition) ReleaseImageSlot(kSlotBackground);

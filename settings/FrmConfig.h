@@ -40,7 +40,12 @@ class FrmConfig : public BaseWindow {
   int32_t ExchangeConfigData(int32_t value, bool secondsToIndex) const;
   void CreateGDI();
   void ReleaseGDI();
-  void ResetPatternNormal();  // the grid with the stored Pattern
+  // The pattern the first page shows and the backup picture saves: the
+  // stored Pattern while it is in the plain form (the default, a new one
+  // drawn here), else the one drawn in the verification dialog.
+  void ShowDrawnPattern(const std::vector<int32_t>& drawnPattern);
+  std::vector<int32_t> ShownPattern() const;
+  void ResetPatternNormal();  // the grid with the shown pattern
   void ResetPatternAction();  // the grid with NewPattern
   void ResetPattern();        // the empty grid
 
@@ -125,6 +130,7 @@ class FrmConfig : public BaseWindow {
   bool isDrawing_ = false;
   int32_t hitDot_ = -1;
   PatternDraft newPattern_;  // NewPattern and LastDot
+  std::vector<int32_t> drawnPattern_;  // drawn in the verification dialog
 
   bool unloading_ = false;
   std::vector<HWND> disabledByModal_;

@@ -4,12 +4,31 @@
 
 #include "core/ConfigFile.h"
 #include "core/ModType.h"
+#include "core/PatternHash.h"
+#include "core/rules/PatternVerifier.h"
 #include "settings/FrmConfig.h"
 #include "settings/rules/PatternReset.h"
 
 void FrmConfig::ClearNewPattern() { newPattern_.Reset(PatternGrid::Grid.DotCount()); }
 
-void FrmConfig::ResetPatternNormal() { DrawGrid(Config.Pattern.data(), Config.Pattern.size(), true); }
+void FrmConfig::ShowDrawnPattern(const std::vector<int32_t>& drawnPattern) {
+  WipePattern(drawnPattern_);
+  drawnPattern_ = drawnPattern;
+  if (!resetMode_) ResetPatternNormal();
+}
+
+std::vector<int32_t> FrmConfig::ShownPattern() const {
+  if (StoredFormOf(Config.Pattern) == StoredPatternForm::Plain) {
+    return std::vector<int32_t>(Config.Pattern.begin(), Config.Pattern.end());
+  }
+  return drawnPattern_;
+}
+
+void FrmConfig::ResetPatternNormal() {
+  std::vector<int32_t> shown = ShownPattern();
+  DrawGrid(shown.data(), shown.size(), true);
+  WipePattern(shown);
+}
 
 void FrmConfig::ResetPatternAction() { DrawGrid(NewPattern().data(), NewPattern().size(), true); }
 

@@ -7,9 +7,8 @@ namespace {
 constexpr int kSirenStartDelayMs = 1000;
 }
 
-bool CheckPattern(const std::vector<int32_t>& drawn, int dotCount, ConfigRecord& config, AlarmFields fields,
-                  AlarmDriver& driver) {
-  if (PatternAccepted(config.Pattern, drawn, dotCount)) {
+bool CheckPattern(bool patternMatches, ConfigRecord& config, AlarmFields fields, AlarmDriver& driver) {
+  if (patternMatches) {
     fields.FailCount = 0;
     return true;
   }

@@ -42,11 +42,11 @@ enum AlertModes : int32_t {
   kAlertShutdown = 5
 };
 
-// True when the drawn pattern opens the lock (FailCount back to 0). A wrong
-// one counts only while AlertThreshold and AlertMode are both above 0; on
-// reaching the threshold the alert runs and the count starts again.
-bool CheckPattern(const std::vector<int32_t>& drawn, int dotCount, ConfigRecord& config, AlarmFields fields,
-                  AlarmDriver& driver);
+// Judges a drawn pattern once its match against the stored one is known:
+// true when it opens the lock (FailCount back to 0). A wrong one counts only
+// while AlertThreshold and AlertMode are both above 0; on reaching the
+// threshold the alert runs and the count starts again.
+bool CheckPattern(bool patternMatches, ConfigRecord& config, AlarmFields fields, AlarmDriver& driver);
 
 // Runs the alert of the mode. A mode outside 0..5 is repaired to 1 and the
 // configuration saved first.

@@ -12,6 +12,7 @@
 
 #include "core/Win32Util.h"
 #include "core/rules/ConfigRecord.h"
+#include "core/rules/PatternVerifier.h"
 #include "core/rules/TextRules.h"
 #include "lockscreen/rules/GridModel.h"
 #include "settings/rules/PatternReset.h"
@@ -238,15 +239,18 @@ TEST_F(SettingsTest, NewPatternDrawnBackedUpAndUsedToUnlock) {
   const GridLayout grid = Layout(0);
   auto path = [&](const std::vector<int>& dots) { return DialogPath(dialog.PicReset(), grid, dots); };
 
-  // One dot is too short on the 3 x 3 grid.
+  // One dot and three dots are too short on the 3 x 3 grid.
   ClickWindow(dialog.Button(L"重设解锁模式"));
   const POINT five = path({5}).centres[0];
   Click(five.x, five.y);
   Answer(L"Ovix PC Lock", L"重设解锁模式失败，请重新设置！", IDOK);
-
-  // Three dots dragged with the mouse, then backed up from the question.
   ClickWindow(dialog.Button(L"重设解锁模式"));
   DrawPattern(path({1, 2, 3}));
+  Answer(L"Ovix PC Lock", L"重设解锁模式失败，请重新设置！", IDOK);
+
+  // Four dots dragged with the mouse, then backed up from the question.
+  ClickWindow(dialog.Button(L"重设解锁模式"));
+  DrawPattern(path({1, 2, 3, 6}));
   Answer(L"Ovix PC Lock", L"重设解锁模式成功，请务必记住该解锁模式！", IDOK, L"settings_new_pattern.png");
   Answer(L"备份解锁模式", L"是否需要备份该解锁模式，以防忘记解锁模式？", IDYES);
   SaveBackupAs(backup);
@@ -265,6 +269,7 @@ TEST_F(SettingsTest, NewPatternDrawnBackedUpAndUsedToUnlock) {
   // Blue between the dots of the pattern, white where it does not run.
   EXPECT_EQ(at((d[1].CenterX + d[2].CenterX) / 2, d[1].CenterY), 0x003FFFu);
   EXPECT_EQ(at((d[2].CenterX + d[3].CenterX) / 2, d[2].CenterY), 0x003FFFu);
+  EXPECT_EQ(at(d[3].CenterX, (d[3].CenterY + d[6].CenterY) / 2), 0x003FFFu);
   EXPECT_EQ(at((d[4].CenterX + d[5].CenterX) / 2, d[4].CenterY), 0xFFFFFFu);
   EXPECT_EQ(at(d[1].CenterX, (d[1].CenterY + d[4].CenterY) / 2), 0xFFFFFFu);
 
@@ -290,10 +295,8 @@ TEST_F(SettingsTest, NewPatternDrawnBackedUpAndUsedToUnlock) {
   EXPECT_TRUE(dialog.CloseWithOk());
   const std::vector<uint8_t> file = FileBytes(PadlumeConfigPath());
   ASSERT_EQ(file.size(), kConfigFileSize);
-  for (int i = 0; i < 37; ++i) {
-    const int32_t expected = i >= 1 && i <= 3 ? i : 0;
-    EXPECT_EQ(Le32(file, ConfigOffset::Pattern + 4 * static_cast<std::size_t>(i)), expected) << i;
-  }
+  EXPECT_EQ(StoredFormOf(DecodeConfig(file, SystemAnsiCodec()).Pattern), StoredPatternForm::Verifier)
+      << "the new pattern is saved as its verifier";
 
   // The new pattern opens the lock, the old one no longer does.
   FocusWindow focus;
@@ -303,11 +306,11 @@ TEST_F(SettingsTest, NewPatternDrawnBackedUpAndUsedToUnlock) {
   const GridLayout lock = Layout(0);
   DrawPattern(LockPath(lock, kDefaultPattern));
   EXPECT_FALSE(WaitFor([&] { return !IsLocked(padlume_.Pid()); }, 2500));
-  DrawPattern(LockPath(lock, {1, 2, 3}));
+  DrawPattern(LockPath(lock, {1, 2, 3, 6}));
   EXPECT_TRUE(WaitUnlocked(padlume_.Pid(), 10000)) << LockSummary(padlume_.Pid());
 }
 
-TEST_F(SettingsTest, FiveByFiveGridTakesASingleDotTwelve) {
+TEST_F(SettingsTest, FiveByFiveGridRefusesASingleDotAndTakesFour) {
   SettingsDialog dialog = OpenAtFirstRun();
   ASSERT_TRUE(dialog.form);
   HWND gridList = dialog.Combos(L"重设解锁模式").at(0);
@@ -328,6 +331,9 @@ TEST_F(SettingsTest, FiveByFiveGridTakesASingleDotTwelve) {
   ClickWindow(dialog.Button(L"重设解锁模式"));
   const POINT twelve = DialogPath(dialog.PicReset(), grid, {12}).centres[0];
   Click(twelve.x, twelve.y);
+  Answer(L"Ovix PC Lock", L"重设解锁模式失败，请重新设置！", IDOK);
+  ClickWindow(dialog.Button(L"重设解锁模式"));
+  DrawPattern(DialogPath(dialog.PicReset(), grid, {12, 13, 14, 19}));
   Answer(L"Ovix PC Lock", L"重设解锁模式成功，请务必记住该解锁模式！", IDOK);
   Answer(L"备份解锁模式", L"是否需要备份该解锁模式，以防忘记解锁模式？", IDNO);
   EXPECT_TRUE(dialog.CloseWithOk());
@@ -335,8 +341,74 @@ TEST_F(SettingsTest, FiveByFiveGridTakesASingleDotTwelve) {
   const std::vector<uint8_t> file = FileBytes(PadlumeConfigPath());
   ASSERT_EQ(file.size(), kConfigFileSize);
   EXPECT_EQ(file[ConfigOffset::GridSize], 2);
-  EXPECT_EQ(Le32(file, ConfigOffset::Pattern + 4), 12);
-  for (int i = 2; i <= 36; ++i) EXPECT_EQ(Le32(file, ConfigOffset::Pattern + 4 * static_cast<std::size_t>(i)), 0) << i;
+  EXPECT_EQ(Le32(file, ConfigOffset::Pattern), kPatternVerifierVersion);
+}
+
+// A file an older version wrote holds the pattern in plain dots: the program
+// takes it over when it starts (the file and its last good copy rewritten
+// with the verifier, every other byte as it was), the pattern still opens the
+// lock, and the settings, which know only the verifier, show the pattern just
+// drawn in the verification dialog on their first page and in the backup.
+TEST_F(SettingsTest, OlderFileTakenOverAndTheSettingsShowThePatternJustDrawn) {
+  SetAppValue(L"FirstRun", std::nullopt);
+  const ConfigRecord older = QuietConfig();
+  ASSERT_TRUE(WriteConfig(older));
+  const std::vector<uint8_t> olderBytes = FileBytes(PadlumeConfigPath());
+  padlume_ = StartPadlume();
+  ASSERT_TRUE(padlume_.Started());
+
+  std::vector<uint8_t> file;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        file = FileBytes(PadlumeConfigPath());
+        return file.size() == kConfigFileSize && Le32(file, ConfigOffset::Pattern) == kPatternVerifierVersion;
+      },
+      20000));
+  ASSERT_EQ(file.size(), kConfigFileSize);
+  const ConfigRecord taken = DecodeConfig(file, SystemAnsiCodec());
+  EXPECT_EQ(StoredFormOf(taken.Pattern), StoredPatternForm::Verifier);
+  for (std::size_t i = 1; i <= kDefaultPattern.size(); ++i) {
+    EXPECT_NE(taken.Pattern[i], older.Pattern[i]) << "a plain dot left at element " << i;
+  }
+  for (std::size_t i = 0; i < kConfigFileSize; ++i) {
+    if (i >= ConfigOffset::Pattern && i < ConfigOffset::Pattern + 4 * kPatternLength) continue;
+    EXPECT_EQ(file[i], olderBytes[i]) << "byte " << i;
+  }
+  EXPECT_EQ(FileBytes(PadlumeConfigPath() + L".good"), file);
+
+  {
+    FocusWindow focus;
+    PressWinKey('A');
+    ASSERT_TRUE(WaitLocked(padlume_.Pid(), 10000)) << LockSummary(padlume_.Pid());
+    DrawPattern(LockPath(Layout(0), kDefaultPattern));
+    ASSERT_TRUE(WaitUnlocked(padlume_.Pid(), 10000)) << LockSummary(padlume_.Pid());
+  }
+
+  SettingsDialog dialog = OpenThroughVerification();
+  ASSERT_TRUE(dialog.form);
+  Settle(200);
+  EXPECT_TRUE(SaveScreenshot(L"settings_pattern_just_drawn.png"));
+  const std::wstring backup = TempFolder() + L"pattern_drawn.bmp";
+  DeleteFileW(backup.c_str());
+  filesToRemove_.push_back(backup);
+  ClickWindow(dialog.Button(L"备份解锁模式"));
+  SaveBackupAs(backup);
+  ASSERT_TRUE(WaitFor([&] { return FileExists(backup); }, 5000));
+  int width = 0, height = 0;
+  const auto picture = ReadBitmapFile(backup, width, height);
+  ASSERT_TRUE(picture) << "no bitmap file";
+  ASSERT_EQ(picture->size(), static_cast<std::size_t>(width) * height);
+  auto at = [&](int x, int y) { return (*picture)[static_cast<std::size_t>(y) * width + x]; };
+  const DotLayout* d = Layout(0).DialogDots.data();
+  // 7 4 1 5 9 6 3: up the left column, down the diagonal, up the right column.
+  EXPECT_EQ(at(d[7].CenterX, (d[7].CenterY + d[4].CenterY) / 2), 0x003FFFu);
+  EXPECT_EQ(at((d[1].CenterX + d[5].CenterX) / 2, (d[1].CenterY + d[5].CenterY) / 2), 0x003FFFu);
+  EXPECT_EQ(at(d[9].CenterX, (d[9].CenterY + d[6].CenterY) / 2), 0x003FFFu);
+  EXPECT_EQ(at((d[1].CenterX + d[2].CenterX) / 2, d[1].CenterY), 0xFFFFFFu);
+  EXPECT_EQ(at((d[7].CenterX + d[8].CenterX) / 2, d[7].CenterY), 0xFFFFFFu);
+  EXPECT_TRUE(dialog.CloseWithOk());
+  EXPECT_EQ(StoredFormOf(DecodeConfig(FileBytes(PadlumeConfigPath()), SystemAnsiCodec()).Pattern),
+            StoredPatternForm::Verifier);
 }
 
 TEST_F(SettingsTest, WarningTextShowsOnTheLockScreenAtOnceAndAfterARestart) {

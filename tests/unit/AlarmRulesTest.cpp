@@ -56,8 +56,9 @@ ConfigRecord Stored(int32_t threshold, int32_t mode) {
   return c;
 }
 
-const std::vector<int32_t> kRight = {0, 1, 2, 3, 0, 0, 0, 0, 0, 0};
-const std::vector<int32_t> kWrong = {0, 3, 2, 1, 0, 0, 0, 0, 0, 0};
+// Whether the drawn pattern matched the stored one (found before the judging).
+constexpr bool kRight = true;
+constexpr bool kWrong = false;
 
 }  // namespace
 
@@ -85,25 +86,13 @@ TEST(CheckPattern, CountsWrongPatternsAndRaisesTheAlertOnTheThreshold) {
     w.FailCount = 0;
     for (std::size_t i = 0; i < c.attempts.size(); ++i) {
       const bool right = c.attempts[i] == 'R';
-      EXPECT_EQ(CheckPattern(right ? kRight : kWrong, 9, config, w.Fields(), driver), right);
+      EXPECT_EQ(CheckPattern(right ? kRight : kWrong, config, w.Fields(), driver), right);
       EXPECT_EQ(w.FailCount, c.failCounts[i]) << "after attempt " << i + 1;
     }
     int alerts = 0;
     for (const auto& call : driver.calls) alerts += call == "LockComputer";
     EXPECT_EQ(alerts, c.alerts);
   }
-}
-
-TEST(CheckPattern, NothingStoredOpensWithAnyPattern) {
-  ConfigRecord config;  // all elements 0
-  config.AlertThreshold = 1;
-  config.AlertMode = kAlertSiren1;
-  FakeAlarmDriver driver;
-  Window w;
-  w.FailCount = 2;
-  EXPECT_TRUE(CheckPattern(kWrong, 9, config, w.Fields(), driver));
-  EXPECT_EQ(w.FailCount, 0);
-  EXPECT_TRUE(driver.calls.empty());
 }
 
 // The alerts of modes 4 and 5 can show a message ("Quick shutdown PC
@@ -129,11 +118,11 @@ TEST(CheckPattern, ACheckReachedFromInsideTheAlertCountsAnew) {
     int nested = 0;
     driver.inside = [&] {
       if (nested++ > 0) return;
-      EXPECT_FALSE(CheckPattern(kWrong, 9, config, w.Fields(), driver));
+      EXPECT_FALSE(CheckPattern(kWrong, config, w.Fields(), driver));
     };
-    EXPECT_FALSE(CheckPattern(kWrong, 9, config, w.Fields(), driver));
+    EXPECT_FALSE(CheckPattern(kWrong, config, w.Fields(), driver));
     EXPECT_TRUE(driver.calls.empty());
-    EXPECT_FALSE(CheckPattern(kWrong, 9, config, w.Fields(), driver));
+    EXPECT_FALSE(CheckPattern(kWrong, config, w.Fields(), driver));
     EXPECT_EQ(driver.calls.size(), 1u) << "alerts raised: " << driver.calls.size();
     EXPECT_EQ(w.FailCount, 1) << "the wrong pattern drawn during the alert counts once";
   }
@@ -171,7 +160,7 @@ TEST(RaiseAlert, OutOfRangeModeIsRepairedToOneAndSavedBeforeTheSiren) {
     ConfigRecord config = Stored(1, mode);
     FakeAlarmDriver driver;
     Window w;
-    EXPECT_FALSE(CheckPattern(kWrong, 9, config, w.Fields(), driver));
+    EXPECT_FALSE(CheckPattern(kWrong, config, w.Fields(), driver));
     if (mode < 0) {  // a negative mode counts nothing, so no alert arrives
       EXPECT_TRUE(driver.calls.empty());
       continue;

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "core/ConfigFile.h"
+#include "core/PatternHash.h"
+#include "core/rules/PatternVerifier.h"
 #include "core/Win32Util.h"
 #include "core/rules/ConfigRecord.h"
 #include "core/rules/TextRules.h"
@@ -184,6 +186,7 @@ TEST_F(ConfigFileTest, SaveWritesTheRecordAndLoadReadsItBack) {
   EXPECT_EQ(std::string(bytes.begin() + 446, bytes.begin() + 558), std::string(112, ' '));
   EXPECT_EQ(bytes[562], 0x21);
   EXPECT_EQ(bytes[563], 0x4E);
+  EXPECT_EQ(bytes[ConfigOffset::Pattern], 1) << "the pattern is saved as its verifier";
 
   const ConfigRecord written = Config;
   Config = ConfigRecord();
@@ -466,4 +469,69 @@ TEST_F(ConfigFileTest, ASaveWhileTheFileIsHeldFailsAndKeepsIt) {
   file.reset();
   EXPECT_EQ(ReadBytes(path_), good);
   EXPECT_FALSE(FileExists(path_ + L".tmp"));
+}
+
+namespace {
+std::vector<int32_t> DefaultDots() {
+  ConfigRecord r;
+  SetDefaultPattern(r);
+  return std::vector<int32_t>(r.Pattern.begin(), r.Pattern.end());
+}
+}  // namespace
+
+// A file an older version wrote (plain dots) is read, and rewritten at once
+// with the verifier beside its last good copy: the same 566 bytes but for the
+// pattern, no dot left. The next load finds nothing to take over.
+TEST_F(ConfigFileTest, OlderFileWithPlainDotsIsTakenOverAtTheFirstLoad) {
+  const std::vector<uint8_t> older = GoodRecord();
+  WriteBytes(path_, older);
+  EXPECT_EQ(LoadConfigOrCopy(path_, 0), 0);
+  EXPECT_TRUE(messages_.empty());
+
+  const std::vector<uint8_t> bytes = ReadBytes(path_);
+  ASSERT_EQ(bytes.size(), kConfigFileSize);
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (i >= ConfigOffset::Pattern && i < ConfigOffset::Pattern + 4 * kPatternLength) continue;
+    EXPECT_EQ(bytes[i], older[i]) << "byte " << i;
+  }
+  const ConfigRecord read = DecodeConfig(bytes, SystemAnsiCodec());
+  EXPECT_EQ(StoredFormOf(read.Pattern), StoredPatternForm::Verifier);
+  EXPECT_EQ(read.Pattern, Config.Pattern);
+  EXPECT_EQ(ReadBytes(ConfigCopyPath(path_)), bytes);
+  EXPECT_TRUE(PatternMatches(read.Pattern, DefaultDots(), 9));
+  std::vector<int32_t> other = DefaultDots();
+  std::swap(other[1], other[2]);
+  EXPECT_FALSE(PatternMatches(read.Pattern, other, 9));
+
+  EXPECT_EQ(LoadConfigOrCopy(path_, 0), 0);
+  EXPECT_EQ(ReadBytes(path_), bytes);
+}
+
+// A verifier that does not read back is a damaged file, as any other damage.
+TEST_F(ConfigFileTest, LoadRefusesADamagedVerifier) {
+  ApplyDefaultValues(Config);
+  SetDefaultPattern(Config);
+  ASSERT_EQ(SaveConfig(path_), 0);
+  const std::vector<uint8_t> good = ReadBytes(path_);
+  const struct {
+    const char* name;
+    std::size_t element;
+    int32_t value;
+  } cases[] = {
+      {"another version", 0, 2},
+      {"no iterations", 1, 0},
+      {"short salt", 2, 8},
+      {"short key", 3, 16},
+      {"something after the key", 20, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> bytes = good;
+    for (std::size_t b = 0; b < 4; ++b) {
+      bytes[ConfigOffset::Pattern + 4 * c.element + b] = static_cast<uint8_t>((static_cast<uint32_t>(c.value) >> (8 * b)) & 0xFF);
+    }
+    WriteBytes(path_, bytes);
+    EXPECT_EQ(LoadConfig(path_), 1);
+    ExpectOneMessage(L"Reading configuration file failed! ");
+  }
 }

@@ -118,13 +118,17 @@ TEST_F(LockScreenInput, DragDrawsBlueLinesAndRingsEscClearsAndReleaseShowsRedBef
   e2e::Settle(50);
   EXPECT_TRUE(Drawn(form).empty());
 
-  // A wrong pattern released: red for 700 ms (the window's thread sleeps
-  // meanwhile, so another thread watches the screen), then the resting picture.
-  std::atomic<bool> sawRed{false}, stop{false};
+  // A wrong pattern released: red for 700 ms while it is checked, then the
+  // resting picture. The window answers meanwhile (its key is derived on a
+  // thread of its own): another thread watches the screen and asks it.
+  std::atomic<bool> sawRed{false}, answered{false}, stop{false};
   std::thread watcher([&] {
     e2e::WaitFor([&] { return stop || IsRed(e2e::ScreenPixel(between, one.y)); }, 8000, 10);
     if (!stop && IsRed(e2e::ScreenPixel(between, one.y))) {
       sawRed = true;
+      DWORD_PTR result = 0;
+      answered = SendMessageTimeoutW(form.hwnd(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 300, &result) != 0 &&
+                 IsRed(e2e::ScreenPixel(between, one.y));
       e2e::SaveScreenshot(L"lockscreen_check.png");
     }
   });
@@ -144,6 +148,7 @@ TEST_F(LockScreenInput, DragDrawsBlueLinesAndRingsEscClearsAndReleaseShowsRedBef
   stop = true;
   watcher.join();
   EXPECT_TRUE(sawRed) << "the released pattern turns red";
+  EXPECT_TRUE(answered) << "the window answers while the pattern is checked";
   EXPECT_GE(held, 650u) << "shown for 700 ms before the check";
   EXPECT_TRUE(e2e::WaitFor([&] { return !IsRed(e2e::ScreenPixel(between, one.y)); }, 3000)) << "then cleared";
   EXPECT_FALSE(LockState.IsLocked);

@@ -284,8 +284,7 @@ TEST_F(LockSequenceWin, AlertModesFourAndFiveGoThroughThePowerActions) {
     power.calls.clear();
     power.adjustResult = c.privilege;
     Config.AlertMode = c.mode;
-    Draw({3, 2, 1});
-    EXPECT_FALSE(Pattern().CheckSecretPattern());
+    EXPECT_FALSE(Pattern().CheckSecretPattern(false));  // a wrong pattern judged
     EXPECT_EQ(power.calls, c.calls);
     EXPECT_TRUE(messages.empty()) << "a message shown while locked";
     EXPECT_EQ(HeldMessageCount(), c.held);
@@ -293,8 +292,7 @@ TEST_F(LockSequenceWin, AlertModesFourAndFiveGoThroughThePowerActions) {
     EXPECT_FALSE(Pattern().AlarmActive);
     EXPECT_TRUE(LockState.IsLocked);  // the pattern lock stays under whatever the system does
   }
-  Draw({1, 2, 3});
-  EXPECT_TRUE(Pattern().CheckSecretPattern());
+  EXPECT_TRUE(Pattern().CheckSecretPattern(true));  // the right one
   LockScreen(false, true);
   EXPECT_EQ(messages, std::vector<std::wstring>{L"Quick shutdown PC error"}) << "the held message after the unlock";
   EXPECT_EQ(HeldMessageCount(), 0);
