@@ -900,6 +900,8 @@ LRESULT FrmPattern::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case kCheckDoneMessage:
       FinishCheck();
       return 0;
+    case kCheckingQuery:
+      return checking_ ? 1 : 0;
     case WM_SHOWWINDOW:
       // What a hidden window shows is not trusted: the next picture is pushed whole.
       surface_->ScreenInSync = false;

@@ -102,6 +102,9 @@ class FrmPattern : public FullScreenWindow {
   static constexpr UINT_PTR kTimer4 = 4;  // intrusion screen flash, 470 ms
   static constexpr UINT_PTR kCheckShowTimer = 5;  // the checked pattern's 700 ms in view
   static constexpr UINT kCheckDoneMessage = WM_APP + 40;  // the check's thread is done
+  // Answered 1 while a finished pattern is being checked, else 0 (the window
+  // answers meanwhile: this is how another program knows it was judged).
+  static constexpr UINT kCheckingQuery = WM_APP + 41;
 
   // Event handlers.
   void Form_MouseDown(int Button, int Shift, float X, float Y);

@@ -114,12 +114,7 @@ void DrawPattern(DWORD pid, int w, int h, const std::vector<int32_t>& dots) {
     points.push_back(POINT{dot.CenterX, dot.CenterY});
   }
   e2e::Drag(points, 8, 6);
-  HWND pattern = e2e::PatternWindow(pid);
-  DWORD_PTR result = 0;
-  for (int i = 0; i < 2; ++i) {
-    e2e::Settle(40);
-    if (pattern) SendMessageTimeoutW(pattern, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result);
-  }
+  e2e::WaitPatternJudged(e2e::PatternWindow(pid));
 }
 
 TEST(DisplayChange, TheLockFitsEveryNewScreenAndTheRightPatternStillUnlocks) {

@@ -306,13 +306,7 @@ class Guard : public ::testing::Test {
     std::vector<POINT> points;
     for (int32_t d : dots) points.push_back(Dot(d));
     e2e::Drag(points, 8, 6);
-    // The program has taken up the release once its window answers again.
-    HWND pattern = e2e::PatternWindow(pid);
-    DWORD_PTR result = 0;
-    for (int i = 0; i < 2; ++i) {
-      e2e::Settle(40);
-      if (pattern) SendMessageTimeoutW(pattern, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result);
-    }
+    e2e::WaitPatternJudged(e2e::PatternWindow(pid));
   }
 
   // Kills the locked program and follows the guard: covered again, then

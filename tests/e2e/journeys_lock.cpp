@@ -66,7 +66,7 @@ TEST_F(LockJourney, WinALocksWithBlindsAWrongPatternIsWipedTheRightOneUnlocks) {
         const COLORREF c = e2e::ScreenPixel(onLine.x, onLine.y);
         return !IsPatternRed(c) && !IsPatternBlue(c);
       },
-      3000))
+      20000))  // the check derives the pattern's key meanwhile
       << "the wrong pattern was not wiped";
   e2e::Settle(300);
   EXPECT_TRUE(IsLocked(pid())) << "a wrong pattern opened the lock: " << LockSummary(pid());

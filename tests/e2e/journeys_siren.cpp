@@ -22,7 +22,8 @@ void DrawAndWaitForCheck(const GridLayout& layout, const std::vector<int>& dots)
   DrawPattern(path);
   const POINT onLine = LockMidpoint(layout, dots[0], dots[1]);
   e2e::WaitFor([&] { return IsPatternRed(e2e::ScreenPixel(onLine.x, onLine.y)); }, 650, 5);
-  e2e::WaitFor([&] { return !IsPatternRed(e2e::ScreenPixel(onLine.x, onLine.y)); }, 3000);
+  // The check derives the pattern's key meanwhile: on a busy machine longer than the 700 ms.
+  e2e::WaitFor([&] { return !IsPatternRed(e2e::ScreenPixel(onLine.x, onLine.y)); }, 20000);
 }
 
 TEST_F(SirenJourney, ThirdWrongPatternSoundsTheSirenForAMinuteAndTheLockHolds) {

@@ -305,7 +305,8 @@ TEST_F(SettingsTest, NewPatternDrawnBackedUpAndUsedToUnlock) {
   Settle(500);
   const GridLayout lock = Layout(0);
   DrawPattern(LockPath(lock, kDefaultPattern));
-  EXPECT_FALSE(WaitFor([&] { return !IsLocked(padlume_.Pid()); }, 2500));
+  EXPECT_TRUE(WaitPatternJudged(PatternWindow(padlume_.Pid())));
+  EXPECT_TRUE(IsLocked(padlume_.Pid()));
   DrawPattern(LockPath(lock, {1, 2, 3, 6}));
   EXPECT_TRUE(WaitUnlocked(padlume_.Pid(), 10000)) << LockSummary(padlume_.Pid());
 }

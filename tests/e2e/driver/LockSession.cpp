@@ -95,6 +95,10 @@ bool Padlume::WaitLockHolds(int timeoutMs, std::wstring* why) const {
 void Padlume::WaitIdle(int timeoutMs) const {
   HWND target = Pattern() ? Pattern() : Cover();
   if (!target) target = FindTopWindow(program_.Pid(), nullptr, nullptr);
+  if (Pattern()) {
+    WaitPatternJudged(Pattern(), timeoutMs);
+    return;
+  }
   DWORD_PTR result = 0;
   // Twice: the first may be answered just before queued input is taken up.
   for (int i = 0; i < 2; ++i) {

@@ -9,6 +9,7 @@
 
 #include "core/Dpi.h"
 #include "core/Win32Util.h"
+#include "lockscreen/FrmPattern.h"
 #include "lockscreen/rules/GridModel.h"
 #include "session/ShellControl.h"
 #include "core/Registry.h"
@@ -608,6 +609,29 @@ std::wstring StrayWindow(DWORD pid) {
     if (!IsLockWindowClass(cls)) return cls + L" \"" + WindowText(h) + L"\"";
   }
   return L"";
+}
+
+}  // namespace e2e
+
+namespace e2e {
+
+bool WaitPatternJudged(HWND pattern, int timeoutMs) {
+  if (!pattern) return false;
+  DWORD_PTR result = 0;
+  // Twice: the first may be answered just before queued input is taken up.
+  for (int i = 0; i < 2; ++i) {
+    Settle(40);
+    SendMessageTimeoutW(pattern, WM_NULL, 0, 0, SMTO_NORMAL, static_cast<UINT>(timeoutMs), &result);
+  }
+  return WaitFor(
+      [&] {
+        DWORD_PTR checking = 1;
+        if (!SendMessageTimeoutW(pattern, FrmPattern::kCheckingQuery, 0, 0, SMTO_NORMAL, 1000, &checking)) {
+          return !IsWindow(pattern);
+        }
+        return checking == 0;
+      },
+      timeoutMs);
 }
 
 }  // namespace e2e

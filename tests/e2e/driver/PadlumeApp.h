@@ -137,6 +137,10 @@ Program StartTool(const std::wstring& args = L"");
 HWND TrayForm(DWORD pid);       // the hidden "Ovix PC Lock" window that owns the icon
 HWND CoverWindow(DWORD pid);    // the cover, visible or not
 HWND PatternWindow(DWORD pid);  // the pattern window, visible or not
+// After a release on the pattern window: waits until the program has taken
+// the release up and judged the pattern (its key is derived on a thread of
+// its own while the window answers). False on timeout.
+bool WaitPatternJudged(HWND pattern, int timeoutMs = 20000);
 
 // Locked: the cover and the pattern window are both shown. (The pattern
 // window may be faded out; it is still shown.)
