@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/ConfigFile.h"
+#include "core/PatternHash.h"
 #include "app/Forms.h"
 #include "core/ImageCache.h"
 #include "core/Win32Util.h"
@@ -544,7 +545,7 @@ TEST_F(FrmConfigTest, DefaultPictureBlanksTheBackgroundPath) {
 // ---------------------------------------------------------------------------
 // A new pattern
 
-TEST_F(FrmConfigTest, ThreeDotsAreAcceptedAndStoredFollowedByZeros) {
+TEST_F(FrmConfigTest, FourDotsAreAcceptedAndStoredFollowedByZeros) {
   FrmConfig& f = Open();
   ClickReset(0);
   EXPECT_TRUE(f.ResetMode());
@@ -555,12 +556,13 @@ TEST_F(FrmConfigTest, ThreeDotsAreAcceptedAndStoredFollowedByZeros) {
   Mouse(WM_MOUSEMOVE, 2, 40);  // between dots: nothing
   Mouse(WM_MOUSEMOVE, 2);      // off and on again: nothing
   Mouse(WM_MOUSEMOVE, 3);
-  EXPECT_EQ(std::vector<int32_t>(f.NewPattern().begin() + 1, f.NewPattern().begin() + 4),
-            (std::vector<int32_t>{1, 2, 3}));
+  Mouse(WM_MOUSEMOVE, 6);
+  EXPECT_EQ(std::vector<int32_t>(f.NewPattern().begin() + 1, f.NewPattern().begin() + 5),
+            (std::vector<int32_t>{1, 2, 3, 6}));
   answers_ = {IDOK, IDNO};
-  Mouse(WM_LBUTTONUP, 3);
+  Mouse(WM_LBUTTONUP, 6);
 
-  EXPECT_EQ(StoredPattern(9), (std::vector<int32_t>{1, 2, 3, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(StoredPattern(9), (std::vector<int32_t>{1, 2, 3, 6, 0, 0, 0, 0, 0}));
   ASSERT_EQ(messages_.size(), 2u);
   EXPECT_EQ(messages_[0].text, L"重设解锁模式成功，请务必记住该解锁模式！");
   EXPECT_EQ(messages_[0].caption, L"Ovix PC Lock");
@@ -576,20 +578,25 @@ TEST_F(FrmConfigTest, ThreeDotsAreAcceptedAndStoredFollowedByZeros) {
   messages_.clear();
   DrawDots({5, 6});
   EXPECT_TRUE(messages_.empty());
-  EXPECT_EQ(StoredPattern(3), (std::vector<int32_t>{1, 2, 3}));
+  EXPECT_EQ(StoredPattern(4), (std::vector<int32_t>{1, 2, 3, 6}));
 }
 
-TEST_F(FrmConfigTest, TooShortPatternsAreRefusedAndLongerOnesOnBigGridsAccepted) {
+TEST_F(FrmConfigTest, PatternsOfFewerThanFourDotsAreRefusedOnEveryGrid) {
   const struct {
     const char* name;
     int gridSize;
-    int dot;
+    std::vector<int> dots;
     bool accepted;
   } cases[] = {
-      {"dot 5 on 3x3", 0, 5, false},
-      {"dot 9 on 4x4", 1, 9, false},
-      {"dot 12 on 5x5", 2, 12, true},
-      {"dot 25 on 5x5", 2, 25, true},
+      {"dot 5 on 3x3", 0, {5}, false},
+      {"three dots on 3x3", 0, {1, 2, 3}, false},
+      {"four dots on 3x3", 0, {1, 2, 3, 6}, true},
+      {"dot 9 on 4x4", 1, {9}, false},
+      {"three dots on 4x4", 1, {1, 2, 3}, false},
+      {"four dots on 4x4", 1, {1, 2, 3, 4}, true},
+      {"dot 12 on 5x5", 2, {12}, false},
+      {"three dots on 5x5", 2, {12, 13, 14}, false},
+      {"four dots on 5x5", 2, {21, 22, 23, 24}, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -600,13 +607,14 @@ TEST_F(FrmConfigTest, TooShortPatternsAreRefusedAndLongerOnesOnBigGridsAccepted)
     FrmConfig& f = Open();
     messages_.clear();
     ClickReset(0);
-    DrawDots({c.dot});
+    DrawDots(c.dots);
     ASSERT_FALSE(messages_.empty());
     if (c.accepted) {
       EXPECT_EQ(messages_[0].text, L"重设解锁模式成功，请务必记住该解锁模式！");
-      EXPECT_EQ(Config.Pattern[1], c.dot);
-      for (int i = 2; i <= PatternGrid::Grid.DotCount(); ++i)
-        EXPECT_EQ(Config.Pattern[static_cast<std::size_t>(i)], 0) << i;
+      for (int i = 1; i <= PatternGrid::Grid.DotCount(); ++i) {
+        const std::size_t at = static_cast<std::size_t>(i);
+        EXPECT_EQ(Config.Pattern[at], at <= c.dots.size() ? c.dots[at - 1] : 0) << i;
+      }
     } else {
       ASSERT_EQ(messages_.size(), 1u);
       EXPECT_EQ(messages_[0].text, L"重设解锁模式失败，请重新设置！");
@@ -659,6 +667,25 @@ TEST_F(FrmConfigTest, PictureShowsTheStoredPatternInBlueOnWhite) {
   // Starting a reset shows the empty grid.
   ClickReset(0);
   EXPECT_EQ(at((d[1].CenterX + d[2].CenterX) / 2, d[1].CenterY), 0xFFFFFFu);
+}
+
+// A stored verifier tells nothing to show: the picture shows the pattern
+// drawn in the verification dialog, handed over when the settings open.
+TEST_F(FrmConfigTest, PictureShowsThePatternDrawnInTheVerificationDialog) {
+  std::vector<int32_t> drawn(10, 0);
+  const int32_t dots[] = {1, 2, 3, 6};
+  for (std::size_t i = 0; i < 4; ++i) drawn[i + 1] = dots[i];
+  ASSERT_TRUE(MakePatternVerifier(drawn, 9, Config.Pattern));
+  FrmConfig& f = Open();
+  const uint32_t* px = f.PicReset()->Pixels();
+  auto at = [&](int x, int y) { return px[y * 320 + x] & 0xFFFFFF; };
+  const DotLayout* d = PatternGrid::Grid.DialogDots.data();
+  EXPECT_EQ(at((d[1].CenterX + d[2].CenterX) / 2, d[1].CenterY), 0xFFFFFFu) << "nothing known to show yet";
+  f.ShowDrawnPattern(drawn);
+  EXPECT_EQ(at((d[1].CenterX + d[2].CenterX) / 2, d[1].CenterY), 0x003FFFu);
+  EXPECT_EQ(at(d[3].CenterX, (d[3].CenterY + d[6].CenterY) / 2), 0x003FFFu);
+  EXPECT_EQ(at((d[4].CenterX + d[5].CenterX) / 2, d[4].CenterY), 0xFFFFFFu);
+  EXPECT_EQ(f.ShownPattern(), drawn);
 }
 
 }  // namespace
