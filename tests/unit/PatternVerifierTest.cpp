@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -23,7 +24,7 @@ PatternVerifier Sample() {
 }
 
 std::vector<int32_t> Drawn(int dotCount, std::vector<int32_t> dots) {
-  std::vector<int32_t> p(static_cast<std::size_t>(dotCount) + 1, 0);
+  std::vector<int32_t> p(std::max(static_cast<std::size_t>(dotCount), dots.size()) + 1, 0);
   for (std::size_t i = 0; i < dots.size(); ++i) p[i + 1] = dots[i];
   return p;
 }
