@@ -190,6 +190,7 @@ void LockController::Away(AwayEvent event) {
       // The desktop the unlock was uncovering is covered again at once; the
       // unlock ends without showing it, and the lock follows.
       relockAfterUnlock_ = true;
+      cover_->StopUnlockEffect();
       cover_->ShowBlack();
       cover_->MakeTopmost();
       others_.Show();

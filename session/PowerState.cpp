@@ -26,9 +26,11 @@ class WindowsPowerState : public PowerState {
     known_ = true;
     const char* assumed = std::getenv("PADLUME_MODERN_STANDBY");
     if (assumed && assumed[0] == '1') return modern_ = true;
+    // The SDK names the three bytes after FastSystemS4 Hiberboot,
+    // WakeAlarmPresent and AoAc; MinGW's header calls them spare2.
     SYSTEM_POWER_CAPABILITIES caps{};
     modern_ = CallNtPowerInformation(SystemPowerCapabilities, nullptr, 0, &caps, sizeof(caps)) == kStatusSuccess &&
-              caps.AoAc;
+              caps.spare2[2] != 0;
     return modern_;
   }
 
