@@ -78,8 +78,7 @@ std::unique_ptr<FrmTray> FrmTray::Create() {
   // Form_Load
   Tray::TaskbarCreatedMsg = RegisterWindowMessageW(L"TaskbarCreated");
   AddTrayIcon(form.get(), form->TrayMenu());
-  const FileVersion v = GetProgramVersion();
-  SetTrayTip(TrayTipText(v.Major, v.Minor));
+  ShowTrayTip();
   return form;
 }
 

@@ -3,6 +3,7 @@
 #include "app/Forms.h"
 #include "app/ModHook.h"
 #include "app/ModMain.h"
+#include "app/ModSysTray.h"
 #include "app/Guard.h"
 #include "core/ConfigFile.h"
 #include "core/ModDraw.h"
@@ -14,6 +15,7 @@
 #include "session/ModAdjustPrivilege.h"
 #include "session/ModFunction.h"
 #include "session/ModHookKeys.h"
+#include "session/PowerState.h"
 #include "session/ShellControl.h"
 #include "session/rules/LockSequence.h"
 
@@ -44,7 +46,11 @@ class LockController::Drivers : public LockDriver, public AlarmDriver, public Id
     lock_.TakeBackground(false);
     lock_.cover_->IniBackground();
   }
-  void HideShellWindows(bool hide) override { ::HideShellWindows(hide); }
+  // An unlock the owner went away during leaves the shell windows hidden for the lock that follows it.
+  void HideShellWindows(bool hide) override {
+    if (!hide && lock_.relockAfterUnlock_) return;
+    ::HideShellWindows(hide);
+  }
   void SetKeyboardHook(bool enable, bool lockAll) override { ::SetKeyboardHook(enable, lockAll); }
   // Held against other programs from the moment they are set; the watch
   // stops before the values are put back.
@@ -71,8 +77,11 @@ class LockController::Drivers : public LockDriver, public AlarmDriver, public Id
     ComputeBlindOffsets();
     BuildClearStrip();
   }
-  void UnlockEffectShow() override { lock_.cover_->UnlockEffectShow(); }
+  void UnlockEffectShow() override {
+    if (!lock_.relockAfterUnlock_) lock_.cover_->UnlockEffectShow();
+  }
   void HideCover() override {
+    if (lock_.relockAfterUnlock_) return;
     lock_.cover_->Hide();
     lock_.others_.Hide();
   }
@@ -100,6 +109,8 @@ class LockController::Drivers : public LockDriver, public AlarmDriver, public Id
   void AutoHideLockWindow() override { lock_.pattern_->AutoHideLockWindow(); }
   void LockScreen() override { lock_.LockScreen(true, false); }
   void TurnMonitorOff() override { ::TurnMonitorOff(lock_.pattern_->hwnd()); }
+  bool DisplayHeld() override { return CurrentPowerState().DisplayHeld(); }
+  void AutoLockWaits(bool) override { ShowTrayTip(); }
   void SetWindowAlpha(uint8_t alpha) override { lock_.pattern_->ExUpdateGDIPlus(alpha); }
 
  private:
@@ -127,6 +138,7 @@ std::unique_ptr<LockController> LockController::Create() {
   lock->pattern_ = FrmPattern::Create(lock.get());
   if (!lock->cover_ || !lock->pattern_) return nullptr;
   lock->fitted_ = CurrentDisplayLayout();
+  lock->away_ = std::make_unique<AwayNotifications>(lock->cover_->hwnd(), CurrentPowerState().ModernStandby());
   return lock;
 }
 
@@ -140,6 +152,12 @@ void LockController::LockScreen(bool Lock, bool NoEffect) {
   // program from answering the guard for a while.
   if (Lock || LockState.IsLocked) ReportLockToGuard(true, false);
   RunLockSequence(Lock, NoEffect, LockOptionsOf(Config), LockState, *drivers_);
+  if (!Lock && relockAfterUnlock_ && !LockState.IsLocked && !LockState.LockTransition) {
+    // The cover never left the screen: the lock that follows shows no desktop.
+    relockAfterUnlock_ = false;
+    LockScreen(true, true);
+    return;
+  }
   if (LockState.IsLocked) {
     displayChangeCover_.Start(cover_->hwnd(), fitted_);
   } else {
@@ -149,6 +167,36 @@ void LockController::LockScreen(bool Lock, bool NoEffect) {
   if (!Lock && !LockState.IsLocked && !LockState.LockTransition) {
     ReleaseLockPictures();
     ShowHeldMessages();  // what came while locked, now that nothing of the lock is on the screen
+  }
+}
+
+bool LockController::AwayMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  const std::optional<AwayEvent> event = AwayEventOf(msg, wParam, lParam);
+  if (!event) return false;
+  Away(*event);
+  return true;
+}
+
+void LockController::Away(AwayEvent event) {
+  if (ProgramExiting()) return;
+  switch (AwayLockAction(event, CurrentPowerState().ModernStandby(), LockState)) {
+    case AwayAction::Nothing:
+      break;
+    case AwayAction::Lock:
+      // No blinds: the computer may sleep as soon as this returns.
+      LockScreen(true, true);
+      break;
+    case AwayAction::LockAfterUnlock:
+      // The desktop the unlock was uncovering is covered again at once; the
+      // unlock ends without showing it, and the lock follows.
+      relockAfterUnlock_ = true;
+      cover_->StopUnlockEffect();
+      cover_->ShowBlack();
+      cover_->MakeTopmost();
+      others_.Show();
+      others_.Raise();
+      ::HideShellWindows(true);
+      break;
   }
 }
 

@@ -5,6 +5,7 @@
 // keep-on-top tick) and of the alarm and the idle watch.
 #include <memory>
 
+#include "app/AwayLock.h"
 #include "core/BackgroundLoad.h"
 #include "lockscreen/FrmPattern.h"
 #include "session/DisplayChangeCover.h"
@@ -37,6 +38,11 @@ class LockController : public CoverEvents, public PatternEvents {
   // blind strips, the windows' surfaces and the lock screen's small pictures
   // go (at start-up and after each unlock) and are made again when locking.
   void ReleaseLockPictures();
+  // The owner is away (session/rules/AwayLock): lock at once, before this
+  // returns the cover's first frame is on every monitor and the shell windows
+  // are hidden. True when the message was one of those notifications.
+  bool AwayMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+  void Away(AwayEvent event);
   // The policy values are no longer held (the exit puts them back itself).
   void StopHoldingPolicies() { policyWatch_.Stop(); }
 
@@ -70,6 +76,8 @@ class LockController : public CoverEvents, public PatternEvents {
   DisplayChangeCover displayChangeCover_;  // while locked: black over a changed screen until the lock fits it
   BackgroundLoad background_;
   PolicyWatch policyWatch_;  // while locked: the policy values set back when another program changes them
+  std::unique_ptr<AwayNotifications> away_;
+  bool relockAfterUnlock_ = false;  // the owner went away during an unlock: it ends covered and locks again
   bool lockEffect_ = false;         // the lock under way opens with the blinds
   bool coverShowsDesktop_ = false;  // its cover showed the desktop first: the blinds open over that
 };

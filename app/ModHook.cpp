@@ -2,6 +2,7 @@
 // procedure, which also puts the tray icon back after the shell restarts.
 #include "app/ModHook.h"
 
+#include "app/AwayLock.h"
 #include "app/Forms.h"
 #include "app/FrmTray.h"
 #include "app/ModSysTray.h"
@@ -63,8 +64,7 @@ LRESULT CALLBACK HotkeyWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
     // The shell restarted: its notification area is empty again.
     RemoveTrayIcon();
     if (App::Forms.Tray) AddTrayIcon(App::Forms.Tray.get(), App::Forms.Tray->TrayMenu());
-    const FileVersion v = GetProgramVersion();
-    SetTrayTip(TrayTipText(v.Major, v.Minor));
+    ShowTrayTip();
     return 0;
   }
   switch (msg) {
@@ -75,6 +75,10 @@ LRESULT CALLBACK HotkeyWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
       if (id == Hotkeys::HotkeyIds[1]) ShowFrmVerify();
       return 0;
     }
+    case WM_POWERBROADCAST:
+    case WM_WTSSESSION_CHANGE:
+      if (App::Forms.Lock && App::Forms.Lock->AwayMessage(msg, wParam, lParam)) return AwayMessageResult(msg);
+      break;
     case WM_NULL:
     case WM_ACTIVATE:
     case WM_SETTEXT:

@@ -60,6 +60,11 @@ void SetTrayTip(const std::wstring& text) {
   Shell_NotifyIconW(NIM_MODIFY, &TrayData);
 }
 
+void ShowTrayTip() {
+  const FileVersion v = GetProgramVersion();
+  SetTrayTip(LockState.AutoLockWaits ? AutoLockWaitingTipText(v.Major, v.Minor) : TrayTipText(v.Major, v.Minor));
+}
+
 BOOL SetTrayIcon(HICON icon) {
   TrayData.hIcon = icon;
   TrayData.uFlags = NIF_ICON;

@@ -17,6 +17,9 @@ void AddTrayIcon(FrmTray* form, HMENU menu);
 void RemoveTrayIcon();
 // Sets the tooltip (cut to what the record holds).
 void SetTrayTip(const std::wstring& text);
+// Sets the tooltip for the program's state: the version, or that the
+// automatic lock waits for a program that keeps the display on.
+void ShowTrayTip();
 // Changes the icon; the result of Shell_NotifyIcon.
 BOOL SetTrayIcon(HICON icon);
 LRESULT CALLBACK TrayWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);

@@ -129,8 +129,12 @@ void FrmBackground::LockEffectShow(bool overShown) {
 }
 
 void FrmBackground::UnlockEffectShow() {
-  SystemEffectClock clock;
+  class AnsweringClock : public SystemEffectClock {
+    void Sleep(int ms) override { SleepAnsweringSentMessages(static_cast<DWORD>(ms > 0 ? ms : 0)); }
+  } clock;
+  unlockEffectStopped_ = false;
   RunTimedEffect(BlindStepCount(ScreenValues::ScreenWidthPx), kEffectFrameMs, clock, [&](int32_t from, int32_t to) {
+    if (unlockEffectStopped_) return;
     for (int j = from; j <= to; ++j) {
       for (int i = 1; i <= kBlindBands; ++i)
         DrawClearStrip(surface_, j * kBlindStripWidth + Blinds::BlindOffsets[i], 0);

@@ -36,7 +36,10 @@ class FrmBackground : public FullScreenWindow {
   // Opening blinds over the desktop; with `overShown` over what the cover shows
   // (the see-through first frame of ShowSeeThrough), else over a transparent surface.
   void LockEffectShow(bool overShown = false);
-  void UnlockEffectShow();  // closing blinds
+  // Closing blinds. Between frames they answer sent messages; a handler that
+  // calls StopUnlockEffect (the owner going away) ends their drawing.
+  void UnlockEffectShow();
+  void StopUnlockEffect() { unlockEffectStopped_ = true; }
   void UpdateGDIPlus();
   void ExUpdateGDIPlus(uint8_t shwAlpha);
   void RestoreGDIPlus();
@@ -90,4 +93,5 @@ class FrmBackground : public FullScreenWindow {
   LayeredSurface surface_;
   BLENDFUNCTION Blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
   bool timer1On_ = false;
+  bool unlockEffectStopped_ = false;
 };

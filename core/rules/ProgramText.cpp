@@ -16,6 +16,10 @@ std::wstring TrayTipText(int major, int minor, const std::wstring& webAddress) {
   return tip;
 }
 
+std::wstring AutoLockWaitingTipText(int major, int minor) {
+  return TrayTipText(major, minor, L"有程序要求屏幕保持开启，自动锁定暂缓");
+}
+
 std::wstring AboutText(int major, int minor, int revision) {
   return L"Ovix电脑锁 " + VersionText(major, minor, revision) + L"  (旗舰版)" + L"\r\n\r\n" +
          L"一款功能强大的电脑挂机，锁屏软件！";

@@ -17,6 +17,8 @@ std::wstring VersionText(int major, int minor, int revision);
 
 // "Ovix PC Lock " + major + "." + minor, CR LF, the web address; cut to kTrayTipLength.
 std::wstring TrayTipText(int major, int minor, const std::wstring& webAddress = kMakerWebAddress);
+// The tooltip while the automatic lock waits for a program that keeps the display on.
+std::wstring AutoLockWaitingTipText(int major, int minor);
 
 // The product text of the About box: name, version, edition, a blank line, the one-line description.
 std::wstring AboutText(int major, int minor, int revision);

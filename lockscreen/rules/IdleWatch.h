@@ -16,9 +16,21 @@ class IdleDriver {
   virtual void AutoHideLockWindow() = 0;
   virtual void LockScreen() = 0;  // lock with the opening effect when effects are on
   virtual void TurnMonitorOff() = 0;
+  // Whether a program asks the display to stay on (a film, a presentation).
+  virtual bool DisplayHeld() = 0;
+  // The automatic lock starts or stops waiting for such a program.
+  virtual void AutoLockWaits(bool waiting) = 0;
 };
 
-// One tick. Nothing happens while a siren runs. `lastIdle` receives the idle
+// The idle seconds the automatic lock and the monitor-off count while
+// unlocked: none while a program keeps the display on; once it lets go, the
+// seconds since then (not since the last input before it), until new input.
+int32_t UnattendedIdleSeconds(int32_t inputIdle, bool displayHeld, LockStateFlags& state);
+
+// One tick. Nothing happens while a siren runs. The lock and the monitor-off
+// count UnattendedIdleSeconds, but a hold while locked is not waited for
+// (nobody watches a film through the lock screen): the monitor goes off after
+// its time without input. The fade-out counts input only. `lastIdle` receives the idle
 // seconds read. Each step sees the flags as the step before left them (a lock
 // taken by this tick already counts for the monitor-off step).
 void IdleTick(bool alarmActive, const ConfigRecord& config, LockStateFlags& state, int32_t& lastIdle,

@@ -15,8 +15,11 @@ class FakeIdle : public IdleDriver {
  public:
   explicit FakeIdle(LockStateFlags& state) : state_(state) {}
   int32_t idle = 0;
+  bool held = false;
   std::vector<std::string> calls;
   int32_t GetIdleSeconds() override { return idle; }
+  bool DisplayHeld() override { return held; }
+  void AutoLockWaits(bool waiting) override { calls.push_back(waiting ? "Waits" : "NoLongerWaits"); }
   void AutoHideLockWindow() override {
     calls.push_back("AutoHide");
     state_.LockWindowHidden = true;
@@ -128,6 +131,70 @@ TEST(IdleTick, DecidesEachActionFromTheIdleTimeAndTheFlags) {
     IdleTick(c.alarm, config, state, lastIdle, driver);
     EXPECT_EQ(driver.calls, c.expected);
     EXPECT_EQ(lastIdle, c.alarm ? -7 : c.idle);
+  }
+}
+
+// A program keeps the display on (held) or not, tick by tick (one a second);
+// each case reads the input's idle seconds and the hold at every tick and
+// lists what happened at which tick.
+TEST(IdleTick, WaitsWhileAProgramKeepsTheDisplayOnAndCountsFromItsRelease) {
+  // Ticks from..to (inclusive), the input idle running on from idleAt(from) one a second.
+  struct Span {
+    int32_t from, to, idleAtFrom;
+    bool held;
+  };
+  const struct {
+    const char* label;
+    int32_t autoLock, monitorOff;
+    bool locked, autoLockDisabled;
+    std::vector<Span> spans;
+    Calls expected;  // "Name@tick"
+  } cases[] = {
+      {"held an hour past both times: neither lock nor monitor-off", 180, 300, false, false,
+       {{0, 3600, 0, true}}, {"Waits@0"}},
+      {"never held: the lock at 180 s and the monitor at 300 s of input idle", 180, 300, false, false,
+       {{0, 300, 0, false}}, {"Lock@180", "MonitorOff@300"}},
+      {"let go after an hour: the lock 180 s later, the monitor 300 s later", 180, 300, false, false,
+       {{0, 3599, 0, true}, {3600, 3900, 3600, false}}, {"Waits@0", "NoLongerWaits@3600", "Lock@3780",
+                                                          "MonitorOff@3900"}},
+      {"let go, then input after 100 s: the input's own count", 180, 0, false, false,
+       {{0, 599, 0, true}, {600, 699, 600, false}, {700, 880, 0, false}}, {"Waits@0", "NoLongerWaits@600",
+                                                                         "Lock@880"}},
+      {"held again before the idle time after a release: waits again", 180, 0, false, false,
+       {{0, 99, 0, true}, {100, 199, 100, false}, {200, 500, 200, true}, {501, 681, 501, false}},
+       {"Waits@0", "NoLongerWaits@100", "Waits@200", "NoLongerWaits@501", "Lock@681"}},
+      {"held briefly long after the last input: counting starts at the release", 60, 0, false, false,
+       {{0, 49, 0, false}, {50, 50, 50, true}, {51, 112, 51, false}}, {"Waits@50", "NoLongerWaits@51",
+                                                                      "Lock@111"}},
+      {"auto-lock switched off in the tray: no waiting shown, monitor stays on", 180, 300, false, true,
+       {{0, 3600, 0, true}}, {}},
+      {"auto-lock 0: nothing waits; held, the monitor stays on", 0, 300, false, false,
+       {{0, 3600, 0, true}}, {}},
+      {"locked: a hold is not waited for, the monitor goes off on input idle", 180, 300, true, false,
+       {{0, 400, 0, true}}, {"MonitorOff@300"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    LockStateFlags state;
+    state.IsLocked = c.locked;
+    state.AutoLockDisabled = c.autoLockDisabled;
+    ConfigRecord config;
+    config.AutoHideSeconds = 0;
+    config.AutoLockSeconds = c.autoLock;
+    config.MonitorOffSeconds = c.monitorOff;
+    FakeIdle driver(state);
+    Calls calls;
+    int32_t lastIdle = 0;
+    for (const Span& span : c.spans) {
+      for (int32_t t = span.from; t <= span.to; ++t) {
+        driver.idle = span.idleAtFrom + (t - span.from);
+        driver.held = span.held;
+        driver.calls.clear();
+        IdleTick(false, config, state, lastIdle, driver);
+        for (const std::string& call : driver.calls) calls.push_back(call + "@" + std::to_string(t));
+      }
+    }
+    EXPECT_EQ(calls, c.expected);
   }
 }
 

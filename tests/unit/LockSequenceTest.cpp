@@ -191,6 +191,8 @@ TEST(LockSequence, AnIdleTickPumpedDuringTheLockDoesNotFadeThePatternWindow) {
     void AutoHideLockWindow() override { ++hides; }
     void LockScreen() override {}
     void TurnMonitorOff() override {}
+    bool DisplayHeld() override { return false; }
+    void AutoLockWaits(bool) override {}
   };
   ConfigRecord config;
   config.AutoHideSeconds = 30;

@@ -59,6 +59,9 @@ HANDLE OpenProcessAsOwner(DWORD pid, DWORD access);
 bool StartUnixProgram(const wchar_t* application, std::wstring commandLine);
 // The ids of the running processes with that image name.
 std::vector<DWORD> ProcessIds(const wchar_t* exeName);
+// Sends the message to each top-level window of the process in turn, as the
+// system broadcasts WM_POWERBROADCAST; returns once every handler has returned.
+void SendToWindowsOf(DWORD pid, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // A visible top-level window of the process with the class and/or title (null = any).
 HWND FindTopWindow(DWORD pid, const wchar_t* className, const wchar_t* title);

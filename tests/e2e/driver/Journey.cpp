@@ -268,6 +268,18 @@ Region CountdownRegion() {
   return Region{w / 2 - 220, h / 2 + 148, 440, 30};
 }
 
+bool DesktopCovered(std::string* where) {
+  const int w = ScreenWidth(), h = ScreenHeight();
+  for (int y = h / 16; y < h; y += h / 8) {
+    for (int x = w / 16; x < w; x += w / 8) {
+      if (!IsDesktopGreen(ScreenPixel(x, y))) continue;
+      if (where) *where = std::to_string(x) + "," + std::to_string(y);
+      return false;
+    }
+  }
+  return true;
+}
+
 BandWatch WatchBand(const std::function<bool(COLORREF)>& changed, int timeoutMs) {
   // The fourth band: the blinds fill (or clear) it from its left edge to the right.
   const int band = (ScreenWidth() + 9) / 10;

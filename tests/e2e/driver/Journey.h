@@ -65,6 +65,10 @@ class Desktop {
 // The green of the work window, which covers the screen below the tray area.
 bool IsDesktopGreen(COLORREF c);
 
+// No pixel of the work window shows on a grid over the screen; `where`
+// receives the first one seen ("x,y").
+bool DesktopCovered(std::string* where = nullptr);
+
 // Lock with Win+A from the work window.
 void PressLockHotkey(Desktop& desktop);
 
