@@ -17,6 +17,9 @@ void AddTrayIcon(FrmTray* form, HMENU menu);
 void RemoveTrayIcon();
 // Sets the tooltip (cut to what the record holds).
 void SetTrayTip(const std::wstring& text);
+// A balloon from the icon: the title and the text (cut to what the record
+// holds) with the warning sign; the shell shows it while the icon is there.
+void ShowTrayBalloon(const std::wstring& title, const std::wstring& text);
 // Changes the icon; the result of Shell_NotifyIcon.
 BOOL SetTrayIcon(HICON icon);
 LRESULT CALLBACK TrayWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);

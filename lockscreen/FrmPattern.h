@@ -51,6 +51,8 @@ class FrmPattern : public FullScreenWindow {
   // Unlock check and alarms.
   bool CheckSecretPattern();
   void ProcessAlertMode(int32_t inMode);
+  // A relocked lock goes on with the ended lock's count and siren (ResumeAlarm).
+  void ResumeAlarm(const AttemptLog& log);
 
   // Idle watch.
   void AutoHideLockWindow();
