@@ -8,6 +8,7 @@
 // and the guard reads it the moment the program ends, without a disk access.
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -90,8 +91,8 @@ bool ReadLockRecord(GuardShared& state, std::vector<uint8_t>& record);
 
 // The attempt log of the running lock: kept by the program as it changes
 // (false when the state's maker did not know the log: nothing is kept), read
-// by the program a relock starts (false when none is kept). A fresh lock and
-// the unlock keep an empty log; nothing is kept once the lock has ended.
+// by the program a relock starts (false when none is kept). A fresh lock
+// keeps an empty log; the unlock, and a start that is no relock, drop it.
 bool WriteAttemptLog(GuardShared& state, const AttemptLog& log);
 bool ReadAttemptLog(GuardShared& state, AttemptLog& log);
 void ClearAttemptLog(GuardShared& state);
