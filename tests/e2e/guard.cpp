@@ -291,7 +291,7 @@ class Guard : public ::testing::Test {
     e2e::LockSettings settings;
     settings.autoHideSeconds = 3;  // the faded moment; every other moment acts sooner
     e2e::PrepareMachine(e2e::ConfigOf(settings));
-    ComputeGridLayout(layout_, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    layout_ = e2e::Layout(0);  // the dots and the alarm picture, as the program lays them out
   }
   void TearDown() override {
     e2e::MouseUp(10, 10);
@@ -450,10 +450,12 @@ TEST_F(Guard, AKilledLockIsCoveredAndLockedAgainAtEveryMomentAndTheSamePatternUn
     watch.join();
     EXPECT_FALSE(seen) << "the guard took the lock at work for a frozen one";
   }
-  ASSERT_TRUE(e2e::WaitFor([&] { return e2e::AlarmPictureShown(layout_) != e2e::AlarmPicture::None; }, 5000))
-      << "the third wrong pattern, the first after the relock, started no siren: the count began again";
+  const bool sirenShown =
+      e2e::WaitFor([&] { return e2e::AlarmPictureShown(layout_) != e2e::AlarmPicture::None; }, 5000);
   const DWORD sirenStart = GetTickCount();
   e2e::SaveScreenAsSeen(L"guard_siren.png");
+  ASSERT_TRUE(sirenShown) << "the third wrong pattern, the first after the relock, started no siren: the count "
+                             "began again";
   // Well into the siren: a siren started afresh by the relock would run a
   // quarter of a minute longer than the one that goes on.
   e2e::WaitFor(
