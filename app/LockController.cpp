@@ -193,6 +193,9 @@ void LockController::LockScreen(bool Lock, bool NoEffect) {
 }
 
 void LockController::BeginAttemptLog() {
+  // The last unlock's notice does not stay over the new lock.
+  if (noticeShown_) ShowTrayBalloon(L"", L"");
+  noticeShown_ = false;
   const bool relock = carried_.has_value();
   attempts_ = relock ? *carried_ : AttemptLog{};
   carried_.reset();
@@ -212,7 +215,9 @@ void LockController::TellAttempts() {
   GetLocalTime(&now);
   const std::wstring notice = AttemptsNotice(attempts_, LocalMinuteOf(attempts_.LastWrongTime), MinuteOf(now));
   attempts_ = AttemptLog{};
-  if (!notice.empty()) ShowTrayBalloon(kAppTitle, notice);
+  if (notice.empty()) return;
+  ShowTrayBalloon(kAppTitle, notice);
+  noticeShown_ = true;
 }
 
 void LockController::Pausing(uint32_t ms) { AnnouncePauseToGuard(ms); }

@@ -84,6 +84,7 @@ class LockController : public CoverEvents, public PatternEvents {
   bool coverShowsDesktop_ = false;  // its cover showed the desktop first: the blinds open over that
   AttemptLog attempts_;                 // of the lock under way
   std::optional<AttemptLog> carried_;   // for the next lock, a relock
+  bool noticeShown_ = false;            // the last unlock told the owner of wrong patterns
 };
 
 // LockScreen on the program's lock; nothing while it is not loaded.

@@ -19,6 +19,7 @@ void RemoveTrayIcon();
 void SetTrayTip(const std::wstring& text);
 // A balloon from the icon: the title and the text (cut to what the record
 // holds) with the warning sign; the shell shows it while the icon is there.
+// An empty text takes a shown one away.
 void ShowTrayBalloon(const std::wstring& title, const std::wstring& text);
 // Changes the icon; the result of Shell_NotifyIcon.
 BOOL SetTrayIcon(HICON icon);

@@ -111,6 +111,10 @@ TEST_F(SirenJourney, ThirdWrongPatternSoundsTheSirenForAMinuteAndTheLockHolds) {
   ASSERT_TRUE(notice) << "no balloon after the unlock";
   EXPECT_TRUE(IsAttemptsNotice(*notice, 3, true, lastWrongFrom, lastWrongTo)) << Utf8(*notice);
   EXPECT_TRUE(e2e::SaveDisplayScreenshot(L"journey_attempts_notice.png"));
+
+  // The next lock takes the notice away: nothing of it stays over the lock screen.
+  ASSERT_TRUE(LockWithHotkey());
+  EXPECT_TRUE(e2e::WaitFor([] { return !WaitTrayBalloon(L"锁定期间", 0); }, 3000)) << "the notice stayed up";
 }
 
 }  // namespace
