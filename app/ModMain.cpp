@@ -128,7 +128,7 @@ bool Main(const wchar_t* commandLine, const std::optional<GuardHandoff>& handoff
 
   // Loaded, not shown: the cover (it owns the hotkeys), the pattern window, the tray icon.
   App::Forms.Lock = LockController::Create();
-  // ... and goes on with its wrong patterns, its alert and its siren.
+  // A relock goes on with the ended lock's wrong patterns, its alert and its siren.
   if (App::Forms.Lock && lockTakenOver) App::Forms.Lock->GoOnWith(TakeAttemptLog());
   if (App::Forms.Lock) InstallHotkeys(App::Forms.Lock->Cover().hwnd());
   App::Forms.Tray = FrmTray::Create();
