@@ -29,9 +29,7 @@ int64_t UnixSecondsNow() {
   return (ticks - kUnixEpochInFileTime) / 10000000;
 }
 
-LocalMinute MinuteOf(const SYSTEMTIME& t) {
-  return LocalMinute{t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute};
-}
+LocalMinute MinuteOf(const SYSTEMTIME& t) { return LocalMinute{t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute}; }
 
 // The local time of a moment in seconds since 1970 (UTC); none for an unknown or impossible one.
 std::optional<LocalMinute> LocalMinuteOf(int64_t unixSeconds) {
@@ -205,8 +203,8 @@ void LockController::BeginAttemptLog() {
 }
 
 void LockController::KeepAttemptLog() {
-  TakeAlarmState(attempts_,
-                 AlarmFields{pattern_->FailCount, pattern_->AlarmSeconds, pattern_->AlarmElapsed, pattern_->AlarmActive});
+  TakeAlarmState(attempts_, AlarmFields{pattern_->FailCount, pattern_->AlarmSeconds, pattern_->AlarmElapsed,
+                                        pattern_->AlarmActive});
   ReportAttemptsToGuard(attempts_);
 }
 

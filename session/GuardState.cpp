@@ -21,8 +21,8 @@ GuardMapping::GuardMapping(HANDLE handed) {
   // fields (zero past its end). A handle that is no such mapping maps nothing.
   view_ = static_cast<GuardShared*>(MapViewOfFile(handle_, FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, 0));
   MEMORY_BASIC_INFORMATION region{};
-  if (view_ && (VirtualQuery(view_, &region, sizeof(region)) != sizeof(region) ||
-                region.RegionSize < sizeof(GuardShared))) {
+  if (view_ &&
+      (VirtualQuery(view_, &region, sizeof(region)) != sizeof(region) || region.RegionSize < sizeof(GuardShared))) {
     UnmapViewOfFile(view_);
     view_ = nullptr;
   }

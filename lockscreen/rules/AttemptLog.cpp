@@ -18,7 +18,8 @@ AttemptLog RestoredAttemptLog(const AttemptLog& kept, const ConfigRecord& config
   const bool counting = config.AlertThreshold > 0 && config.AlertMode > 0;
   log.FailCount = counting ? std::max(kept.FailCount, 0) : 0;
   // The alert that started the siren started the count again.
-  if (counting && log.AlarmSeconds > 0 && log.FailCount >= config.AlertThreshold) log.FailCount = config.AlertThreshold - 1;
+  if (counting && log.AlarmSeconds > 0 && log.FailCount >= config.AlertThreshold)
+    log.FailCount = config.AlertThreshold - 1;
   log.WrongCount = std::max(kept.WrongCount, log.FailCount);
   log.LastWrongTime = log.WrongCount > 0 ? std::max<int64_t>(kept.LastWrongTime, 0) : 0;
   log.AlarmRaised = kept.AlarmRaised || log.AlarmSeconds > 0;

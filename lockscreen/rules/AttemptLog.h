@@ -51,5 +51,4 @@ struct LocalMinute {
 // 14:05，已触发报警。" ("未触发报警" without an alert). The last attempt's time
 // carries its date when it was on another day than `now` ("12月31日 23:59",
 // with the year when that differs too) and is left out when unknown.
-std::wstring AttemptsNotice(const AttemptLog& log, const std::optional<LocalMinute>& lastWrong,
-                            const LocalMinute& now);
+std::wstring AttemptsNotice(const AttemptLog& log, const std::optional<LocalMinute>& lastWrong, const LocalMinute& now);

@@ -17,8 +17,8 @@
 namespace {
 
 UniqueKernelHandle NewMapping(std::size_t size) {
-  return UniqueKernelHandle(CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
-                                               static_cast<DWORD>(size), nullptr));
+  return UniqueKernelHandle(
+      CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, static_cast<DWORD>(size), nullptr));
 }
 
 // A copy of the handle for a GuardMapping, which takes it over as a handed one.
