@@ -540,6 +540,7 @@ bool JoinGuard(const std::optional<GuardHandoff>& handoff, bool startupLock) {
     WriteShared(state->locked, 0);
     WriteShared(state->lockInPlace, 0);
     WriteShared(state->lockRecord, 0);
+    ClearAttemptLog(*state);
   }
   auto link = std::make_unique<GuardLink>();
   if (link->Create()) {
@@ -560,6 +561,13 @@ bool TakeLockRecord() {
   }
   Config = record;
   return true;
+}
+
+std::optional<AttemptLog> TakeAttemptLog() {
+  GuardShared* state = SharedGuardState();
+  AttemptLog kept;
+  if (!state || !ReadAttemptLog(*state, kept)) return std::nullopt;
+  return RestoredAttemptLog(kept, Config);
 }
 
 void LeaveGuard() {
@@ -585,7 +593,14 @@ void ReportLockToGuard(bool locked, bool inPlace) {
   WriteShared(state->lockAllKeys, Config.LockKeyboard != 0 ? 1 : 0);
   WriteShared(state->locked, locked ? 1 : 0);
   WriteShared(state->lockInPlace, inPlace ? static_cast<LONG>(GetCurrentProcessId()) : 0);
-  if (!locked) WriteShared(state->lockRecord, 0);
+  if (!locked) {
+    WriteShared(state->lockRecord, 0);
+    ClearAttemptLog(*state);
+  }
+}
+
+void ReportAttemptsToGuard(const AttemptLog& log) {
+  if (GuardShared* state = SharedGuardState()) WriteAttemptLog(*state, log);
 }
 
 void AnnouncePauseToGuard(uint32_t ms) {

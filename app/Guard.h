@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "lockscreen/rules/AttemptLog.h"
 #include "session/rules/GuardRules.h"
 
 // The guard process's whole life. Returns the process's exit code.
@@ -26,12 +27,19 @@ bool JoinGuard(const std::optional<GuardHandoff>& handoff, bool startupLock);
 // At a relock: the record the ended lock was locked with, put into Config.
 // False (Config untouched) when there is none or it is not usable.
 bool TakeLockRecord();
+// At a relock whose record was taken: the attempt log of the ended lock,
+// made safe for the lock's configuration (RestoredAttemptLog); none when the
+// state keeps no log.
+std::optional<AttemptLog> TakeAttemptLog();
 // The program's own exit: the guard ends without a relock (unless a lock is up).
 void LeaveGuard();
 // The lock sequence's state for the guard: `locked` from the lock's first
 // step to the unlock's last; `inPlace` once the lock sequence has finished.
-// The lock's first step also hands the guard the record it locks with.
+// The lock's first step also hands the guard the record it locks with; the
+// unlock's last drops the record and the attempt log.
 void ReportLockToGuard(bool locked, bool inPlace);
+// The running lock's attempt log as it changes, for a relock to go on with.
+void ReportAttemptsToGuard(const AttemptLog& log);
 
 // "Padlume.exe /Quit" (the uninstaller): asks the running program to end.
 // It ends only while not locked; while locked this waits for the unlock, at

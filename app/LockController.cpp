@@ -1,10 +1,10 @@
 #include "app/LockController.h"
 
 #include "app/Forms.h"
+#include "app/Guard.h"
 #include "app/ModHook.h"
 #include "app/ModMain.h"
 #include "app/ModSysTray.h"
-#include "app/Guard.h"
 #include "core/ConfigFile.h"
 #include "core/ModDraw.h"
 #include "core/Win32Util.h"
@@ -18,6 +18,32 @@
 #include "session/PowerState.h"
 #include "session/ShellControl.h"
 #include "session/rules/LockSequence.h"
+
+namespace {
+
+constexpr int64_t kUnixEpochInFileTime = 116444736000000000LL;  // 1970-01-01 in 100 ns units since 1601
+
+int64_t UnixSecondsNow() {
+  FILETIME now{};
+  GetSystemTimeAsFileTime(&now);
+  const int64_t ticks = static_cast<int64_t>(static_cast<uint64_t>(now.dwHighDateTime) << 32 | now.dwLowDateTime);
+  return (ticks - kUnixEpochInFileTime) / 10000000;
+}
+
+LocalMinute MinuteOf(const SYSTEMTIME& t) { return LocalMinute{t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute}; }
+
+// The local time of a moment in seconds since 1970 (UTC); none for an unknown or impossible one.
+std::optional<LocalMinute> LocalMinuteOf(int64_t unixSeconds) {
+  if (unixSeconds <= 0 || unixSeconds > 253402300799LL) return std::nullopt;  // after 9999-12-31
+  const uint64_t ticks = static_cast<uint64_t>(unixSeconds * 10000000 + kUnixEpochInFileTime);
+  const FILETIME utc{static_cast<DWORD>(ticks & 0xFFFFFFFFu), static_cast<DWORD>(ticks >> 32)};
+  SYSTEMTIME universal{}, local{};
+  if (!FileTimeToSystemTime(&utc, &universal) || !SystemTimeToTzSpecificLocalTime(nullptr, &universal, &local))
+    return std::nullopt;
+  return MinuteOf(local);
+}
+
+}  // namespace
 
 class LockController::Drivers : public LockDriver, public AlarmDriver, public IdleDriver, public FadeDriver {
  public:
@@ -104,6 +130,15 @@ class LockController::Drivers : public LockDriver, public AlarmDriver, public Id
   void QuickShutdown() override { ::QuickShutdown(); }
   void SaveConfig() override { ::SaveConfig(Paths::ConfigFilePath); }
   void PatternNormal() override { lock_.pattern_->PatternNormal(); }
+  void WrongPatternCounted() override {
+    CountWrongPattern(lock_.attempts_, UnixSecondsNow());
+    lock_.KeepAttemptLog();
+  }
+  void AlertRaised() override {
+    lock_.attempts_.AlarmRaised = true;
+    lock_.KeepAttemptLog();
+  }
+  void SirenProgressed() override { lock_.KeepAttemptLog(); }
 
   // ---- the idle watch and the fade-out
   void AutoHideLockWindow() override { lock_.pattern_->AutoHideLockWindow(); }
@@ -147,6 +182,7 @@ void LockController::LockScreen(bool Lock, bool NoEffect) {
     FitDisplayIfChanged();
     MakeLockPictures();
     lockEffect_ = !NoEffect && Config.Effects != 0;
+    BeginAttemptLog();
   }
   // An unlock under way is no lock in place either: its effects may keep the
   // program from answering the guard for a while.
@@ -166,6 +202,7 @@ void LockController::LockScreen(bool Lock, bool NoEffect) {
   ReportLockToGuard(LockState.IsLocked || LockState.LockTransition, LockState.IsLocked && !LockState.LockTransition);
   if (!Lock && !LockState.IsLocked && !LockState.LockTransition) {
     ReleaseLockPictures();
+    TellAttempts();
     ShowHeldMessages();  // what came while locked, now that nothing of the lock is on the screen
   }
 }
@@ -198,6 +235,34 @@ void LockController::Away(AwayEvent event) {
       ::HideShellWindows(true);
       break;
   }
+}
+
+void LockController::BeginAttemptLog() {
+  // The last unlock's notice does not stay over the new lock.
+  if (noticeShown_) ShowTrayBalloon(L"", L"");
+  noticeShown_ = false;
+  const bool relock = carried_.has_value();
+  attempts_ = relock ? *carried_ : AttemptLog{};
+  carried_.reset();
+  ReportAttemptsToGuard(attempts_);
+  // The count and the siren go on at once (the guard's cover is up meanwhile).
+  if (relock) pattern_->ResumeAlarm(attempts_);
+}
+
+void LockController::KeepAttemptLog() {
+  TakeAlarmState(attempts_, AlarmFields{pattern_->FailCount, pattern_->AlarmSeconds, pattern_->AlarmElapsed,
+                                        pattern_->AlarmActive});
+  ReportAttemptsToGuard(attempts_);
+}
+
+void LockController::TellAttempts() {
+  SYSTEMTIME now{};
+  GetLocalTime(&now);
+  const std::wstring notice = AttemptsNotice(attempts_, LocalMinuteOf(attempts_.LastWrongTime), MinuteOf(now));
+  attempts_ = AttemptLog{};
+  if (notice.empty()) return;
+  ShowTrayBalloon(kAppTitle, notice);
+  noticeShown_ = true;
 }
 
 void LockController::Pausing(uint32_t ms) { AnnouncePauseToGuard(ms); }

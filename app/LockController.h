@@ -4,6 +4,7 @@
 // side of what those windows report (user activity, the right pattern, the
 // keep-on-top tick) and of the alarm and the idle watch.
 #include <memory>
+#include <optional>
 
 #include "app/AwayLock.h"
 #include "core/BackgroundLoad.h"
@@ -43,6 +44,9 @@ class LockController : public CoverEvents, public PatternEvents {
   // are hidden. True when the message was one of those notifications.
   bool AwayMessage(UINT msg, WPARAM wParam, LPARAM lParam);
   void Away(AwayEvent event);
+  // The next lock is a relock: it goes on with the attempt log of the ended
+  // lock (its count, its siren); none: it starts a new one.
+  void GoOnWith(const std::optional<AttemptLog>& log) { carried_ = log; }
   // The policy values are no longer held (the exit puts them back itself).
   void StopHoldingPolicies() { policyWatch_.Stop(); }
 
@@ -68,6 +72,12 @@ class LockController : public CoverEvents, public PatternEvents {
   // time, or only when it is done) and onto the other monitors' covers,
   // shown without it. False when none was taken.
   bool TakeBackground(bool wait);
+  // The attempt log: begun with the lock (carried over, its alarm resumed,
+  // at a relock), kept for the guard at every change with the pattern
+  // window's alarm state, told to the owner and ended after the unlock.
+  void BeginAttemptLog();
+  void KeepAttemptLog();
+  void TellAttempts();
   std::unique_ptr<Drivers> drivers_;
   std::unique_ptr<FrmBackground> cover_;
   std::unique_ptr<FrmPattern> pattern_;
@@ -80,6 +90,9 @@ class LockController : public CoverEvents, public PatternEvents {
   bool relockAfterUnlock_ = false;  // the owner went away during an unlock: it ends covered and locks again
   bool lockEffect_ = false;         // the lock under way opens with the blinds
   bool coverShowsDesktop_ = false;  // its cover showed the desktop first: the blinds open over that
+  AttemptLog attempts_;                 // of the lock under way
+  std::optional<AttemptLog> carried_;   // for the next lock, a relock
+  bool noticeShown_ = false;            // the last unlock told the owner of wrong patterns
 };
 
 // LockScreen on the program's lock; nothing while it is not loaded.

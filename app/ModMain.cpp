@@ -121,12 +121,15 @@ bool Main(const wchar_t* commandLine, const std::optional<GuardHandoff>& handoff
   // locks with what it has and never opens the settings first.
   FirstRun = !startupLock && CheckFirstRun();
   // A relock locks with what the ended lock was locked with, whatever the file says now.
-  ConfigLoadResult = startupLock && TakeLockRecord() ? 0 : LoadConfigOrCopy(Paths::ConfigFilePath);
+  const bool lockTakenOver = startupLock && TakeLockRecord();
+  ConfigLoadResult = lockTakenOver ? 0 : LoadConfigOrCopy(Paths::ConfigFilePath);
   InitScreenMetrics();
   if (ClearPoliciesAtStart(relockUnderWay)) ClearLockPolicies();
 
   // Loaded, not shown: the cover (it owns the hotkeys), the pattern window, the tray icon.
   App::Forms.Lock = LockController::Create();
+  // A relock goes on with the ended lock's wrong patterns, its alert and its siren.
+  if (App::Forms.Lock && lockTakenOver) App::Forms.Lock->GoOnWith(TakeAttemptLog());
   if (App::Forms.Lock) InstallHotkeys(App::Forms.Lock->Cover().hwnd());
   App::Forms.Tray = FrmTray::Create();
 

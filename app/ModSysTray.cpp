@@ -65,6 +65,18 @@ void ShowTrayTip() {
   SetTrayTip(LockState.AutoLockWaits ? AutoLockWaitingTipText(v.Major, v.Minor) : TrayTipText(v.Major, v.Minor));
 }
 
+void ShowTrayBalloon(const std::wstring& title, const std::wstring& text) {
+  // The record with the balloon fields, for this call only.
+  NOTIFYICONDATAW balloon = TrayData;
+  balloon.cbSize = NOTIFYICONDATAW_V2_SIZE;
+  balloon.uFlags = NIF_INFO;
+  lstrcpynW(balloon.szInfo, text.c_str(), static_cast<int>(sizeof(balloon.szInfo) / sizeof(wchar_t)));
+  lstrcpynW(balloon.szInfoTitle, title.c_str(), static_cast<int>(sizeof(balloon.szInfoTitle) / sizeof(wchar_t)));
+  balloon.uTimeout = 30000;  // the longest the shell keeps it up (newer systems decide for themselves)
+  balloon.dwInfoFlags = NIIF_WARNING;
+  Shell_NotifyIconW(NIM_MODIFY, &balloon);
+}
+
 BOOL SetTrayIcon(HICON icon) {
   TrayData.hIcon = icon;
   TrayData.uFlags = NIF_ICON;

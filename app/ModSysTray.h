@@ -20,6 +20,10 @@ void SetTrayTip(const std::wstring& text);
 // Sets the tooltip for the program's state: the version, or that the
 // automatic lock waits for a program that keeps the display on.
 void ShowTrayTip();
+// A balloon from the icon: the title and the text (cut to what the record
+// holds) with the warning sign; the shell shows it while the icon is there.
+// An empty text takes a shown one away.
+void ShowTrayBalloon(const std::wstring& title, const std::wstring& text);
 // Changes the icon; the result of Shell_NotifyIcon.
 BOOL SetTrayIcon(HICON icon);
 LRESULT CALLBACK TrayWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);

@@ -60,6 +60,8 @@ class FrmPattern : public FullScreenWindow {
   bool CheckSecretPattern(bool patternMatches);
   bool Checking() const { return checking_; }
   void ProcessAlertMode(int32_t inMode);
+  // A relocked lock goes on with the ended lock's count and siren (ResumeAlarm).
+  void ResumeAlarm(const AttemptLog& log);
 
   // Idle watch.
   void AutoHideLockWindow();

@@ -22,6 +22,11 @@ void FrmPattern::ProcessAlertMode(int32_t inMode) {
   RaiseAlert(inMode, Config, AlarmFields{FailCount, AlarmSeconds, AlarmElapsed, AlarmActive}, events_->Alarm());
 }
 
+void FrmPattern::ResumeAlarm(const AttemptLog& log) {
+  if (!events_) return;
+  ::ResumeAlarm(log, Config, AlarmFields{FailCount, AlarmSeconds, AlarmElapsed, AlarmActive}, events_->Alarm());
+}
+
 void FrmPattern::PatternAlert(int32_t LeftTime) {
   const IntrusionFrame frame = NextIntrusionFrame(AlarmToggle, LeftTime);
   DrawAlarmFrame(frame.Title, frame.Countdown, frame.Red);

@@ -3,19 +3,35 @@
 #include <aclapi.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <string>
 
 #include "core/Win32Util.h"
 
+static_assert(offsetof(GuardShared, layoutSize) == kFirstGuardLayoutSize, "the first version's fields moved");
+
 GuardMapping::GuardMapping(HANDLE handed) {
-  // A new mapping is zero-filled: not locked, no record.
+  // A new mapping is zero-filled: not locked, no record, no log.
   handle_ = handed ? handed
                    : CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(GuardShared), nullptr);
   if (!handle_) return;
-  // A handle that is not a mapping of at least this size maps nothing.
-  view_ = static_cast<GuardShared*>(MapViewOfFile(handle_, FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, sizeof(GuardShared)));
-  if (!view_ && handed) handle_ = nullptr;  // not this process's to close
+  // The whole mapping, whatever size its maker gave it: a view is made of
+  // whole pages, so one of an older, smaller layout still covers this one's
+  // fields (zero past its end). A handle that is no such mapping maps nothing.
+  view_ = static_cast<GuardShared*>(MapViewOfFile(handle_, FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, 0));
+  MEMORY_BASIC_INFORMATION region{};
+  if (view_ &&
+      (VirtualQuery(view_, &region, sizeof(region)) != sizeof(region) || region.RegionSize < sizeof(GuardShared))) {
+    UnmapViewOfFile(view_);
+    view_ = nullptr;
+  }
+  if (!view_) {
+    if (!handed) CloseHandle(handle_);
+    handle_ = nullptr;  // a handed one is not this process's to close
+    return;
+  }
+  if (!handed) WriteShared(view_->layoutSize, static_cast<LONG>(sizeof(GuardShared)));
 }
 
 GuardMapping::~GuardMapping() {
@@ -63,6 +79,53 @@ bool ReadLockRecord(GuardShared& state, std::vector<uint8_t>& record) {
   if (ReadShared(state.lockRecord) == 0) return false;
   record.assign(state.lockConfig, state.lockConfig + sizeof(state.lockConfig));
   return true;
+}
+
+namespace {
+
+// The state was made by a version that keeps the attempt log.
+bool KeepsAttempts(GuardShared& state) {
+  return static_cast<std::size_t>(ReadShared(state.layoutSize)) >=
+         offsetof(GuardShared, attempts) + sizeof(state.attempts);
+}
+
+}  // namespace
+
+bool WriteAttemptLog(GuardShared& state, const AttemptLog& log) {
+  if (!KeepsAttempts(state)) return false;
+  // Into the slot not in use, then that slot named: a process ended half-way
+  // through leaves the last whole log named.
+  const LONG slot = ReadShared(state.attemptsSlot) == 1 ? 2 : 1;
+  GuardAttempts& kept = state.attempts[slot - 1];
+  WriteShared(kept.wrongCount, log.WrongCount);
+  WriteShared(kept.lastWrongLow, static_cast<LONG>(static_cast<uint64_t>(log.LastWrongTime) & 0xFFFFFFFFu));
+  WriteShared(kept.lastWrongHigh, static_cast<LONG>(static_cast<uint64_t>(log.LastWrongTime) >> 32));
+  WriteShared(kept.alarmRaised, log.AlarmRaised ? 1 : 0);
+  WriteShared(kept.failCount, log.FailCount);
+  WriteShared(kept.alarmSeconds, log.AlarmSeconds);
+  WriteShared(kept.alarmElapsed, log.AlarmElapsed);
+  WriteShared(state.attemptsSlot, slot);
+  return true;
+}
+
+bool ReadAttemptLog(GuardShared& state, AttemptLog& log) {
+  if (!KeepsAttempts(state)) return false;
+  const LONG slot = ReadShared(state.attemptsSlot);
+  if (slot != 1 && slot != 2) return false;
+  GuardAttempts& kept = state.attempts[slot - 1];
+  log.WrongCount = ReadShared(kept.wrongCount);
+  const uint64_t low = static_cast<uint32_t>(ReadShared(kept.lastWrongLow));
+  const uint64_t high = static_cast<uint32_t>(ReadShared(kept.lastWrongHigh));
+  log.LastWrongTime = static_cast<int64_t>(high << 32 | low);
+  log.AlarmRaised = ReadShared(kept.alarmRaised) != 0;
+  log.FailCount = ReadShared(kept.failCount);
+  log.AlarmSeconds = ReadShared(kept.alarmSeconds);
+  log.AlarmElapsed = ReadShared(kept.alarmElapsed);
+  return true;
+}
+
+void ClearAttemptLog(GuardShared& state) {
+  if (KeepsAttempts(state)) WriteShared(state.attemptsSlot, 0);
 }
 
 namespace {

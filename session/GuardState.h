@@ -8,13 +8,32 @@
 // and the guard reads it the moment the program ends, without a disk access.
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "core/rules/ConfigRecord.h"
+#include "lockscreen/rules/AttemptLog.h"
 #include "session/rules/GuardRules.h"
 
+// One AttemptLog as the shared state keeps it.
+struct GuardAttempts {
+  volatile LONG wrongCount;
+  volatile LONG lastWrongLow, lastWrongHigh;  // seconds since 1970 (UTC), 64 bits
+  volatile LONG alarmRaised;
+  volatile LONG failCount;
+  volatile LONG alarmSeconds;
+  volatile LONG alarmElapsed;
+};
+
+// The layout is read by both processes of the pair, which may be of two
+// versions (the program file replaced while the pair runs: each process
+// starts the other from the file). A later version only appends fields, and
+// the process that makes the state says how far its layout goes
+// (`layoutSize`); a state made by an older program ends before `layoutSize`
+// and reads 0 there (its view is page-sized and zero-filled past its end), so
+// the appended fields are used only when `layoutSize` covers them.
 struct GuardShared {
   volatile LONG locked;       // 1 from the lock's first step to the unlock's last
   volatile LONG lockInPlace;  // pid of the program whose lock sequence has finished; 0 when unlocked
@@ -24,10 +43,19 @@ struct GuardShared {
   volatile LONG pauseUntil;   // tick at which a pause the lock announced ends (it answers no message meanwhile)
   volatile LONG lockAllKeys;  // 1: the lock swallows every key but Esc (the guard's hook does the same)
   uint8_t lockConfig[kConfigFileSize];
+  // ---- appended: see above
+  volatile LONG layoutSize;    // sizeof(GuardShared) of the program that made the state
+  volatile LONG attemptsSlot;  // 1 or 2: the slot of `attempts` with the last whole log; 0: none
+  GuardAttempts attempts[2];   // written in turn, so a process ended half-way leaves the last whole one
 };
+// Where the first version's layout ended: the fields before it never move.
+constexpr std::size_t kFirstGuardLayoutSize = 596;
 
 // A view of the shared state: the mapping handed over (a handle this process
 // inherited) or, with none, a new zero-filled one ("not locked").
+// A new one says how far its layout goes. A handed one is mapped whole
+// (whatever its maker's version made it) and taken when the view holds every
+// field of this version's layout.
 class GuardMapping {
  public:
   explicit GuardMapping(HANDLE handed);
@@ -60,6 +88,14 @@ GuardView ReadGuardView(GuardShared& state);
 // reports "locked", read by the program a relock starts.
 void WriteLockRecord(GuardShared& state, const std::vector<uint8_t>& record);
 bool ReadLockRecord(GuardShared& state, std::vector<uint8_t>& record);
+
+// The attempt log of the running lock: kept by the program as it changes
+// (false when the state's maker did not know the log: nothing is kept), read
+// by the program a relock starts (false when none is kept). A fresh lock
+// keeps an empty log; the unlock, and a start that is no relock, drop it.
+bool WriteAttemptLog(GuardShared& state, const AttemptLog& log);
+bool ReadAttemptLog(GuardShared& state, AttemptLog& log);
+void ClearAttemptLog(GuardShared& state);
 
 // Starts `Padlume.exe` (this process's own program file) with
 // "<switchName> <peer> <state> <rest>" (see HandoffArgument): it inherits a

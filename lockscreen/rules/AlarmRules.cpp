@@ -12,14 +12,14 @@ bool CheckPattern(bool patternMatches, ConfigRecord& config, AlarmFields fields,
     fields.FailCount = 0;
     return true;
   }
-  if (config.AlertThreshold > 0 && config.AlertMode > 0) {
-    ++fields.FailCount;
-    if (fields.FailCount >= config.AlertThreshold) {
-      // The count starts again before the alert runs: a message the alert
-      // shows pumps input, and a check reached from there counts anew.
-      fields.FailCount = 0;
-      RaiseAlert(config.AlertMode, config, fields, driver);
-    }
+  const bool counting = config.AlertThreshold > 0 && config.AlertMode > 0;
+  if (counting) ++fields.FailCount;
+  driver.WrongPatternCounted();
+  if (counting && fields.FailCount >= config.AlertThreshold) {
+    // The count starts again before the alert runs: a message the alert
+    // shows pumps input, and a check reached from there counts anew.
+    fields.FailCount = 0;
+    RaiseAlert(config.AlertMode, config, fields, driver);
   }
   return false;
 }
@@ -30,31 +30,45 @@ void RaiseAlert(int32_t mode, ConfigRecord& config, AlarmFields fields, AlarmDri
     driver.SaveConfig();
     mode = kAlertSiren1;
   }
-  switch (mode) {
-    case kAlertSiren1:
-      fields.AlarmSeconds = 60;
-      break;
-    case kAlertSiren2:
-      fields.AlarmSeconds = 120;
-      break;
-    case kAlertSiren3:
-      fields.AlarmSeconds = 180;
-      break;
-    case kAlertLockComputer:
-      driver.LockComputer();
-      break;
-    case kAlertShutdown:
-      driver.QuickShutdown();
-      break;
-    default:
-      break;
-  }
-  if (mode >= kAlertSiren1 && mode <= kAlertSiren3) {
+  if (mode == kAlertNone) return;
+  if (mode == kAlertLockComputer) driver.LockComputer();
+  if (mode == kAlertShutdown) driver.QuickShutdown();
+  const bool siren = mode >= kAlertSiren1 && mode <= kAlertSiren3;
+  if (siren) {
+    fields.AlarmSeconds = 60 * mode;  // 60, 120 or 180 seconds
     fields.AlarmElapsed = 0;
-    driver.EnableSirenTimers(true);
     fields.AlarmActive = true;
+  }
+  // Kept once it has acted, a siren once it is set (a relock starts its
+  // timers and sound itself): a program ended before this point has kept the
+  // count at the threshold, and its relock raises the alert anew.
+  driver.AlertRaised();
+  if (siren) {
+    driver.EnableSirenTimers(true);
     driver.Sleep(kSirenStartDelayMs);
     driver.PlayAlarmSound();
+  }
+}
+
+void TakeAlarmState(AttemptLog& log, const AlarmFields& fields) {
+  log.FailCount = fields.FailCount;
+  log.AlarmSeconds = fields.AlarmActive ? fields.AlarmSeconds : 0;
+  log.AlarmElapsed = fields.AlarmActive ? fields.AlarmElapsed : 0;
+}
+
+void ResumeAlarm(const AttemptLog& log, ConfigRecord& config, AlarmFields fields, AlarmDriver& driver) {
+  fields.FailCount = log.FailCount;
+  if (log.AlarmSeconds > log.AlarmElapsed) {
+    fields.AlarmSeconds = log.AlarmSeconds;
+    fields.AlarmElapsed = log.AlarmElapsed;
+    fields.AlarmActive = true;
+    driver.EnableSirenTimers(true);
+    driver.PlayAlarmSound();
+    return;
+  }
+  if (config.AlertThreshold > 0 && config.AlertMode > 0 && fields.FailCount >= config.AlertThreshold) {
+    fields.FailCount = 0;
+    RaiseAlert(config.AlertMode, config, fields, driver);
   }
 }
 
@@ -62,11 +76,15 @@ void SirenSecondTick(AlarmFields fields, LockStateFlags& state, AlarmDriver& dri
   // A tick already queued when the timers went off must not count into the next siren.
   if (!fields.AlarmActive) return;
   ++fields.AlarmElapsed;
-  if (fields.AlarmElapsed < fields.AlarmSeconds) return;
+  if (fields.AlarmElapsed < fields.AlarmSeconds) {
+    driver.SirenProgressed();
+    return;
+  }
   driver.StopAlarmSound();
   driver.EnableSirenTimers(false);
   fields.AlarmElapsed = 0;
   fields.AlarmActive = false;
+  driver.SirenProgressed();
   state.LockIdleBase = driver.GetIdleSeconds();
   driver.PatternNormal();
 }

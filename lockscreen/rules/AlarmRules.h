@@ -9,6 +9,7 @@
 
 #include "core/rules/ConfigRecord.h"
 #include "core/rules/LockState.h"
+#include "lockscreen/rules/AttemptLog.h"
 
 // The pattern window's alarm fields, by reference.
 struct AlarmFields {
@@ -30,6 +31,12 @@ class AlarmDriver {
   virtual void SaveConfig() = 0;
   virtual int32_t GetIdleSeconds() = 0;
   virtual void PatternNormal() = 0;
+  // What the alarm did, for the program to keep (the count, the alert and
+  // the siren outlive a relock) and to tell the owner after the unlock. Each
+  // comes after the fields have changed and before anything that waits.
+  virtual void WrongPatternCounted() {}  // a wrong pattern was judged (FailCount has counted it)
+  virtual void AlertRaised() {}          // the alert has acted (a siren: its fields are set, before its start)
+  virtual void SirenProgressed() {}      // a siren's second went by, or the siren ended
 };
 
 // Alert modes.
@@ -43,9 +50,12 @@ enum AlertModes : int32_t {
 };
 
 // Judges a drawn pattern once its match against the stored one is known:
-// true when it opens the lock (FailCount back to 0). A wrong one counts only
-// while AlertThreshold and AlertMode are both above 0; on reaching the
-// threshold the alert runs and the count starts again.
+// true when it opens the lock (FailCount back to 0). A wrong
+// one counts only while AlertThreshold and AlertMode are both above 0; on
+// reaching the threshold the alert runs and the count starts again. Every
+// wrong one is reported (WrongPatternCounted), with FailCount still at the
+// threshold when it raises the alert: a relock before the alert has acted
+// raises it anew.
 bool CheckPattern(bool patternMatches, ConfigRecord& config, AlarmFields fields, AlarmDriver& driver);
 
 // Runs the alert of the mode. A mode outside 0..5 is repaired to 1 and the
@@ -55,6 +65,16 @@ void RaiseAlert(int32_t mode, ConfigRecord& config, AlarmFields fields, AlarmDri
 // The siren's second tick. On the last second the siren ends: sound off,
 // timers off, the idle base taken again, the resting picture back.
 void SirenSecondTick(AlarmFields fields, LockStateFlags& state, AlarmDriver& driver);
+
+// The alarm state of the pattern window into the log: the count towards the
+// alert and the running siren (none once it has ended).
+void TakeAlarmState(AttemptLog& log, const AlarmFields& fields);
+
+// A relocked lock goes on where the ended one stood (`log` as restored by
+// RestoredAttemptLog): the count towards the alert, a running siren for the
+// seconds it had left (timers and sound at once, no start delay), and an
+// alert that was due but had not acted yet is raised.
+void ResumeAlarm(const AttemptLog& log, ConfigRecord& config, AlarmFields fields, AlarmDriver& driver);
 
 // Seconds the countdown shows.
 int32_t SirenSecondsLeft(const AlarmFields& fields);

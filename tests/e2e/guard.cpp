@@ -1,7 +1,10 @@
 // The guard end to end with the real Padlume.exe: Padlume killed while locked
-// (resting, in the middle of a drag, during the siren, faded out) is covered
-// again at once and locked again by a new Padlume, with the policy values
-// never dropping in between, and the same pattern unlocks; killed while not
+// (resting, in the middle of a drag, faded out, after wrong patterns, during
+// the siren) is covered again at once and locked again by a new Padlume,
+// with the policy values never dropping in between; the new one counts the
+// wrong patterns on and goes on with the siren for the seconds it had left,
+// the same pattern unlocks, and the owner is told of every wrong pattern of
+// the lock, those before a relock too; killed while not
 // locked it comes back quietly; a killed guard is replaced; the exit from the
 // tray ends both without a relock. While locked, nothing another program of
 // the user does talks the guard down, keeps it from starting, ends or holds
@@ -288,7 +291,7 @@ class Guard : public ::testing::Test {
     e2e::LockSettings settings;
     settings.autoHideSeconds = 3;  // the faded moment; every other moment acts sooner
     e2e::PrepareMachine(e2e::ConfigOf(settings));
-    ComputeGridLayout(layout_, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    layout_ = e2e::Layout(0);  // the dots and the alarm picture, as the program lays them out
   }
   void TearDown() override {
     e2e::MouseUp(10, 10);
@@ -298,6 +301,12 @@ class Guard : public ::testing::Test {
     HideShellWindows(false);
   }
 
+  // Brings a faded lock screen back without drawing.
+  static void WakeLockScreen() {
+    e2e::MouseMoveTo(100, 100);
+    e2e::MouseMoveTo(120, 110);
+    e2e::Settle(200);
+  }
   POINT Dot(int32_t dot) const {
     const DotLayout& d = layout_.LockDots[static_cast<std::size_t>(dot)];
     return POINT{d.CenterX, d.CenterY};
@@ -399,27 +408,6 @@ TEST_F(Guard, AKilledLockIsCoveredAndLockedAgainAtEveryMomentAndTheSamePatternUn
   e2e::MouseUp(Dot(4).x, Dot(4).y);
   ASSERT_NE(pid, 0u);
 
-  // During the siren (the third wrong pattern starts it).
-  {
-    // The lock is at work while it judges the patterns and the siren starts,
-    // not frozen: the guard's cover stays away.
-    std::atomic<bool> stop{false}, seen{false};
-    std::thread watch([&] {
-      while (!stop) {
-        if (VisibleGuardCover()) seen = true;
-        Sleep(10);
-      }
-    });
-    for (int i = 0; i < 3; ++i) DrawPattern(pid, kWrong);
-    e2e::WaitFor([&] { return seen.load(); }, 2000);
-    stop = true;
-    watch.join();
-    EXPECT_FALSE(seen) << "the guard took the lock at work for a frozen one";
-  }
-  e2e::SaveScreenAsSeen(L"guard_siren.png");
-  pid = KillAndExpectRelock(pid, "siren");
-  ASSERT_NE(pid, 0u);
-
   // Faded out after three idle seconds: the pattern window's dot changes.
   const POINT five = Dot(5);
   const COLORREF resting = e2e::ScreenPixel(five.x, five.y);
@@ -428,14 +416,75 @@ TEST_F(Guard, AKilledLockIsCoveredAndLockedAgainAtEveryMomentAndTheSamePatternUn
   pid = KillAndExpectRelock(pid, "faded");
   ASSERT_NE(pid, 0u);
 
-  // The same pattern unlocks the lock of the new program.
-  e2e::MouseMoveTo(100, 100);
-  e2e::MouseMoveTo(120, 110);
-  e2e::Settle(200);
+  // After two wrong patterns: the relocked program counts on from two.
+  WakeLockScreen();
+  for (int i = 0; i < 2; ++i) DrawPattern(pid, kWrong);
+  ASSERT_EQ(e2e::AlarmPictureShown(layout_), e2e::AlarmPicture::None);
+  pid = KillAndExpectRelock(pid, "counted");
+  ASSERT_NE(pid, 0u);
+
+  // During the siren, which the next wrong pattern starts.
+  SYSTEMTIME lastWrongFrom{}, lastWrongTo{};
+  {
+    // The lock is at work while it judges the pattern and the siren starts,
+    // not frozen: the guard's cover stays away.
+    std::atomic<bool> stop{false}, seen{false};
+    std::thread watch([&] {
+      while (!stop) {
+        if (VisibleGuardCover()) seen = true;
+        Sleep(10);
+      }
+    });
+    WakeLockScreen();
+    GetLocalTime(&lastWrongFrom);
+    DrawPattern(pid, kWrong);
+    GetLocalTime(&lastWrongTo);
+    e2e::WaitFor([&] { return seen.load(); }, 2000);
+    stop = true;
+    watch.join();
+    EXPECT_FALSE(seen) << "the guard took the lock at work for a frozen one";
+  }
+  const bool sirenShown =
+      e2e::WaitFor([&] { return e2e::AlarmPictureShown(layout_) != e2e::AlarmPicture::None; }, 5000);
+  const DWORD sirenStart = GetTickCount();
+  e2e::SaveScreenAsSeen(L"guard_siren.png");
+  ASSERT_TRUE(sirenShown) << "the third wrong pattern, the first after the relock, started no siren: the count "
+                             "began again";
+  // Well into the siren: a siren started afresh by the relock would run a
+  // quarter of a minute longer than the one that goes on.
+  e2e::WaitFor(
+      [&] {
+        return e2e::AlarmPictureShown(layout_) == e2e::AlarmPicture::None || GetTickCount() - sirenStart >= 15000;
+      },
+      20000, 100);
+  ASSERT_NE(e2e::AlarmPictureShown(layout_), e2e::AlarmPicture::None) << "the siren ended early";
+  const DWORD killAt = GetTickCount();
+  pid = KillAndExpectRelock(pid, "siren");
+  ASSERT_NE(pid, 0u);
+  const DWORD relockMs = GetTickCount() - killAt;
+  EXPECT_TRUE(e2e::WaitFor([&] { return e2e::AlarmPictureShown(layout_) != e2e::AlarmPicture::None; }, 3000))
+      << "the relocked program did not go on with the siren";
+  e2e::SaveScreenAsSeen(L"guard_siren_relocked.png");
+  // It runs for the seconds that were left: the minute, and the time the
+  // relock took, from its start.
+  ASSERT_TRUE(e2e::WaitFor([&] { return e2e::AlarmPictureShown(layout_) == e2e::AlarmPicture::None; }, 70000, 100))
+      << "the siren did not end";
+  const DWORD sirenMs = GetTickCount() - sirenStart;
+  EXPECT_GE(sirenMs, 55000u) << "the siren was cut short by the relock";
+  EXPECT_LE(sirenMs, 64000u + relockMs) << "the siren started again at the relock (the relock took " << relockMs
+                                        << " ms)";
+
+  // The same pattern unlocks the lock of the new program, and the owner is
+  // told of the three wrong patterns, two of them drawn before a relock.
+  WakeLockScreen();
   DrawPattern(pid, kRight);
   EXPECT_TRUE(e2e::WaitFor([&] { return !e2e::IsLocked(pid); }, 20000)) << "the right pattern did not unlock";
   EXPECT_TRUE(e2e::WaitFor([] { return e2e::PolicyValue(L"DisableTaskmgr") == 0; }, 10000));
   EXPECT_TRUE(Alive(pid));
+  const auto notice = e2e::WaitTrayBalloon(L"锁定期间", 10000);
+  ASSERT_TRUE(notice) << "no balloon after the unlock";
+  EXPECT_TRUE(e2e::IsAttemptsNotice(*notice, 3, true, lastWrongFrom, lastWrongTo)) << e2e::Utf8(*notice);
+  e2e::SaveScreenAsSeen(L"guard_attempts_notice.png");
 }
 
 // Starts Padlume without keeping a handle to it: the test must not keep the

@@ -1,7 +1,8 @@
 // Journey: someone at the locked computer tries three wrong patterns. With
 // the default settings (three tries, "鸣笛报警1分钟") the siren screen flashes
 // and counts down a minute, ignores every drawing meanwhile, and the lock
-// still holds afterwards until the owner draws the right pattern.
+// still holds afterwards until the owner draws the right pattern; then the
+// tray icon tells the owner of the three wrong patterns and the alarm.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -46,7 +47,10 @@ TEST_F(SirenJourney, ThirdWrongPatternSoundsTheSirenForAMinuteAndTheLockHolds) {
   }
 
   // The third: the intrusion screen with its flashing lamp.
+  SYSTEMTIME lastWrongFrom{}, lastWrongTo{};
+  GetLocalTime(&lastWrongFrom);
   DrawAndWaitForCheck(layout, kWrongPatterns[2]);
+  GetLocalTime(&lastWrongTo);
   ASSERT_TRUE(e2e::WaitFor([&] { return AlarmPictureShown(layout) != AlarmPicture::None; }, 5000))
       << "no intrusion screen after the third wrong pattern";
   const DWORD sirenStart = GetTickCount();
@@ -96,13 +100,22 @@ TEST_F(SirenJourney, ThirdWrongPatternSoundsTheSirenForAMinuteAndTheLockHolds) {
   EXPECT_GT(MeanDifference(Capture(panel), ExpectedCover(panel)), 8.0) << "no pattern panel after the siren";
   EXPECT_TRUE(e2e::SaveDisplayScreenshot(L"journey_after_alarm.png"));
 
-  // The owner draws the right pattern: unlocked, nothing left behind.
+  // The owner draws the right pattern: unlocked, nothing left behind, and a
+  // balloon from the tray icon tells of the wrong patterns and the alarm.
   const auto path = LockPath(layout, kDefaultPattern);
   DrawPattern(path);
   ASSERT_TRUE(WaitUnlocked(pid(), 15000)) << "the right pattern did not open the lock: " << LockSummary(pid());
   EXPECT_TRUE(e2e::WaitFor([&] { return AllPoliciesAre(0); }, 3000)) << PolicySummary();
   EXPECT_TRUE(e2e::WaitFor([&] { return desktop().ShellShown(); }, 3000)) << desktop().ShellSummary();
   EXPECT_FALSE(e2e::FindMessageBox(pid()));
+  const auto notice = WaitTrayBalloon(L"锁定期间", 10000);
+  ASSERT_TRUE(notice) << "no balloon after the unlock";
+  EXPECT_TRUE(IsAttemptsNotice(*notice, 3, true, lastWrongFrom, lastWrongTo)) << Utf8(*notice);
+  EXPECT_TRUE(e2e::SaveDisplayScreenshot(L"journey_attempts_notice.png"));
+
+  // The next lock takes the notice away: nothing of it stays over the lock screen.
+  ASSERT_TRUE(LockWithHotkey());
+  EXPECT_TRUE(e2e::WaitFor([] { return !WaitTrayBalloon(L"锁定期间", 0); }, 3000)) << "the notice stayed up";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -271,4 +272,213 @@ TEST(IntrusionFrame, TextsAndAlternatingPictures) {
   EXPECT_TRUE(toggle);
   EXPECT_TRUE(NextIntrusionFrame(toggle, 120).Red);
   EXPECT_EQ(NextIntrusionFrame(toggle, 120).Countdown, L"系统已被锁定，距离解锁还剩 120 秒");
+}
+
+namespace {
+
+// The program's side of the attempt log, as the lock keeps it: every report
+// takes the window's alarm state into the log and hands a copy to the
+// "shared state". At the report numbered `killAt` the program ends right
+// after the copy (an exception stands for the kill).
+struct Killed {};
+class KeepingDriver : public FakeAlarmDriver {
+ public:
+  KeepingDriver(Window& w, AttemptLog& log, AttemptLog& shared) : w_(w), log_(log), shared_(shared) {}
+  int reports = 0;
+  int killAt = -1;
+  int alertsRaised = 0;
+  int sirenSeconds = 0;  // seconds the siren ran, counted on the second tick
+  void WrongPatternCounted() override {
+    CountWrongPattern(log_, 1000 + reports);
+    Keep("Wrong");
+  }
+  void AlertRaised() override {
+    log_.AlarmRaised = true;
+    ++alertsRaised;
+    Keep("Alert");
+  }
+  void SirenProgressed() override {
+    ++sirenSeconds;
+    Keep("Siren");
+  }
+
+ private:
+  void Keep(const char* what) {
+    calls.push_back(what);
+    TakeAlarmState(log_, w_.Fields());
+    shared_ = log_;
+    if (reports++ == killAt) throw Killed{};
+  }
+  Window& w_;
+  AttemptLog& log_;
+  AttemptLog& shared_;
+};
+
+// What a run of wrong patterns ('W'), right ones ('R') and the siren's second
+// ticks ('T') left behind, over every program that ran it.
+struct Outcome {
+  AttemptLog log;
+  int alertsRaised = 0, sirenSeconds = 0, programs = 1, lockComputer = 0;
+  bool unlocked = false;
+};
+
+Outcome RunAttempts(const std::string& script, int32_t threshold, int32_t mode, int killAt) {
+  ConfigRecord config = Stored(threshold, mode);
+  Outcome out;
+  AttemptLog shared;
+  Window w;
+  LockStateFlags state;
+  auto driver = std::make_unique<KeepingDriver>(w, out.log, shared);
+  driver->killAt = killAt;
+  auto relock = [&] {
+    // A new program: a new window, the log as kept, the alarm resumed.
+    out.alertsRaised += driver->alertsRaised;
+    out.sirenSeconds += driver->sirenSeconds;
+    for (const auto& call : driver->calls) out.lockComputer += call == "LockComputer";
+    w = Window{};
+    out.log = RestoredAttemptLog(shared, config);
+    driver = std::make_unique<KeepingDriver>(w, out.log, shared);
+    ++out.programs;
+    ResumeAlarm(out.log, config, w.Fields(), *driver);
+  };
+  for (char step : script) {
+    try {
+      if (step == 'T') {
+        if (w.AlarmActive) SirenSecondTick(w.Fields(), state, *driver);
+      } else if (!w.AlarmActive) {  // the window takes no pattern during the siren
+        out.unlocked = CheckPattern(step == 'R' ? kRight : kWrong, 9, config, w.Fields(), *driver) || out.unlocked;
+      }
+    } catch (const Killed&) {
+      relock();
+    }
+  }
+  out.alertsRaised += driver->alertsRaised;
+  out.sirenSeconds += driver->sirenSeconds;
+  for (const auto& call : driver->calls) out.lockComputer += call == "LockComputer";
+  return out;
+}
+
+}  // namespace
+
+// Every change of the count, the alert and the siren is kept as it happens:
+// a program killed at any of those moments and relocked goes on exactly as
+// if it had never ended (the same count, one alert, the siren for its whole
+// length, the count towards the next alert).
+TEST(AttemptLogKept, ARelockAtAnyMomentGoesOnAsIfTheProgramHadNeverEnded) {
+  const std::string siren = std::string(60, 'T');
+  const struct {
+    const char* label;
+    std::string script;
+    int32_t threshold, mode;
+    int wrong, alerts, sirenSeconds, failCount;
+  } cases[] = {
+      {"two wrong", "WW", 3, kAlertSiren1, 2, 0, 0, 2},
+      {"the siren, then one more", "WWW" + siren + "W", 3, kAlertSiren1, 4, 1, 60, 1},
+      {"patterns during the siren are not taken", "WWW" + std::string(30, 'T') + "WW" + siren + "W", 3, kAlertSiren1, 4,
+       1, 60, 1},
+      {"threshold 1, two sirens", "W" + siren + "W" + siren, 1, kAlertSiren1, 2, 2, 120, 0},
+      {"the Windows lock twice", "WWWW", 2, kAlertLockComputer, 4, 2, 0, 0},
+      {"alert off: counted for the owner only", "WWWWW", 0, kAlertSiren1, 5, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    const Outcome whole = RunAttempts(c.script, c.threshold, c.mode, -1);
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(whole.log.WrongCount, c.wrong);
+    EXPECT_EQ(whole.alertsRaised, c.alerts);
+    EXPECT_EQ(whole.log.AlarmRaised, c.alerts > 0);
+    EXPECT_EQ(whole.sirenSeconds, c.sirenSeconds);
+    EXPECT_EQ(whole.log.FailCount, c.failCount);
+    EXPECT_EQ(whole.lockComputer, c.mode == kAlertLockComputer ? c.alerts : 0);
+    for (int killAt = 0;; ++killAt) {
+      SCOPED_TRACE(testing::Message() << "killed at report " << killAt);
+      const Outcome relocked = RunAttempts(c.script, c.threshold, c.mode, killAt);
+      if (relocked.programs == 1) break;  // fewer reports than that
+      EXPECT_EQ(relocked.log.WrongCount, c.wrong);
+      EXPECT_EQ(relocked.alertsRaised, c.alerts) << "an alert lost or raised twice";
+      EXPECT_EQ(relocked.log.AlarmRaised, c.alerts > 0);
+      EXPECT_EQ(relocked.sirenSeconds, c.sirenSeconds) << "the siren ran longer or shorter";
+      EXPECT_EQ(relocked.log.FailCount, c.failCount);
+      EXPECT_EQ(relocked.log.AlarmSeconds, 0);
+      EXPECT_EQ(relocked.lockComputer, whole.lockComputer) << "the Windows lock lost";
+    }
+  }
+}
+
+TEST(AttemptLogKept, EachReportComesWithTheStateItChanged) {
+  Window w;
+  AttemptLog log, shared;
+  KeepingDriver driver(w, log, shared);
+  ConfigRecord config = Stored(2, kAlertSiren2);
+  EXPECT_FALSE(CheckPattern(kWrong, 9, config, w.Fields(), driver));
+  EXPECT_EQ(shared.WrongCount, 1);
+  EXPECT_EQ(shared.FailCount, 1);
+  EXPECT_EQ(driver.calls, (Calls{"Wrong"}));
+  // The second raises the siren: the count is kept at the threshold before
+  // the alert, the siren before it waits its start.
+  driver.calls.clear();
+  EXPECT_FALSE(CheckPattern(kWrong, 9, config, w.Fields(), driver));
+  EXPECT_EQ(driver.calls, (Calls{"Wrong", "Alert", "TimersOn", "Sleep1000", "Play"}));
+  EXPECT_EQ(shared.WrongCount, 2);
+  EXPECT_EQ(shared.LastWrongTime, 1001);
+  EXPECT_TRUE(shared.AlarmRaised);
+  EXPECT_EQ(shared.FailCount, 0);
+  EXPECT_EQ(shared.AlarmSeconds, 120);
+  EXPECT_EQ(shared.AlarmElapsed, 0);
+  // Each second of the siren, and its end.
+  LockStateFlags state;
+  SirenSecondTick(w.Fields(), state, driver);
+  EXPECT_EQ(shared.AlarmElapsed, 1);
+  for (int i = 0; i < 119; ++i) SirenSecondTick(w.Fields(), state, driver);
+  EXPECT_EQ(shared.AlarmSeconds, 0);
+  EXPECT_EQ(shared.AlarmElapsed, 0);
+  EXPECT_TRUE(shared.AlarmRaised);
+  // A right pattern is not a wrong one.
+  driver.calls.clear();
+  EXPECT_TRUE(CheckPattern(kRight, 9, config, w.Fields(), driver));
+  EXPECT_TRUE(driver.calls.empty());
+}
+
+TEST(ResumeAlarm, GoesOnWithTheCountTheSirenOrTheDueAlert) {
+  const struct {
+    const char* label;
+    AttemptLog log;
+    int32_t threshold, mode;
+    Calls calls;
+    int32_t failCount, alarmSeconds, alarmElapsed;
+    bool active;
+  } cases[] = {
+      {"the count only", AttemptLog{2, 5, false, 2, 0, 0}, 3, kAlertSiren1, {}, 2, 0, 0, false},
+      {"the siren at once, no start delay",
+       AttemptLog{3, 5, true, 0, 60, 19},
+       3,
+       kAlertSiren1,
+       {"TimersOn", "Play"},
+       0,
+       60,
+       19,
+       true},
+      {"a due siren starts whole",
+       AttemptLog{3, 5, false, 3, 0, 0},
+       3,
+       kAlertSiren2,
+       {"TimersOn", "Sleep1000", "Play"},
+       0,
+       120,
+       0,
+       true},
+      {"a due Windows lock", AttemptLog{3, 5, false, 3, 0, 0}, 3, kAlertLockComputer, {"LockComputer"}, 0, 0, 0, false},
+      {"nothing", AttemptLog{}, 3, kAlertSiren1, {}, 0, 0, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ConfigRecord config = Stored(c.threshold, c.mode);
+    FakeAlarmDriver driver;
+    Window w;
+    ResumeAlarm(c.log, config, w.Fields(), driver);
+    EXPECT_EQ(driver.calls, c.calls);
+    EXPECT_EQ(w.FailCount, c.failCount);
+    EXPECT_EQ(w.AlarmSeconds, c.alarmSeconds);
+    EXPECT_EQ(w.AlarmElapsed, c.alarmElapsed);
+    EXPECT_EQ(w.AlarmActive, c.active);
+  }
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cwchar>
 #include <iterator>
 
 #include "core/Dpi.h"
@@ -354,6 +355,51 @@ bool ClickTrayIcon(HWND trayForm, bool right) {
   if (!at) return false;
   Click(at->x, at->y, right);
   return true;
+}
+
+namespace {
+BOOL CALLBACK CollectBalloon(HWND hwnd, LPARAM param) {
+  constexpr LONG kBalloonStyle = 0x40;  // TTS_BALLOON
+  if (ClassName(hwnd) != L"tooltips_class32" || !IsWindowVisible(hwnd) ||
+      !(GetWindowLongW(hwnd, GWL_STYLE) & kBalloonStyle)) {
+    return TRUE;
+  }
+  wchar_t text[512] = {};
+  DWORD_PTR length = 0;
+  if (SendMessageTimeoutW(hwnd, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 1000, &length))
+    reinterpret_cast<std::vector<std::wstring>*>(param)->push_back(text);
+  return TRUE;
+}
+}  // namespace
+
+std::vector<std::wstring> ShownTrayBalloons() {
+  std::vector<std::wstring> texts;
+  EnumWindows(&CollectBalloon, reinterpret_cast<LPARAM>(&texts));
+  return texts;
+}
+
+std::optional<std::wstring> WaitTrayBalloon(const std::wstring& part, int timeoutMs) {
+  std::optional<std::wstring> found;
+  WaitFor(
+      [&] {
+        for (const auto& text : ShownTrayBalloons()) {
+          if (text.find(part) != std::wstring::npos) found = text;
+        }
+        return found.has_value();
+      },
+      timeoutMs, 100);
+  return found;
+}
+
+bool IsAttemptsNotice(const std::wstring& text, int count, bool alarm, const SYSTEMTIME& from, const SYSTEMTIME& to) {
+  for (const SYSTEMTIME& at : {from, to}) {
+    wchar_t minute[8] = {};
+    swprintf(minute, 8, L"%02u:%02u", at.wHour, at.wMinute);
+    const std::wstring expected = L"锁定期间有 " + std::to_wstring(count) + L" 次错误的解锁尝试，最近一次在 " + minute +
+                                  (alarm ? L"，已触发报警。" : L"，未触发报警。");
+    if (text == expected) return true;
+  }
+  return false;
 }
 
 HWND OpenTrayMenu(DWORD pid) {

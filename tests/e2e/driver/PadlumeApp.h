@@ -167,6 +167,16 @@ bool TrayIconShown(HWND trayForm);
 // has it, else the single icon in Wine's own tray window.
 std::optional<POINT> TrayIconPoint(HWND trayForm);
 bool ClickTrayIcon(HWND trayForm, bool right);
+// The texts of the balloons shown from the notification area now. Wine's
+// tray shows a balloon as a balloon tooltip window (of its own process) a
+// moment after the icon asked for it, and answers WM_GETTEXT with its text.
+std::vector<std::wstring> ShownTrayBalloons();
+// Waits for a shown balloon whose text holds `part`; its whole text, or nullopt.
+std::optional<std::wstring> WaitTrayBalloon(const std::wstring& part, int timeoutMs);
+// The owner's notice after an unlock that followed wrong patterns, as it
+// reads for `count` of them, the last judged between the local times `from`
+// and `to` (its minute is either one's), and the alarm gone off or not.
+bool IsAttemptsNotice(const std::wstring& text, int count, bool alarm, const SYSTEMTIME& from, const SYSTEMTIME& to);
 
 // The items of the tray menu, as reached with the arrow keys from no selection.
 enum class TrayItem { Lock = 1, Settings = 2, About = 3, AutoLock = 4, Exit = 5 };
