@@ -346,7 +346,7 @@ Outcome RunAttempts(const std::string& script, int32_t threshold, int32_t mode, 
       if (step == 'T') {
         if (w.AlarmActive) SirenSecondTick(w.Fields(), state, *driver);
       } else if (!w.AlarmActive) {  // the window takes no pattern during the siren
-        out.unlocked = CheckPattern(step == 'R' ? kRight : kWrong, 9, config, w.Fields(), *driver) || out.unlocked;
+        out.unlocked = CheckPattern(step == 'R' ? kRight : kWrong, config, w.Fields(), *driver) || out.unlocked;
       }
     } catch (const Killed&) {
       relock();
@@ -409,14 +409,14 @@ TEST(AttemptLogKept, EachReportComesWithTheStateItChanged) {
   AttemptLog log, shared;
   KeepingDriver driver(w, log, shared);
   ConfigRecord config = Stored(2, kAlertSiren2);
-  EXPECT_FALSE(CheckPattern(kWrong, 9, config, w.Fields(), driver));
+  EXPECT_FALSE(CheckPattern(kWrong, config, w.Fields(), driver));
   EXPECT_EQ(shared.WrongCount, 1);
   EXPECT_EQ(shared.FailCount, 1);
   EXPECT_EQ(driver.calls, (Calls{"Wrong"}));
   // The second raises the siren: the count is kept at the threshold before
   // the alert, the siren before it waits its start.
   driver.calls.clear();
-  EXPECT_FALSE(CheckPattern(kWrong, 9, config, w.Fields(), driver));
+  EXPECT_FALSE(CheckPattern(kWrong, config, w.Fields(), driver));
   EXPECT_EQ(driver.calls, (Calls{"Wrong", "Alert", "TimersOn", "Sleep1000", "Play"}));
   EXPECT_EQ(shared.WrongCount, 2);
   EXPECT_EQ(shared.LastWrongTime, 1001);
@@ -434,7 +434,7 @@ TEST(AttemptLogKept, EachReportComesWithTheStateItChanged) {
   EXPECT_TRUE(shared.AlarmRaised);
   // A right pattern is not a wrong one.
   driver.calls.clear();
-  EXPECT_TRUE(CheckPattern(kRight, 9, config, w.Fields(), driver));
+  EXPECT_TRUE(CheckPattern(kRight, config, w.Fields(), driver));
   EXPECT_TRUE(driver.calls.empty());
 }
 
