@@ -80,6 +80,9 @@ class PatternDraft {
   // The sequence rule for the dot under the pointer (-1 for none).
   // Returns true when the dot was appended (the caller redraws).
   bool Enter(int32_t dot);
+  // Takes the last dot back out (the one entered before it becomes the last
+  // dot). Returns false when nothing was drawn.
+  bool TakeBack();
   void SetLastDot(int32_t dot) { lastDot_ = dot; }
   int32_t LastDot() const { return lastDot_; }
   bool Contains(int32_t dot) const;
