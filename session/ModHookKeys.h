@@ -1,6 +1,8 @@
 #pragma once
 // The keyboard lock: a low-level keyboard hook that, while locked, swallows
-// the keys that reach the shell and, with the keyboard option, every key but Esc.
+// the keys that reach the shell and, with the keyboard option, every key but Esc;
+// with the option the keys of the pattern (Esc among them) go to the window
+// that receives handed keys (core/KeyHandOver, the pattern window) and no other.
 // The guard process runs the same hook while its cover is up.
 #include <windows.h>
 

@@ -25,16 +25,17 @@ int32_t DigitKeyDot(uint32_t vk, int gridDim) {
   return -1;
 }
 
+bool PatternKeys::Show(int gridDim) {
+  if (gridDim < 1 || (focus_ >= 1 && focus_ <= gridDim * gridDim)) return false;
+  // The middle dot (on an even grid the one above and left of the middle).
+  const int32_t middle = (gridDim - 1) / 2;
+  focus_ = middle * gridDim + middle + 1;
+  return true;
+}
+
 PatternKeyResult PatternKeys::Press(uint32_t vk, bool repeat, int gridDim, PatternDraft& draft) {
   if (!IsPatternKey(vk) || gridDim < 1) return PatternKeyResult::Ignored;
-  const int32_t dots = gridDim * gridDim;
-  bool shown = false;
-  if (focus_ < 1 || focus_ > dots) {
-    // The ring appears on the middle dot (on an even grid the one above and left of the middle).
-    const int32_t middle = (gridDim - 1) / 2;
-    focus_ = middle * gridDim + middle + 1;
-    shown = true;
-  }
+  const bool shown = Show(gridDim);
   if (IsArrow(vk)) {
     if (shown) return PatternKeyResult::Changed;
     int32_t row = (focus_ - 1) / gridDim, column = (focus_ - 1) % gridDim;

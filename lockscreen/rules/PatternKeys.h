@@ -39,6 +39,9 @@ class PatternKeys {
   int32_t Focus() const { return focus_; }
   // Hides the ring: the next key shows it on the middle dot again.
   void Hide() { focus_ = 0; }
+  // Shows a hidden ring on the middle dot (a picture reached with Tab).
+  // True when it was hidden.
+  bool Show(int gridDim);
 
   // One key press on a grid of `gridDim` dots per side, applied to `draft`
   // (its dot count that grid's). The first key shows the ring on the middle

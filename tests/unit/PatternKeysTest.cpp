@@ -97,6 +97,12 @@ TEST(PatternKeys, WhatEachPressReports) {
   EXPECT_EQ(rule.Press(E, false, 3, draft), PatternKeyResult::Finished);
   rule.Hide();
   EXPECT_EQ(rule.Focus(), 0);
+  EXPECT_TRUE(rule.Show(5));
+  EXPECT_EQ(rule.Focus(), 13) << "shown on the middle dot";
+  EXPECT_FALSE(rule.Show(5)) << "already shown";
+  EXPECT_TRUE(rule.Show(3)) << "a ring past a smaller grid starts again";
+  EXPECT_EQ(rule.Focus(), 5);
+  rule.Hide();
   EXPECT_EQ(rule.Press(L, false, 3, draft), PatternKeyResult::Changed);
   EXPECT_EQ(rule.Focus(), 5) << "after Hide the ring comes back on the middle dot";
 }
