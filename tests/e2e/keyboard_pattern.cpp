@@ -34,9 +34,11 @@ void Hold(WORD vk, int repeats) {
   e2e::KeyUp(vk);
 }
 
-// 7 4 1 5 9 6 3 with the arrows from the middle dot, where the ring appears.
-const Keys kRightByArrows = {VK_LEFT, VK_DOWN, VK_SPACE, VK_UP,    VK_SPACE, VK_UP,    VK_SPACE, VK_RIGHT, VK_DOWN,
-                             VK_SPACE, VK_RIGHT, VK_DOWN, VK_SPACE, VK_UP,   VK_SPACE, VK_UP,    VK_SPACE, VK_RETURN};
+// 7 4 1 5 9 6 3 with the arrows: up and left to the top left dot from
+// wherever the ring is (the first key shows it on the middle dot), then on.
+const Keys kRightByArrows = {VK_UP,    VK_UP,    VK_LEFT,  VK_LEFT,  VK_DOWN,  VK_DOWN,  VK_SPACE, VK_UP,
+                             VK_SPACE, VK_UP,    VK_SPACE, VK_RIGHT, VK_DOWN,  VK_SPACE, VK_RIGHT, VK_DOWN,
+                             VK_SPACE, VK_UP,    VK_SPACE, VK_UP,    VK_SPACE, VK_RETURN};
 // The same with the top row's digits and with the keypad (7 8 9 on top: dot 7 is keypad 1).
 const Keys kRightByDigits = {'7', '4', '1', '5', '9', '6', '3', VK_RETURN};
 const Keys kRightByKeypad = {VK_NUMPAD1, VK_NUMPAD4, VK_NUMPAD7, VK_NUMPAD5, VK_NUMPAD3, VK_NUMPAD6, VK_NUMPAD9, VK_RETURN};
@@ -72,17 +74,15 @@ TEST(KeyboardPattern, TypedPatternsUnlockCountRaiseTheAlertAndAreIgnoredDuringTh
     settings.alertMode = 7;
     auto padlume = e2e::Padlume::Start(settings);
     ASSERT_TRUE(padlume.WaitLocked()) << "no lock screen";
-    e2e::Intruder below;
+    // The keys go to the focused pattern window without the keyboard lock: only with it may another take the focus.
+    e2e::Intruder below = lockKeyboard ? e2e::Intruder::Start(RECT{40, 40, 340, 240}) : e2e::Intruder();
+    if (lockKeyboard) ASSERT_TRUE(below.Window());
     const auto takeForeground = [&] {
       if (!lockKeyboard) return;
       below.TakeForeground();
       below.ResetKeys();
     };
-    if (lockKeyboard) {
-      below = e2e::Intruder::Start(RECT{40, 40, 340, 240});
-      ASSERT_TRUE(below.Window());
-      takeForeground();
-    }
+    takeForeground();
 
     // A wrong pattern with held keys: one dot, one attempt (no alert after one).
     Hold('1', 8);
@@ -168,8 +168,9 @@ TEST(KeyboardPattern, DialogsTakeATypedPatternThatIsStoredAndUnlocks) {
   ASSERT_TRUE(settings.form) << "the typed pattern did not open the settings";
 
   // A new pattern: the button, then Shift+Tab back to the picture; 1 2 3 6 from the keypad and the arrows.
-  e2e::ClickWindow(settings.Button(L"重设解锁模式"));
-  HWND reset = settings.PicReset();
+  HWND newPattern = settings.Button(L"重设解锁模式");
+  e2e::ClickWindow(newPattern);
+  HWND reset = e2e::FindChild(GetParent(newPattern), L"PadlumePictureBox");
   ASSERT_TRUE(TabTo(reset, {VK_SHIFT, VK_TAB})) << "Shift+Tab does not reach the picture";
   Type({VK_NUMPAD7, VK_NUMPAD8, VK_NUMPAD9, VK_DOWN, VK_SPACE});
   e2e::WaitResponsive(settings.form);
