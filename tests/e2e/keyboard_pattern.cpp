@@ -196,7 +196,7 @@ TEST(KeyboardPattern, DialogsTakeATypedPatternThatIsStoredAndUnlocks) {
     e2e::PressWinKey('A');
   }
   ASSERT_TRUE(e2e::WaitLocked(padlume.Pid(), 15000)) << e2e::LockSummary(padlume.Pid());
-  Type({VK_RIGHT, VK_SPACE});  // the ring shows on the middle dot; 5 taken
+  Type({VK_RIGHT, '7', '4', VK_UP});  // the ring shows on the middle dot, 7 and 4 are taken, the ring goes up to 1
   e2e::Settle(300);
   e2e::SaveScreenAsSeen(L"keyboard_lock_focus.png");
   Type({VK_ESCAPE, '1', '2', '3', '6', VK_RETURN});
