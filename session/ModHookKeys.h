@@ -7,7 +7,8 @@
 #include <windows.h>
 
 // True installs the hook (once), false removes it (when installed) and waits
-// for its thread. `LockAll`: the keyboard option (every key but Esc);
+// for its thread. `LockAll`: the keyboard option (every key but Esc; the
+// pattern's keys, Esc among them, handed to the receiver where there is one);
 // otherwise only the shell's shortcuts are swallowed. The hook runs on a
 // thread of its own so that it answers while the user-interface thread is
 // busy; a key it sees clears MonitorIsOff through a message to the thread

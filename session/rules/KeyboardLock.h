@@ -20,7 +20,8 @@ struct KeyEventVerdict {
 // launch keys that start programs (browser, search, favourites, mail, media
 // player, app 1 and 2). Without the keyboard option the volume and media keys
 // (mute, volume, play/pause, next, previous, stop) and the sleep key pass.
-// With the keyboard option on (lockAll), every key but Esc is swallowed.
+// With the keyboard option on (lockAll), every key but Esc is swallowed (and
+// Esc too where the pattern's keys are handed over, below).
 // The release of a key that was down when the hook went in passes, so the
 // system does not keep it pressed after the unlock.
 // With the keyboard option on and a pattern window to hand keys to
