@@ -94,7 +94,7 @@ TEST(KeyboardPattern, TypedPatternsUnlockCountRaiseTheAlertAndAreIgnoredDuringTh
     EXPECT_TRUE(padlume.IsLocked());
 
     // Esc clears what was typed; the right pattern from the arrows opens the lock.
-    Type({'7', '4', VK_ESCAPE, '1', VK_ESCAPE});
+    Type({'2', '3', VK_ESCAPE, '8', VK_ESCAPE});
     Type(kRightByArrows);
     EXPECT_TRUE(padlume.WaitUnlocked(5000)) << e2e::LockSummary(padlume.Pid());
     if (lockKeyboard) EXPECT_FALSE(AnyTyped(below.WindowKeys())) << "a window below the lock got typed keys";
@@ -162,6 +162,11 @@ TEST(KeyboardPattern, DialogsTakeATypedPatternThatIsStoredAndUnlocks) {
 
   Type({'1', '2', '3', VK_RETURN});
   EXPECT_FALSE(e2e::WaitFor([&] { return !IsWindow(verify); }, 1500)) << "a wrong pattern opened the settings";
+  ASSERT_TRUE(IsWindow(verify));
+  // Esc clears a typed pattern and leaves the dialog open (with nothing typed it cancels the dialog).
+  Type({'1', '2', VK_ESCAPE});
+  e2e::WaitResponsive(verify);
+  EXPECT_FALSE(e2e::WaitFor([&] { return !IsWindow(verify); }, 800)) << "Esc closed the dialog mid-pattern";
   ASSERT_TRUE(IsWindow(verify));
   Type(kRightByKeypad);
   e2e::SettingsDialog settings = e2e::WaitSettings(padlume.Pid());
