@@ -9,6 +9,7 @@
 #include "core/Win32Util.h"
 #include "session/FrmAbout.h"
 #include "session/FrmVerify.h"
+#include "settings/FrmConfig.h"
 #include "session/rules/GuardRules.h"
 
 namespace {
@@ -16,10 +17,12 @@ namespace {
 // How long "/Quit" waits for a locked program to be unlocked.
 constexpr unsigned long kQuitWaitMs = 5000;
 
-// Keyboard navigation (Tab, Enter, Esc) in the modeless dialogs of this module.
+// Keyboard navigation (Tab, Enter, Esc) in the modeless dialogs (the settings
+// opened after the verification are modeless too; at the first start they run their own loop).
 bool IsDialogKeyMessage(MSG& msg) {
   for (HWND dialog : {App::Forms.Verify ? App::Forms.Verify->hwnd() : nullptr,
-                      App::Forms.About ? App::Forms.About->hwnd() : nullptr}) {
+                      App::Forms.About ? App::Forms.About->hwnd() : nullptr,
+                      App::Forms.Config ? App::Forms.Config->hwnd() : nullptr}) {
     if (dialog && (msg.hwnd == dialog || IsChild(dialog, msg.hwnd))) return IsDialogMessageW(dialog, &msg) != FALSE;
   }
   return false;

@@ -60,6 +60,14 @@ PictureBox::~PictureBox() {
   if (dc_ && oldBitmap_) SelectObject(dc_.get(), oldBitmap_);
 }
 
+void PictureBox::TakeKeys(std::function<bool(UINT vk)> wantsKey, std::function<void(UINT vk, bool repeat)> keyDown,
+                          std::function<void(bool focused)> focusChanged) {
+  wantsKey_ = std::move(wantsKey);
+  keyDown_ = std::move(keyDown);
+  focusChanged_ = std::move(focusChanged);
+  if (hwnd_) SetWindowLongW(hwnd_, GWL_STYLE, GetWindowLongW(hwnd_, GWL_STYLE) | WS_TABSTOP);
+}
+
 void PictureBox::Refresh() {
   if (!hwnd_) return;
   InvalidateRect(hwnd_, nullptr, FALSE);
@@ -77,9 +85,25 @@ LRESULT PictureBox::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       EndPaint(hwnd_, &ps);
       return 0;
     }
+    case WM_GETDLGCODE: {
+      if (!keyDown_) break;
+      LRESULT code = DLGC_WANTARROWS | DLGC_WANTCHARS;
+      const auto* msg = reinterpret_cast<const MSG*>(lParam);
+      if (msg && msg->message == WM_KEYDOWN && wantsKey_ && wantsKey_(static_cast<UINT>(msg->wParam)))
+        code |= DLGC_WANTMESSAGE;
+      return code;
+    }
+    case WM_KEYDOWN:
+      if (keyDown_) keyDown_(static_cast<UINT>(wParam), (lParam & (1 << 30)) != 0);
+      return 0;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      if (focusChanged_) focusChanged_(msg == WM_SETFOCUS);
+      return 0;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
+      if (keyDown_ && GetFocus() != hwnd_) SetFocus(hwnd_);
       SetCapture(hwnd_);
       pressed_ = true;
       if (MouseDown) MouseDown(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));

@@ -37,6 +37,14 @@ class PictureBox : public BaseWindow {
   // Client coordinates in pixels.
   std::function<void(int x, int y)> MouseDown, MouseMove, MouseUp;
 
+  // Keys: the box becomes a tab stop that a click focuses too. WantsKey says
+  // which keys the box takes from its dialog (arrows and characters it always
+  // takes; Enter, Esc and the others when WantsKey says so), KeyDown gets each
+  // press (`repeat`: the key was already down), FocusChanged the focus coming
+  // and going.
+  void TakeKeys(std::function<bool(UINT vk)> wantsKey, std::function<void(UINT vk, bool repeat)> keyDown,
+                std::function<void(bool focused)> focusChanged);
+
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
@@ -50,5 +58,8 @@ class PictureBox : public BaseWindow {
   uint32_t* bits_ = nullptr;
   std::unique_ptr<Gdiplus::Bitmap> surface_;
   bool pressed_ = false;
+  std::function<bool(UINT vk)> wantsKey_;
+  std::function<void(UINT vk, bool repeat)> keyDown_;
+  std::function<void(bool focused)> focusChanged_;
   bool bordered_ = true;
 };

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/FocusRing.h"
 #include "core/ImageCache.h"
+#include "core/KeyHandOver.h"
 #include "core/rules/TextRules.h"
 #include "lockscreen/rules/ClockText.h"
 #include "core/rules/LockState.h"
@@ -17,6 +19,8 @@ float PointerY(LPARAM lParam) { return static_cast<float>(static_cast<short>(HIW
 
 constexpr uint32_t kRestingPixel = 0x01000000;  // black at alpha 1: looks empty, still catches the mouse
 constexpr DWORD kCheckPauseMs = 700;
+// From the keyboard lock: keys are waiting in KeyHandOver.
+constexpr UINT kHandedKeys = WM_APP + 0x50;
 
 ClockReading ReadClock() {
   SYSTEMTIME st{};
@@ -67,6 +71,14 @@ bool PressFromInputSystem(UINT msg) {
   if (msg == WM_LBUTTONDOWN) logical = VK_LBUTTON, physical = swapped ? VK_RBUTTON : VK_LBUTTON;
   if (msg == WM_RBUTTONDOWN) logical = VK_RBUTTON, physical = swapped ? VK_LBUTTON : VK_RBUTTON;
   return GetKeyState(logical) < 0 || (GetAsyncKeyState(physical) & 0x8000) != 0;
+}
+
+// True when the key press being handled came from the input system: the key
+// is down in the thread's key state, which only input read from the queue sets.
+// A key press that another program posted or sent draws nothing.
+bool KeyFromInputSystem(WPARAM vk) {
+  if (InSendMessage()) return false;
+  return vk < 256 && GetKeyState(static_cast<int>(vk)) < 0;
 }
 
 int ShiftState(WPARAM keys) {
@@ -337,12 +349,15 @@ bool FrmPattern::Form_Initialize() {
 
   SetTimer(hwnd_, kTimer1, 1000, nullptr);
   SetTimer(hwnd_, kTimer2, 1000, nullptr);
+  // The keyboard lock hands the pattern's keys to this window.
+  KeyHandOver::SetReceiver(hwnd_, kHandedKeys);
   return true;
 }
 
 FrmPattern::~FrmPattern() {
   if (hwnd_) {
     for (UINT_PTR id : {kTimer1, kTimer2, kTimer3, kTimer4}) KillTimer(hwnd_, id);
+    KeyHandOver::SetReceiver(nullptr, 0);
   }
   DeleteGraphic();
 }
@@ -423,6 +438,8 @@ uint8_t FrmPattern::WindowAlpha() const { return surface_->Blend.SourceConstantA
 void FrmPattern::FitScreen() {
   if (IsDrawing && GetCapture() == hwnd_) ReleaseCapture();
   IsDrawing = false;
+  drawingByKeys_ = false;
+  keys_.Hide();
   HitDot = -1;
   LastDot = -1;
   DrawnPattern.Reset(PatternGrid::Grid.DotCount());
@@ -596,6 +613,18 @@ void FrmPattern::DrawPatternStrokes(bool red) {
   }
 }
 
+// The keyboard's focus ring, over the dots and the drawn pattern.
+void FrmPattern::DrawFocusRing() {
+  const int32_t dot = keys_.Focus();
+  if (dot < 1 || dot > PatternGrid::Grid.DotCount()) return;
+  const RECT& area = surface_->Panel->Area();
+  const DotLayout& d = PatternGrid::Grid.LockDots[dot];
+  ::DrawFocusRing(surface_->Panel->Surface().Graphics(), static_cast<float>(d.CenterX - area.left),
+                  static_cast<float>(d.CenterY - area.top),
+                  static_cast<float>(LockFocusRingRadius(PatternGrid::Grid.Dpi)),
+                  static_cast<float>(LockFocusRingWidth(PatternGrid::Grid.Dpi)));
+}
+
 // Draws the picture and pushes it. The full-screen surface (clock, date,
 // warning text) is pushed only when it changed or the window does not show it
 // as it is; the panel layer, with the drawn pattern, is drawn and pushed whole.
@@ -627,6 +656,7 @@ void FrmPattern::ComposePicture(PatternInk ink, bool setOpaque) {
   if (panelReady) {
     std::memcpy(panel.Memory(), s.PanelPixels.data(), panel.ByteSize());
     if (ink != PatternInk::None) DrawPatternStrokes(ink == PatternInk::Red);
+    DrawFocusRing();
     s.Panel->Push(alpha);
   }
   s.PanelInPicture = panelReady;
@@ -720,6 +750,10 @@ void FrmPattern::MakeTopmost(bool activate) {
 }
 
 void FrmPattern::Hide() {
+  // The next lock starts without a ring and without a pattern from the keys.
+  if (drawingByKeys_) IsDrawing = false;
+  drawingByKeys_ = false;
+  keys_.Hide();
   surface_->Panel->Show(false);
   surface_->Alarm->Show(false);
   FullScreenWindow::Hide();
@@ -753,6 +787,7 @@ void FrmPattern::Form_MouseDown(int Button, int Shift, float X, float Y) {
   // Not while a released pattern is being checked: a message the check shows
   // pumps input, and a second drag there would be checked inside the first.
   if (AlarmActive || checking_) return;
+  DropKeyboardPattern();
   DrawnPattern.Reset(PatternGrid::Grid.DotCount());
   if (HitTestDot(PatternGrid::Grid.LockDots.data(), PatternGrid::Grid.DotCount(), X, Y) == -1) return;
   IsDrawing = true;
@@ -769,7 +804,7 @@ void FrmPattern::Form_MouseMove(int /*Button*/, int /*Shift*/, float X, float Y)
   // this window (Wine does), it must come back just the same, or it would
   // stay invisible and draw the pattern unseen.
   if (events_) events_->UserActivity();
-  if (!IsDrawing || AlarmActive || checking_) return;
+  if (!IsDrawing || drawingByKeys_ || AlarmActive || checking_) return;
   HitDot = HitTestDot(PatternGrid::Grid.LockDots.data(), PatternGrid::Grid.DotCount(), X, Y);
   if (HitDot == -1 || HitDot == LastDot) return;
   const bool added = DrawnPattern.Enter(HitDot);
@@ -811,9 +846,44 @@ void FrmPattern::FinishCheck() {
   checking_ = false;
 }
 
-void FrmPattern::Form_KeyDown(int KeyCode, int /*Shift*/) {
-  if (KeyCode != VK_ESCAPE) return;
-  CancelDrag();
+// The pattern from the keyboard (the rules in lockscreen/rules/PatternKeys).
+// Enter ends it as a release ends a drag, through the same check.
+void FrmPattern::Form_KeyDown(int KeyCode, int /*Shift*/, bool Repeat) {
+  // While the siren runs or a finished pattern is checked keys do nothing, like the mouse.
+  if (AlarmActive || checking_) return;
+  const auto vk = static_cast<uint32_t>(KeyCode);
+  if (!IsPatternKey(vk)) return;
+  if (events_) events_->UserActivity();
+  if (IsDrawing && !drawingByKeys_) {
+    // A key ends a drag unchecked; Esc does only that.
+    CancelDrag();
+    if (vk == VK_ESCAPE) return;
+  }
+  if (!IsDrawing) DrawnPattern.Reset(PatternGrid::Grid.DotCount());
+  switch (keys_.Press(vk, Repeat, PatternGrid::Grid.GridDim, DrawnPattern)) {
+    case PatternKeyResult::Ignored:
+      return;
+    case PatternKeyResult::Finished:
+      Form_MouseUp(1, 0, 0.0f, 0.0f);
+      return;
+    case PatternKeyResult::Changed:
+      break;
+  }
+  IsDrawing = drawingByKeys_ = DrawnPattern.Count() > 0;
+  LastDot = DrawnPattern.LastDot();
+  if (IsDrawing) {
+    PatternAction(false);
+  } else {
+    PatternNormal();
+  }
+}
+
+void FrmPattern::DropKeyboardPattern() {
+  const bool shown = keys_.Focus() != 0 || drawingByKeys_;
+  if (drawingByKeys_) IsDrawing = false;
+  drawingByKeys_ = false;
+  keys_.Hide();
+  if (shown) PatternNormal();
 }
 
 // Esc, or the mouse taken away mid-drag (another window's capture, Win+L,
@@ -862,10 +932,16 @@ LRESULT FrmPattern::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
     case WM_MBUTTONUP:
+      if (drawingByKeys_) return 0;  // a pattern from the keys ends with Enter only
       Form_MouseUp(MouseButton(msg), ShiftState(wParam), PointerX(lParam), PointerY(lParam));
       return 0;
     case WM_KEYDOWN:
-      Form_KeyDown(static_cast<int>(wParam), KeyShiftState());
+      if (!KeyFromInputSystem(wParam)) return 0;
+      Form_KeyDown(static_cast<int>(wParam), KeyShiftState(), (lParam & (1 << 30)) != 0);
+      return 0;
+    case kHandedKeys:
+      for (const KeyHandOver::HandedKey& key : KeyHandOver::Take())
+        Form_KeyDown(static_cast<int>(key.Vk), 0, key.Repeat);
       return 0;
     case WM_CAPTURECHANGED:
       // The release's own ReleaseCapture ends nothing; the check follows.

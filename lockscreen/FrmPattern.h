@@ -16,6 +16,7 @@
 #include "lockscreen/rules/AlarmRules.h"
 #include "lockscreen/rules/GridModel.h"
 #include "lockscreen/rules/IdleWatch.h"
+#include "lockscreen/rules/PatternKeys.h"
 
 // What the pattern window reports to, and asks of, the program that owns it.
 class PatternEvents {
@@ -112,7 +113,12 @@ class FrmPattern : public FullScreenWindow {
   void Form_MouseDown(int Button, int Shift, float X, float Y);
   void Form_MouseMove(int Button, int Shift, float X, float Y);
   void Form_MouseUp(int Button, int Shift, float X, float Y);
-  void Form_KeyDown(int KeyCode, int Shift);
+  // A key of the pattern (lockscreen/rules/PatternKeys): from the input
+  // system while the window has the keyboard, or handed over by the keyboard
+  // lock. `Repeat`: the key was already down.
+  void Form_KeyDown(int KeyCode, int Shift, bool Repeat = false);
+  // The dot under the keyboard's focus ring, 0 while it is hidden.
+  int32_t FocusDot() const { return keys_.Focus(); }
   void Timer1_Timer();
   void Timer2_Timer();
   void Timer3_Timer();
@@ -163,12 +169,16 @@ class FrmPattern : public FullScreenWindow {
   void DrawTextLine(std::wstring& text, double y, uint8_t size, int32_t style, int32_t border);
   void CancelDrag();  // ends a drag unchecked (Esc, lost mouse capture)
   void FinishCheck();  // judges the checked pattern once shown long enough and derived
+  void DrawFocusRing();
+  void DropKeyboardPattern();  // a mouse press, a refit or the unlock: the keys start again
 
   PatternEvents* events_ = nullptr;
   bool releasingCapture_ = false;  // the release gives the mouse back itself
   bool checking_ = false;          // a released pattern is being checked
   bool checkShown_ = false;        // ... and has been in view for its 700 ms
   std::unique_ptr<PatternCheck> check_;
+  PatternKeys keys_;               // the keyboard's focus ring
+  bool drawingByKeys_ = false;     // IsDrawing: the pattern comes from the keys, not a drag
   struct Surface;                  // memory DC, DIB section, GDI+ objects: owned here, defined in FrmPattern.cpp
   std::unique_ptr<Surface> surface_;
 };

@@ -6,6 +6,7 @@
 #include "core/PatternHash.h"
 #include "core/DialogLayout.h"
 #include "core/DialogPicture.h"
+#include "core/FocusRing.h"
 #include "core/rules/ConfigRecord.h"
 
 namespace {
@@ -68,6 +69,11 @@ std::unique_ptr<FrmVerify> FrmVerify::Create(Closed closed) {
     self->PicVerify_MouseMove(self->layout_.ToDesign(x), self->layout_.ToDesign(y));
   };
   form->picVerify_->MouseUp = [self](int, int) { self->PicVerify_MouseUp(); };
+  // Enter and Esc stay the dialog's but while a pattern from the keys is drawn.
+  form->picVerify_->TakeKeys(
+      [self](UINT vk) { return IsPatternKey(vk) && ((vk != VK_RETURN && vk != VK_ESCAPE) || self->drawingByKeys_); },
+      [self](UINT vk, bool repeat) { self->PicVerify_KeyDown(vk, repeat); },
+      [self](bool focused) { self->PicVerify_Focus(focused); });
   form->cmdCancel_ = MakeChild(h, L"BUTTON", L"取 消", WS_TABSTOP | BS_PUSHBUTTON, IDCANCEL);
   form->Layout();
 
@@ -142,6 +148,7 @@ void FrmVerify::VerifyPatternNormal() {
     std::vector<int32_t> all;
     for (int k = 1; k <= PatternGrid::Grid.DotCount(); ++k) all.push_back(k);
     DrawRings(kSlotSmallBlueRing, all);
+    DrawFocusRing();
     VerifyGraphics->Flush(Gdiplus::FlushIntentionSync);
   }
   if (picVerify_) picVerify_->Refresh();
@@ -158,6 +165,7 @@ void FrmVerify::VerifyPatternAction() {
       VerifyGraphics->DrawLine(VerifyPen.get(), a.CenterX, a.CenterY, b.CenterX, b.CenterY);
     }
     DrawRings(kSlotSmallRedRing, PatternDots(drawnPattern_.Dots(), PatternGrid::Grid.DotCount()));
+    DrawFocusRing();
     VerifyGraphics->Flush(Gdiplus::FlushIntentionSync);
   }
   if (picVerify_) picVerify_->Refresh();
@@ -173,7 +181,21 @@ bool FrmVerify::CheckSecretPattern() {
   return false;
 }
 
+void FrmVerify::DrawFocusRing() {
+  const int32_t dot = keys_.Focus();
+  if (dot < 1 || dot > PatternGrid::Grid.DotCount()) return;
+  const DotLayout& d = PatternGrid::Grid.DialogDots[dot];
+  ::DrawFocusRing(VerifyGraphics.get(), static_cast<float>(d.CenterX), static_cast<float>(d.CenterY),
+                  kDialogFocusRingRadius, kDialogFocusRingWidth);
+}
+
 void FrmVerify::PicVerify_MouseDown(float x, float y) {
+  // A press ends a pattern from the keys and hides the ring.
+  if (drawingByKeys_ || keys_.Focus() != 0) {
+    drawingByKeys_ = false;
+    keys_.Hide();
+    VerifyPatternNormal();
+  }
   drawnPattern_.Reset(PatternGrid::Grid.DotCount());
   if (HitTestDot(PatternGrid::Grid.DialogDots.data(), PatternGrid::Grid.DotCount(), x, y) == -1) return;
   isDrawing_ = true;
@@ -182,7 +204,7 @@ void FrmVerify::PicVerify_MouseDown(float x, float y) {
 }
 
 void FrmVerify::PicVerify_MouseMove(float x, float y) {
-  if (!isDrawing_) return;
+  if (!isDrawing_ || drawingByKeys_) return;
   hitDot_ = HitTestDot(PatternGrid::Grid.DialogDots.data(), PatternGrid::Grid.DotCount(), x, y);
   if (drawnPattern_.Enter(hitDot_)) VerifyPatternAction();
 }
@@ -191,6 +213,51 @@ void FrmVerify::PicVerify_MouseUp() {
   if (!isDrawing_) return;
   isDrawing_ = false;
   if (CheckSecretPattern()) PostMessageW(hwnd_, kPatternVerified, 0, 0);
+}
+
+// The keys of lockscreen/rules/PatternKeys; Enter ends the pattern as a release does.
+void FrmVerify::PicVerify_KeyDown(UINT vk, bool repeat) {
+  if (isDrawing_ && !drawingByKeys_) {
+    // A key ends a drag unchecked; Esc does only that.
+    isDrawing_ = false;
+    drawnPattern_.Reset(PatternGrid::Grid.DotCount());
+    VerifyPatternNormal();
+    if (vk == VK_ESCAPE) return;
+  }
+  if (!isDrawing_) drawnPattern_.Reset(PatternGrid::Grid.DotCount());
+  switch (keys_.Press(vk, repeat, PatternGrid::Grid.GridDim, drawnPattern_)) {
+    case PatternKeyResult::Ignored:
+      return;
+    case PatternKeyResult::Finished:
+      drawingByKeys_ = false;
+      isDrawing_ = true;
+      PicVerify_MouseUp();
+      return;
+    case PatternKeyResult::Changed:
+      break;
+  }
+  drawingByKeys_ = isDrawing_ = drawnPattern_.Count() > 0;
+  if (drawingByKeys_) {
+    VerifyPatternAction();
+  } else {
+    VerifyPatternNormal();
+  }
+}
+
+// Reached from the keyboard (Tab), the picture shows its ring at once; a
+// click shows none. Leaving it drops a pattern from the keys.
+void FrmVerify::PicVerify_Focus(bool focused) {
+  if (focused) {
+    if (GetKeyState(VK_LBUTTON) >= 0 && GetKeyState(VK_RBUTTON) >= 0 && keys_.Show(PatternGrid::Grid.GridDim))
+      VerifyPatternNormal();
+    return;
+  }
+  if (drawingByKeys_) {
+    drawingByKeys_ = isDrawing_ = false;
+    drawnPattern_.Reset(PatternGrid::Grid.DotCount());
+  }
+  keys_.Hide();
+  VerifyPatternNormal();
 }
 
 LRESULT FrmVerify::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -10,6 +10,7 @@
 #include "core/PictureBox.h"
 #include "core/Win32Util.h"
 #include "lockscreen/rules/GridModel.h"
+#include "lockscreen/rules/PatternKeys.h"
 
 class FrmVerify : public BaseWindow {
  public:
@@ -32,6 +33,8 @@ class FrmVerify : public BaseWindow {
 
   HWND PicVerify() const { return picVerify_ ? picVerify_->hwnd() : nullptr; }
   const PatternDraft& DrawnPattern() const { return drawnPattern_; }
+  // The dot under the keyboard's focus ring, 0 while it is hidden.
+  int32_t FocusDot() const { return keys_.Focus(); }
   // The DPI the dialog is laid out at.
   uint32_t Dpi() const { return layout_.Dpi(); }
 
@@ -51,6 +54,10 @@ class FrmVerify : public BaseWindow {
   void PicVerify_MouseDown(float x, float y);
   void PicVerify_MouseMove(float x, float y);
   void PicVerify_MouseUp();
+  // The pattern from the keyboard while the picture has the focus.
+  void PicVerify_KeyDown(UINT vk, bool repeat);
+  void PicVerify_Focus(bool focused);
+  void DrawFocusRing();
 
   Closed closed_;
   DialogLayout layout_;
@@ -61,6 +68,8 @@ class FrmVerify : public BaseWindow {
   PatternDraft drawnPattern_;
   bool isDrawing_ = false;
   int32_t hitDot_ = -1;
+  PatternKeys keys_;
+  bool drawingByKeys_ = false;  // the drawn pattern comes from the keys
 
   std::unique_ptr<Gdiplus::Graphics> VerifyGraphics;
   std::unique_ptr<Gdiplus::Pen> VerifyPen;

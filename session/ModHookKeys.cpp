@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/KeyHandOver.h"
 #include "core/Win32Util.h"
 #include "core/rules/LockState.h"
 #include "session/rules/KeyboardLock.h"
@@ -89,7 +90,7 @@ void RunHook(std::promise<bool>& installed, HookThread& self) {
   PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);  // the thread's queue exists before anyone posts to it
   self.threadId = GetCurrentThreadId();
   self.handle.reset(OpenThread(SYNCHRONIZE, FALSE, self.threadId));
-  Rule.emplace(self.lockAll, KeysHeldNow());
+  Rule.emplace(self.lockAll, KeysHeldNow(), KeyHandOver::HasReceiver());
   HHOOK hook = SetWindowsHookExW(WH_KEYBOARD_LL, &KeyboardHookProc, GetModuleHandleW(nullptr), 0);
   installed.set_value(hook != nullptr);
   if (!hook) return;
@@ -125,6 +126,7 @@ LRESULT CALLBACK KeyboardHookProc(int nCode, WPARAM wParam, LPARAM lParam) {
       const auto* key = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam);
       const KeyEventVerdict v = Rule->Judge(nCode, msg, key->vkCode);
       if (v.ClearMonitorOff && KeyNotifyWindow) PostMessageW(KeyNotifyWindow, kKeySeen, 0, 0);
+      if (v.HandOver) KeyHandOver::Give({key->vkCode, v.Repeat});
       if (v.Swallow) return -1;
     }
   }

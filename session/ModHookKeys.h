@@ -1,11 +1,14 @@
 #pragma once
 // The keyboard lock: a low-level keyboard hook that, while locked, swallows
-// the keys that reach the shell and, with the keyboard option, every key but Esc.
+// the keys that reach the shell and, with the keyboard option, every key but Esc;
+// with the option the keys of the pattern (Esc among them) go to the window
+// that receives handed keys (core/KeyHandOver, the pattern window) and no other.
 // The guard process runs the same hook while its cover is up.
 #include <windows.h>
 
 // True installs the hook (once), false removes it (when installed) and waits
-// for its thread. `LockAll`: the keyboard option (every key but Esc);
+// for its thread. `LockAll`: the keyboard option (every key but Esc; the
+// pattern's keys, Esc among them, handed to the receiver where there is one);
 // otherwise only the shell's shortcuts are swallowed. The hook runs on a
 // thread of its own so that it answers while the user-interface thread is
 // busy; a key it sees clears MonitorIsOff through a message to the thread

@@ -5,6 +5,7 @@
 
 #include "core/DialogLayout.h"
 #include "core/DialogPicture.h"
+#include "core/FocusRing.h"
 #include "core/ProgramQuit.h"
 #include "core/ConfigFile.h"
 #include "core/ImageCache.h"
@@ -219,6 +220,13 @@ bool FrmConfig::BuildControls() {
   picReset_->MouseDown = [this, design](int x, int y) { PicReset_MouseDown(design(x), design(y)); };
   picReset_->MouseMove = [this, design](int x, int y) { PicReset_MouseMove(design(x), design(y)); };
   picReset_->MouseUp = [this, design](int x, int y) { PicReset_MouseUp(design(x), design(y)); };
+  // In reset mode the picture takes the pattern's keys; Enter and Esc stay the
+  // dialog's but while a pattern from the keys is drawn.
+  picReset_->TakeKeys(
+      [this](UINT vk) {
+        return resetMode_ && IsPatternKey(vk) && ((vk != VK_RETURN && vk != VK_ESCAPE) || drawingByKeys_);
+      },
+      [this](UINT vk, bool repeat) { PicReset_KeyDown(vk, repeat); }, [this](bool focused) { PicReset_Focus(focused); });
   combo(pages_[0], OptionList::Grid);
   button(pages_[0], 0);
   button(pages_[0], 3);
@@ -644,6 +652,11 @@ void FrmConfig::DrawGrid(const int32_t* pattern, std::size_t length, bool withPa
     for (int32_t dot : PatternDots(pattern, length, dotCount)) {
       DrawSlotAtDpi(g, kSlotSmallRedRing, dots[dot].Left, dots[dot].Top, kRingImageSize, kRingImageSize, layout_.Dpi());
     }
+  }
+  const int32_t focus = keys_.Focus();
+  if (resetMode_ && focus >= 1 && focus <= dotCount) {
+    DrawFocusRing(g, static_cast<float>(dots[focus].CenterX), static_cast<float>(dots[focus].CenterY),
+                  kDialogFocusRingRadius, kDialogFocusRingWidth);
   }
   g->Flush(Gdiplus::FlushIntentionSync);
   picReset_->Refresh();

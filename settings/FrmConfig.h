@@ -17,6 +17,7 @@
 #include "core/Win32Util.h"
 #include "lockscreen/rules/GridModel.h"
 #include "core/PictureBox.h"
+#include "lockscreen/rules/PatternKeys.h"
 #include "settings/rules/OptionTables.h"
 
 class FrmConfig : public BaseWindow {
@@ -59,6 +60,9 @@ class FrmConfig : public BaseWindow {
   void PicReset_MouseDown(float x, float y);
   void PicReset_MouseMove(float x, float y);
   void PicReset_MouseUp(float x, float y);
+  // The new pattern from the keyboard while the picture has the focus.
+  void PicReset_KeyDown(UINT vk, bool repeat);
+  void PicReset_Focus(bool focused);
 
   // ---- controls ----
   static constexpr int kTabCount = 4;
@@ -83,6 +87,8 @@ class FrmConfig : public BaseWindow {
   bool IsDrawing() const { return isDrawing_; }
   int32_t HitDot() const { return hitDot_; }
   const std::vector<int32_t>& NewPattern() const { return newPattern_.Dots(); }
+  // The dot under the keyboard's focus ring, 0 while it is hidden.
+  int32_t FocusDot() const { return keys_.Focus(); }
 
   // Starting other programs goes through here (tests record instead).
   using ShellRunner = std::function<void(const std::wstring& file, const std::wstring& parameters)>;
@@ -131,6 +137,8 @@ class FrmConfig : public BaseWindow {
   int32_t hitDot_ = -1;
   PatternDraft newPattern_;  // NewPattern and LastDot
   std::vector<int32_t> drawnPattern_;  // drawn in the verification dialog
+  PatternKeys keys_;             // the keyboard's focus ring on the picture (in reset mode)
+  bool drawingByKeys_ = false;   // the new pattern comes from the keys
 
   bool unloading_ = false;
   std::vector<HWND> disabledByModal_;

@@ -36,6 +36,14 @@ void FrmConfig::ResetPattern() { DrawGrid(nullptr, 0, false); }
 
 void FrmConfig::PicReset_MouseDown(float x, float y) {
   if (!resetMode_) return;
+  // A press ends a pattern from the keys and hides the ring.
+  if (drawingByKeys_ || keys_.Focus() != 0) {
+    if (drawingByKeys_) isDrawing_ = false;
+    drawingByKeys_ = false;
+    ClearNewPattern();
+    keys_.Hide();
+    ResetPatternAction();
+  }
   if (HitTestDot(PatternGrid::Grid.DialogDots.data(), PatternGrid::Grid.DotCount(), x, y) == -1) return;
   isDrawing_ = true;
   newPattern_.SetLastDot(-1);
@@ -43,7 +51,7 @@ void FrmConfig::PicReset_MouseDown(float x, float y) {
 }
 
 void FrmConfig::PicReset_MouseMove(float x, float y) {
-  if (!resetMode_ || !isDrawing_) return;
+  if (!resetMode_ || !isDrawing_ || drawingByKeys_) return;
   hitDot_ = HitTestDot(PatternGrid::Grid.DialogDots.data(), PatternGrid::Grid.DotCount(), x, y);
   if (newPattern_.Enter(hitDot_)) ResetPatternAction();
 }
@@ -68,6 +76,50 @@ void FrmConfig::PicReset_MouseUp(float, float) {
       IDYES) {
     BackupPattern();
   }
+}
+
+// The keys of lockscreen/rules/PatternKeys; Enter ends the new pattern as a release does.
+void FrmConfig::PicReset_KeyDown(UINT vk, bool repeat) {
+  if (!resetMode_) return;
+  if (isDrawing_ && !drawingByKeys_) {
+    // A key ends a drag unchecked; Esc does only that.
+    isDrawing_ = false;
+    ClearNewPattern();
+    ResetPatternAction();
+    if (vk == VK_ESCAPE) return;
+  }
+  if (!isDrawing_) ClearNewPattern();
+  switch (keys_.Press(vk, repeat, PatternGrid::Grid.GridDim, newPattern_)) {
+    case PatternKeyResult::Ignored:
+      return;
+    case PatternKeyResult::Finished:
+      drawingByKeys_ = false;
+      isDrawing_ = true;
+      PicReset_MouseUp(0.0f, 0.0f);
+      return;
+    case PatternKeyResult::Changed:
+      break;
+  }
+  drawingByKeys_ = isDrawing_ = newPattern_.Count() > 0;
+  ResetPatternAction();
+}
+
+// Reached from the keyboard (Tab) in reset mode, the picture shows its ring at
+// once; a click shows none. Leaving it drops a pattern from the keys.
+void FrmConfig::PicReset_Focus(bool focused) {
+  if (focused) {
+    if (resetMode_ && GetKeyState(VK_LBUTTON) >= 0 && GetKeyState(VK_RBUTTON) >= 0 &&
+        keys_.Show(PatternGrid::Grid.GridDim))
+      ResetPatternAction();
+    return;
+  }
+  const bool shown = keys_.Focus() != 0 || drawingByKeys_;
+  if (drawingByKeys_) {
+    drawingByKeys_ = isDrawing_ = false;
+    ClearNewPattern();
+  }
+  keys_.Hide();
+  if (shown && resetMode_) ResetPatternAction();
 }
 
 void FrmConfig::BackupPattern() {

@@ -94,6 +94,14 @@ bool PatternDraft::Enter(int32_t dot) {
   return true;
 }
 
+bool PatternDraft::TakeBack() {
+  auto end = std::find(dots_.begin() + 1, dots_.end(), 0);
+  if (end == dots_.begin() + 1) return false;
+  *(end - 1) = 0;
+  lastDot_ = end - 1 == dots_.begin() + 1 ? -1 : *(end - 2);
+  return true;
+}
+
 std::wstring PatternKey(const int32_t* pattern, std::size_t length, int dotCount) {
   std::wstring key;
   for (int i = 1; i <= dotCount && static_cast<std::size_t>(i) < length; ++i) {

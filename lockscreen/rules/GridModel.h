@@ -38,6 +38,8 @@ constexpr int kDialogPanelSize = 320;
 constexpr int32_t LockDotSize(uint32_t dpi) { return 2 * ScaleForDpi(17, dpi); }       // 34 at 96 DPI
 constexpr int32_t LockRingSize(uint32_t dpi) { return 2 * ScaleForDpi(26, dpi); }      // 52: the ring's outer disc
 constexpr int32_t LockRingPictureSize(uint32_t dpi) { return LockRingSize(dpi) + 1; }  // 53: its picture
+constexpr int32_t LockFocusRingRadius(uint32_t dpi) { return ScaleForDpi(31, dpi); }  // the keyboard's focus ring
+constexpr int32_t LockFocusRingWidth(uint32_t dpi) { return ScaleForDpi(3, dpi); }
 constexpr int32_t LockPenWidth(uint32_t dpi) { return ScaleForDpi(19, dpi); }          // the drawn pattern's lines
 constexpr int32_t LockPanelCorner(uint32_t dpi) { return ScaleForDpi(25, dpi); }       // the panel's rounded corners
 constexpr int32_t AlarmPictureWidth(uint32_t dpi) { return ScaleForDpi(kAlarmPictureWidth, dpi); }
@@ -80,6 +82,9 @@ class PatternDraft {
   // The sequence rule for the dot under the pointer (-1 for none).
   // Returns true when the dot was appended (the caller redraws).
   bool Enter(int32_t dot);
+  // Takes the last dot back out (the one entered before it becomes the last
+  // dot). Returns false when nothing was drawn.
+  bool TakeBack();
   void SetLastDot(int32_t dot) { lastDot_ = dot; }
   int32_t LastDot() const { return lastDot_; }
   bool Contains(int32_t dot) const;

@@ -1,5 +1,7 @@
 #include "session/rules/KeyboardLock.h"
 
+#include "lockscreen/rules/PatternKeys.h"
+
 namespace {
 constexpr int kHcAction = 0;
 constexpr uint32_t kWmKeyDown = 0x100, kWmKeyUp = 0x101, kWmSysKeyDown = 0x104, kWmSysKeyUp = 0x105;
@@ -17,7 +19,8 @@ bool StartsAProgram(uint32_t vk) {
 }
 }  // namespace
 
-KeyboardLockRule::KeyboardLockRule(bool lockAll, const std::vector<uint32_t>& heldAtStart) : lockAll_(lockAll) {
+KeyboardLockRule::KeyboardLockRule(bool lockAll, const std::vector<uint32_t>& heldAtStart, bool handOver)
+    : lockAll_(lockAll), handOver_(handOver) {
   for (uint32_t vk : heldAtStart) {
     if (vk < down_.size()) down_[vk] = heldAtStart_[vk] = true;
   }
@@ -44,7 +47,13 @@ KeyEventVerdict KeyboardLockRule::Judge(int nCode, uint32_t message, uint32_t vk
     heldAtStart_[vkCode] = down_[vkCode] = false;
     return v;
   }
-  v.Swallow = ReachesShell(vkCode) || (lockAll_ && vkCode != kVkEscape);
+  const bool shell = ReachesShell(vkCode);
+  v.Swallow = shell || (lockAll_ && vkCode != kVkEscape);
+  if (handOver_ && lockAll_ && !shell && IsPatternKey(vkCode)) {
+    v.Swallow = true;
+    v.HandOver = message == kWmKeyDown;
+    v.Repeat = v.HandOver && Down(vkCode);
+  }
   if (vkCode < down_.size()) down_[vkCode] = down;
   return v;
 }

@@ -21,7 +21,8 @@ class LockDriver {
   virtual void IniBackground() = 0;                 // the full resting picture
   virtual void HideShellWindows(bool hide) = 0;     // desktop icons, taskbar, start button
   // The hook is in for the whole lock: it swallows the shell's shortcuts, and
-  // with lockAll (the keyboard option) every key but Esc.
+  // with lockAll (the keyboard option) every key but those of the pattern,
+  // which it hands to the pattern window.
   virtual void SetKeyboardHook(bool enable, bool lockAll) = 0;
   virtual void ApplyLockPolicies() = 0;
   virtual void ClearLockPolicies() = 0;

@@ -74,6 +74,10 @@ void RandomKeys(std::mt19937& rng, int count) {
   for (int i = 0; i < count; ++i) {
     WORD key = static_cast<WORD>(vk(rng));
     if (key == VK_PACKET) key = 'K';
+    // Enter would check a pattern typed by the random digits, arrows and
+    // Space: left out, so that only the drags are judged (typed patterns are
+    // counted in e2e_keyboard_pattern).
+    if (key == VK_RETURN) key = 'K';
     const int m = modifier(rng);
     if (m < 4) e2e::KeyDown(modifiers[m]);
     e2e::KeyDown(key);

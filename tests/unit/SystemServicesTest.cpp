@@ -276,3 +276,70 @@ TEST(KeyboardLockRule, ReleasesOfKeysHeldWhenTheHookWentInPass) {
   // A key that was not held: its release is judged as usual.
   EXPECT_EQ(Swallowed(true, {{kUp, 'B'}}, {'A'}), (B{true}));
 }
+
+// With the keyboard option and a pattern window to receive them, the keys of
+// the pattern are handed to that window and swallowed for every other; a
+// held key's repeats are marked; shell shortcuts stay swallowed and are not
+// handed over; without the option, or without a receiver, nothing is handed.
+TEST(KeyboardLockRule, PatternKeysAreHandedToThePatternWindowWithTheKeyboardOption) {
+  constexpr uint32_t kSpace = 0x20, kBack = 0x08, kEnter = 0x0D, kLeft = 0x25, kNumpad7 = 0x67;
+  struct Verdict {
+    bool swallow, handOver, repeat;
+    bool operator==(const Verdict& o) const {
+      return swallow == o.swallow && handOver == o.handOver && repeat == o.repeat;
+    }
+  };
+  const auto judge = [](bool lockAll, bool handOver, const std::vector<KeyStep>& steps) {
+    KeyboardLockRule rule(lockAll, {}, handOver);
+    std::vector<Verdict> out;
+    for (const KeyStep& k : steps) {
+      const KeyEventVerdict v = rule.Judge(0, k.message, k.vk);
+      out.push_back({v.Swallow, v.HandOver, v.Repeat});
+    }
+    return out;
+  };
+  using V = std::vector<Verdict>;
+  const Verdict handed{true, true, false}, repeated{true, true, true}, swallowed{true, false, false},
+      passed{false, false, false};
+  const struct {
+    const char* label;
+    bool lockAll, handOver;
+    std::vector<KeyStep> steps;
+    V verdicts;
+  } cases[] = {
+      {"each pattern key down is handed over, up is swallowed",
+       true,
+       true,
+       {{kDown, kLeft}, {kUp, kLeft}, {kDown, kSpace}, {kUp, kSpace}, {kDown, '5'}, {kDown, kNumpad7}, {kDown, kBack},
+        {kDown, kEnter}},
+       V{handed, swallowed, handed, swallowed, handed, handed, handed, handed}},
+      {"Esc goes to the pattern window only", true, true, {{kDown, kEsc}, {kUp, kEsc}}, V{handed, swallowed}},
+      {"a held key repeats", true, true, {{kDown, kSpace}, {kDown, kSpace}, {kDown, kSpace}, {kUp, kSpace}, {kDown, kSpace}},
+       V{handed, repeated, repeated, swallowed, handed}},
+      {"other keys are swallowed only", true, true, {{kDown, 'A'}, {kDown, '0'}, {kDown, kTab}}, V{swallowed, swallowed, swallowed}},
+      {"with Alt a pattern key is a system key: swallowed only",
+       true,
+       true,
+       {{kSysDown, kAlt}, {kSysDown, '5'}, {kSysUp, '5'}, {kUp, kAlt}},
+       V{swallowed, swallowed, swallowed, swallowed}},
+      {"shell shortcuts are not handed over",
+       true,
+       true,
+       {{kDown, kLWin}, {kDown, kLeft}, {kUp, kLeft}, {kUp, kLWin}, {kDown, kCtrl}, {kDown, kEsc}, {kUp, kEsc}, {kUp, kCtrl}},
+       V{swallowed, swallowed, swallowed, swallowed, swallowed, swallowed, swallowed, swallowed}},
+      {"without a receiver: Esc passes, the others are swallowed",
+       true,
+       false,
+       {{kDown, kEsc}, {kDown, kSpace}},
+       V{passed, swallowed}},
+      {"without the keyboard option the keys pass to the focused window",
+       false,
+       true,
+       {{kDown, kSpace}, {kDown, kEsc}, {kDown, '5'}, {kDown, kLWin}, {kDown, kLeft}},
+       V{passed, passed, passed, swallowed, swallowed}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_TRUE(judge(c.lockAll, c.handOver, c.steps) == c.verdicts);
+  }
+}

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "core/Dpi.h"
 #include "core/ImageCache.h"
@@ -178,6 +179,40 @@ TEST_F(DpiLockScreen, RingsSitOverTheirDotsAndLinesHaveTheScaledPen) {
   const Span pen = SpanThrough(blue, between, one.CenterY, false);
   EXPECT_NEAR(pen.Middle(), one.CenterY, 1.0);
   EXPECT_NEAR(pen.Length(), S(kPen96), 2);
+}
+
+// The keyboard's focus ring: a white circle of the design's radius scaled,
+// centred on its dot, with dark rims that keep it seen over the panel and
+// any background; it follows the arrows.
+TEST_F(DpiLockScreen, TheFocusRingIsScaledAndCentredOnItsDot) {
+  FrmPattern& form = Pattern();
+  form.Form_KeyDown(VK_RIGHT, 0);  // the first key shows the ring on the middle dot
+  ASSERT_EQ(form.FocusDot(), 5);
+  const DotLayout& five = PatternGrid::Grid.LockDots[5];
+  const int radius = S(31);
+  ASSERT_TRUE(OnScreen(five.CenterX + radius, five.CenterY, [](COLORREF c) { return GetRValue(c) > 230; }))
+      << "the ring on the screen";
+  Screenshot(L"lockscreen_focus_ring.png");
+  // Along the row and the column through the centre: white at the radius on
+  // either side, dark just outside, the panel's dark body between ring and dot.
+  const auto white = [&](int x, int y) { return IsWhite(Shown(x, y)); };
+  for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+    SCOPED_TRACE(testing::Message() << dx << "," << dy);
+    const int x = five.CenterX + dx * radius, y = five.CenterY + dy * radius;
+    EXPECT_TRUE(white(x, y));
+    const Span line = SpanThrough(white, x, y, dx != 0);
+    EXPECT_NEAR(line.Length(), S(3), 2) << "the white line's width";
+    const int outside = S(3) + 1;
+    EXPECT_LT(Red(Shown(x + dx * outside, y + dy * outside)), 60) << "a dark rim outside";
+    EXPECT_LT(Red(Shown(x - dx * outside, y - dy * outside)), 60) << "a dark rim inside";
+  }
+  // The arrows move it: one to the right it circles dot 6, and dot 5 has none.
+  form.Form_KeyDown(VK_RIGHT, 0);
+  EXPECT_EQ(form.FocusDot(), 6);
+  const DotLayout& six = PatternGrid::Grid.LockDots[6];
+  EXPECT_TRUE(white(six.CenterX, six.CenterY - radius));
+  EXPECT_FALSE(white(five.CenterX, five.CenterY - radius));
+  form.Form_KeyDown(VK_ESCAPE, 0);
 }
 
 TEST_F(DpiLockScreen, TheClockIsDrawnInTheScaledFontAboveThePanel) {

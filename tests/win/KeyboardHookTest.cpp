@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/KeyHandOver.h"
 #include "core/Win32Util.h"
 #include "session/ModHookKeys.h"
 #include "core/rules/LockState.h"
@@ -73,6 +74,42 @@ TEST(KeyboardHook, SwallowsKeysButEscAndClearsMonitorOff) {
   SetKeyboardHook(false);
   EXPECT_FALSE(KeyboardHookInstalled());
   EXPECT_TRUE(target.Reaches('B'));
+}
+
+// With a window to receive them (the pattern window), the keyboard lock hands
+// the pattern's keys to that window through the mailbox and the focused
+// window gets none of them, Esc included; other keys are swallowed as before.
+TEST(KeyboardHook, HandsThePatternsKeysToTheReceiverAndToNoOtherWindow) {
+  constexpr UINT kNudge = WM_APP + 0x77;
+  KeyTarget target;
+  KeyTarget receiver;  // not focused: the keys reach it only through the mailbox
+  target.keys.clear();
+  SetForegroundWindow(target.hwnd);
+  ASSERT_TRUE(e2e::WaitFor([&] { return GetForegroundWindow() == target.hwnd; }, 3000));
+  KeyHandOver::SetReceiver(receiver.hwnd, kNudge);
+  SetKeyboardHook(true);
+  std::vector<KeyHandOver::HandedKey> handed;
+  const auto handedNow = [&] {
+    for (const auto& k : KeyHandOver::Take()) handed.push_back(k);
+    return handed;
+  };
+  for (WORD vk : {WORD{VK_LEFT}, WORD{VK_SPACE}, WORD{'5'}, WORD{VK_NUMPAD7}, WORD{VK_BACK}, WORD{VK_RETURN},
+                  WORD{VK_ESCAPE}, WORD{'B'}}) {
+    EXPECT_FALSE(target.Reaches(vk)) << vk;
+  }
+  e2e::KeyDown(VK_SPACE);
+  e2e::KeyDown(VK_SPACE);  // the keyboard's repeat
+  e2e::KeyUp(VK_SPACE);
+  e2e::WaitFor([&] { return handedNow().size() >= 9; }, 2000);
+  const std::vector<std::pair<uint32_t, bool>> expected = {
+      {VK_LEFT, false},   {VK_SPACE, false}, {'5', false},       {VK_NUMPAD7, false}, {VK_BACK, false},
+      {VK_RETURN, false}, {VK_ESCAPE, false}, {VK_SPACE, false}, {VK_SPACE, true}};
+  std::vector<std::pair<uint32_t, bool>> got;
+  for (const auto& k : handedNow()) got.emplace_back(k.Vk, k.Repeat);
+  EXPECT_EQ(got, expected) << "B is swallowed, not handed over";
+  SetKeyboardHook(false);
+  KeyHandOver::SetReceiver(nullptr, 0);
+  EXPECT_TRUE(target.Reaches(VK_SPACE));
 }
 
 TEST(KeyboardHook, InstallsOnceAndRemovesOnlyWhatIsThere) {

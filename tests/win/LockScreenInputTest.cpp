@@ -262,3 +262,60 @@ TEST_F(LockScreenInput, LosingTheMouseMidDragEndsTheDragLikeEsc) {
   }
   DestroyWindow(other);
 }
+
+// Keys typed on the focused pattern window draw the pattern; a key posted by
+// another program draws nothing; a press cancels a pattern from the keys and
+// a key a drag; a release ends no pattern from the keys; Enter checks once.
+TEST_F(LockScreenInput, TypedKeysDrawThePatternAndTheMouseAndTheKeysCancelEachOther) {
+  FrmPattern& form = Pattern();
+  Config.AlertThreshold = 5;  // wrong patterns are counted (FailCount), far from an alert
+  Config.AlertMode = 1;
+  ASSERT_EQ(GetFocus(), form.hwnd());
+
+  PostMessageW(form.hwnd(), WM_KEYDOWN, '5', 0);
+  PostMessageW(form.hwnd(), WM_KEYDOWN, VK_RIGHT, 0);
+  e2e::Settle(100);
+  EXPECT_TRUE(Drawn(form).empty()) << "a posted key drew a dot";
+  EXPECT_EQ(form.FocusDot(), 0) << "a posted key showed the ring";
+
+  e2e::KeyPress('1');
+  e2e::KeyPress('2');
+  ASSERT_TRUE(e2e::WaitFor([&] { return Drawn(form) == std::vector<int32_t>{1, 2}; }, 3000));
+  EXPECT_TRUE(form.IsDrawing);
+  EXPECT_EQ(form.FocusDot(), 2);
+  // A release without a press ends nothing; a press off the dots cancels the typed pattern.
+  const POINT one = Centre(1), two = Centre(2), five = Centre(5);
+  const POINT between{(one.x + five.x) / 2, (one.y + five.y) / 2};
+  e2e::MouseUp(between.x, between.y);
+  e2e::Settle(100);
+  EXPECT_EQ(Drawn(form), (std::vector<int32_t>{1, 2}));
+  e2e::MouseDown(between.x, between.y);
+  ASSERT_TRUE(e2e::WaitFor([&] { return !form.IsDrawing && Drawn(form).empty(); }, 3000));
+  EXPECT_EQ(form.FocusDot(), 0) << "the press hides the ring";
+  e2e::MouseUp(between.x, between.y);
+
+  // A key during a drag ends the drag; the drag's release checks nothing.
+  e2e::MouseMoveTo(one.x, one.y);
+  e2e::Settle(30);
+  e2e::MouseDown(one.x, one.y);
+  MoveThrough(one, two);
+  ASSERT_TRUE(e2e::WaitFor([&] { return Drawn(form) == std::vector<int32_t>{1, 2}; }, 3000));
+  e2e::KeyPress('9');
+  ASSERT_TRUE(e2e::WaitFor([&] { return Drawn(form) == std::vector<int32_t>{9}; }, 3000));
+  MoveThrough(two, five);
+  e2e::MouseUp(five.x, five.y);
+  e2e::Settle(100);
+  EXPECT_EQ(Drawn(form), (std::vector<int32_t>{9})) << "the mouse went on drawing into the typed pattern";
+  EXPECT_EQ(form.FailCount, 0) << "the release checked the typed pattern";
+  EXPECT_EQ(GetCapture(), nullptr);
+
+  // Enter checks it, once, however long it is held.
+  e2e::KeyDown(VK_RETURN);
+  e2e::KeyDown(VK_RETURN);
+  e2e::KeyDown(VK_RETURN);
+  e2e::KeyUp(VK_RETURN);
+  ASSERT_TRUE(e2e::WaitFor([&] { return !form.IsDrawing; }, 3000));
+  e2e::Settle(100);
+  EXPECT_EQ(form.FailCount, 1);
+  EXPECT_EQ(form.FocusDot(), 9) << "the ring stays for the next try";
+}
