@@ -23,12 +23,18 @@ constexpr int kRoundsEach = 6;
 
 using bench::Now;
 
-// The announcement; the milliseconds until the desktop is covered (or -1 after 5 s).
-double AnnounceAndTime(DWORD pid) {
+// The announcement: the milliseconds until its handlers have returned, and
+// until the desktop is seen covered (-1 when not within 5 s).
+struct Timing {
+  double returned = 0, covered = -1;
+};
+Timing AnnounceAndTime(DWORD pid) {
+  Timing t;
   const double start = Now();
   e2e::SendToWindowsOf(pid, WM_POWERBROADCAST, PBT_APMSUSPEND, 0);
-  if (!e2e::WaitFor([] { return e2e::DesktopCovered(); }, 5000, 1)) return -1;
-  return Now() - start;
+  t.returned = Now() - start;
+  if (e2e::WaitFor([] { return e2e::DesktopCovered(); }, 5000, 1)) t.covered = Now() - start;
+  return t;
 }
 
 bool Unlock(DWORD pid) {
@@ -67,7 +73,7 @@ int main() {
     std::printf("sleep announcement to the screen covered, %d announcements each (screen %dx%d), ms:\n", kRoundsEach,
                 e2e::ScreenWidth(), e2e::ScreenHeight());
     for (int s = 0; s < 4 && status == 0; ++s) {
-      std::vector<double> times;
+      std::vector<double> times, returned;
       int missed = 0;
       for (int i = 0; i < kRoundsEach; ++i) {
         desktop.Activate();
@@ -89,12 +95,13 @@ int main() {
           e2e::WaitFor([&] { return !IsWindowVisible(e2e::PatternWindow(pid)); }, 5000, 1);
         }
         e2e::Settle(s == 3 ? blindsDelay(random) : restDelay(random));
-        const double ms = AnnounceAndTime(pid);
-        if (ms < 0) {
+        const Timing t = AnnounceAndTime(pid);
+        returned.push_back(t.returned);
+        if (t.covered < 0) {
           ++missed;
         } else {
-          times.push_back(ms);
-          all.push_back(ms);
+          times.push_back(t.covered);
+          all.push_back(t.covered);
         }
         if (menu && IsWindow(menu)) e2e::CloseTrayMenu(menu);
         if (!Unlock(pid)) {
@@ -110,8 +117,12 @@ int main() {
       }
       double worst = 0;
       for (double t : times) worst = std::max(worst, t);
-      std::printf("  %-28s median %7.1f  worst %7.1f  (%zu timed, %d never covered)\n", situations[s],
-                  bench::Median(times), worst, times.size(), missed);
+      double worstReturned = 0;
+      for (double t : returned) worstReturned = std::max(worstReturned, t);
+      std::printf("  %-28s median %7.1f  worst %7.1f  (%zu timed, %d never covered; handlers returned: median %.1f,"
+                  " worst %.1f)\n",
+                  situations[s], bench::Median(times), worst, times.size(), missed, bench::Median(returned),
+                  worstReturned);
     }
     double worst = 0;
     for (double t : all) worst = std::max(worst, t);
