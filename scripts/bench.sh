@@ -3,7 +3,8 @@
 # For each screen size (1920x1080 and 3840x2160, or the sizes given as
 # arguments): the drawing benchmark, the start-up, locking and memory of
 # Padlume.exe (with its processor share while locked and idle for
-# PADLUME_BENCH_IDLE seconds, default 60) and the keep-on-top recovery.
+# PADLUME_BENCH_IDLE seconds, default 60), the keep-on-top recovery and the
+# time from a sleep announcement to the screen covered.
 # Then, at 1920x1080, the guard's relock after kills, and the refit after
 # display changes on a resizable nested screen.
 # Each size gets its own virtual display; the Wine prefix lives in build/bench.
@@ -29,6 +30,8 @@ for size in "${sizes[@]}"; do
   run "$bin/bench_startup.exe" "$idle"
   echo "== keep-on-top recovery, $size"
   run "$bin/bench_keep_on_top.exe"
+  echo "== sleep announcement to the screen covered, $size"
+  run "$bin/bench_sleep_lock.exe"
   winenv_stop
 done
 winenv_start "$build/bench" 1920x1080

@@ -10,8 +10,8 @@ constexpr LONG kStatusSuccess = 0;
 
 class WindowsPowerState : public PowerState {
  public:
-  // The system's execution state is what every program's continuous request
-  // adds up to; Windows counts a PowerSetRequest display request in it too.
+  // The system's execution state: what the programs' requests add up to
+  // (ES_DISPLAY_REQUIRED while one of them holds the display).
   bool DisplayHeld() override {
     EXECUTION_STATE state = 0;
     if (CallNtPowerInformation(SystemExecutionState, nullptr, 0, &state, sizeof(state)) != kStatusSuccess)

@@ -75,11 +75,13 @@ class AwayWin : public PlainLockTest {
 };
 
 TEST_F(AwayWin, IdleWatchWaitsWhileTheDisplayIsHeldAndCountsFromItsRelease) {
-  Config.AutoLockSeconds = 1;
-  Config.MonitorOffSeconds = 2;
+  // Idle time is read in whole seconds, once a second: a time of n seconds
+  // comes between n - 1 and n + 1 seconds after the release.
+  Config.AutoLockSeconds = 2;
+  Config.MonitorOffSeconds = 3;
   state.held = true;
   // Held past both times: unlocked, the monitor on, the tray says the lock waits.
-  ASSERT_TRUE(e2e::WaitFor([] { return GetIdleSeconds() >= 3; }, 8000, 50)) << "someone keeps using the input";
+  ASSERT_TRUE(e2e::WaitFor([] { return GetIdleSeconds() >= 4; }, 9000, 50)) << "someone keeps using the input";
   Pattern().Timer1_Timer();
   EXPECT_FALSE(LockState.IsLocked);
   EXPECT_EQ(power.monitorOffs, 0);
@@ -93,11 +95,11 @@ TEST_F(AwayWin, IdleWatchWaitsWhileTheDisplayIsHeldAndCountsFromItsRelease) {
   EXPECT_FALSE(LockState.AutoLockWaits);
   ASSERT_TRUE(TickUntil([] { return LockState.IsLocked; }, 5000)) << "no lock after the release";
   const DWORD lockedAfter = GetTickCount() - released;
-  EXPECT_GE(lockedAfter, 900u);
-  EXPECT_LE(lockedAfter, 2600u);
+  EXPECT_GE(lockedAfter, 950u);
+  EXPECT_LE(lockedAfter, 3300u);
   EXPECT_EQ(power.monitorOffs, 0) << "the monitor went off with the lock";
   ASSERT_TRUE(TickUntil([&] { return power.monitorOffs > 0; }, 5000)) << "the monitor stayed on";
-  EXPECT_GE(GetTickCount() - released, 1900u);
+  EXPECT_GE(GetTickCount() - released, 1950u);
 }
 
 // The away locks come through the cover's window procedure (the hotkey

@@ -269,10 +269,14 @@ Region CountdownRegion() {
 }
 
 bool DesktopCovered(std::string* where) {
+  // One read of the screen: a pixel at a time costs a round trip to the X server each.
   const int w = ScreenWidth(), h = ScreenHeight();
-  for (int y = h / 16; y < h; y += h / 8) {
-    for (int x = w / 16; x < w; x += w / 8) {
-      if (!IsDesktopGreen(ScreenPixel(x, y))) continue;
+  const std::vector<uint32_t> screen = Capture(Region{0, 0, w, h});
+  if (screen.empty()) return false;
+  for (int y = h / 32; y < h; y += h / 16) {
+    for (int x = w / 32; x < w; x += w / 16) {
+      const uint32_t p = screen[static_cast<std::size_t>(y) * w + x];
+      if (!IsDesktopGreen(RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF))) continue;
       if (where) *where = std::to_string(x) + "," + std::to_string(y);
       return false;
     }
