@@ -400,7 +400,8 @@ TEST_F(SettingsTest, OlderFileTakenOverAndTheSettingsShowThePatternJustDrawn) {
   ASSERT_TRUE(picture) << "no bitmap file";
   ASSERT_EQ(picture->size(), static_cast<std::size_t>(width) * height);
   auto at = [&](int x, int y) { return (*picture)[static_cast<std::size_t>(y) * width + x]; };
-  const DotLayout* d = Layout(0).DialogDots.data();
+  const GridLayout grid = Layout(0);
+  const DotLayout* d = grid.DialogDots.data();
   // 7 4 1 5 9 6 3: up the left column, down the diagonal, up the right column.
   EXPECT_EQ(at(d[7].CenterX, (d[7].CenterY + d[4].CenterY) / 2), 0x003FFFu);
   EXPECT_EQ(at((d[1].CenterX + d[5].CenterX) / 2, (d[1].CenterY + d[5].CenterY) / 2), 0x003FFFu);

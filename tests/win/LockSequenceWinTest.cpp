@@ -434,6 +434,7 @@ TEST_F(LockSequenceWin, AMessageWhileLockedWaitsForTheUnlock) {
   SendMessageW(pattern, WM_MOUSEMOVE, MK_LBUTTON, DotPoint(2));
   SendMessageW(pattern, WM_MOUSEMOVE, MK_LBUTTON, DotPoint(1));
   SendMessageW(pattern, WM_LBUTTONUP, 0, DotPoint(1));
+  ASSERT_TRUE(e2e::WaitFor([&] { return !Pattern().Checking(); }, 20000)) << "the pattern was not judged";
   EXPECT_EQ(std::count(power.calls.begin(), power.calls.end(), "Adjust"), 1) << "alerts raised by one wrong pattern";
 
   // A save that fails while locked.

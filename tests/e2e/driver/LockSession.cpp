@@ -95,8 +95,8 @@ bool Padlume::WaitLockHolds(int timeoutMs, std::wstring* why) const {
 void Padlume::WaitIdle(int timeoutMs) const {
   HWND target = Pattern() ? Pattern() : Cover();
   if (!target) target = FindTopWindow(program_.Pid(), nullptr, nullptr);
-  if (Pattern()) {
-    WaitPatternJudged(Pattern(), timeoutMs);
+  if (HWND pattern = PatternWindow(program_.Pid())) {
+    WaitPatternJudged(pattern, timeoutMs);
     return;
   }
   DWORD_PTR result = 0;

@@ -663,21 +663,17 @@ namespace e2e {
 
 bool WaitPatternJudged(HWND pattern, int timeoutMs) {
   if (!pattern) return false;
-  DWORD_PTR result = 0;
-  // Twice: the first may be answered just before queued input is taken up.
-  for (int i = 0; i < 2; ++i) {
-    Settle(40);
-    SendMessageTimeoutW(pattern, WM_NULL, 0, 0, SMTO_NORMAL, static_cast<UINT>(timeoutMs), &result);
-  }
-  return WaitFor(
-      [&] {
-        DWORD_PTR checking = 1;
-        if (!SendMessageTimeoutW(pattern, FrmPattern::kCheckingQuery, 0, 0, SMTO_NORMAL, 1000, &checking)) {
-          return !IsWindow(pattern);
-        }
-        return checking == 0;
-      },
-      timeoutMs);
+  const auto checking = [pattern] {
+    DWORD_PTR answer = 0;
+    return SendMessageTimeoutW(pattern, FrmPattern::kCheckingQuery, 0, 0, SMTO_NORMAL, 1000, &answer) != 0 &&
+           answer == 1;
+  };
+  // The release reaches the window some moments after the input was sent
+  // (under Wine after answers to sent messages): a check starts then, and
+  // lasts at least its 700 ms show. A release the window ignores (during the
+  // siren, or with no pattern drawn) starts none.
+  WaitFor(checking, 1500, 10);
+  return WaitFor([&] { return !checking() || !IsWindow(pattern); }, timeoutMs);
 }
 
 }  // namespace e2e
