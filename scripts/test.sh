@@ -16,8 +16,9 @@ ctest --test-dir "$build/native" --output-on-failure
 
 # The portable rules again under AddressSanitizer and UndefinedBehaviorSanitizer:
 # the unit tests, a replay of each fuzz target's corpus, then a short fuzzing
-# run of each target (PADLUME_FUZZ_SECONDS each, 70 by default: about 6 minutes
-# for the five). New inputs go to a scratch folder, not into the committed corpus.
+# run of each target (PADLUME_FUZZ_SECONDS each, 70 by default; as many at once
+# as there are processors: about 4 minutes for the seven on two). New inputs go
+# to a scratch folder, not into the committed corpus.
 echo "== unit tests and fuzz targets under ASan + UBSan"
 "$root/scripts/fuzz.sh" "${PADLUME_FUZZ_SECONDS:-70}"
 
