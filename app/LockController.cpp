@@ -244,7 +244,8 @@ void LockController::KeepOnTopTick() {
       cover_->ShowTopmost();
       others_.Raise();
       pattern_->ShowTopmostFocused();
-      cover_->IniBackground();
+      // A window shown again may have lost what was pushed while it was hidden.
+      cover_->UpdateGDIPlus();
       return;
     }
   }
@@ -253,12 +254,11 @@ void LockController::KeepOnTopTick() {
   // Another program's window can also put itself topmost over the lock
   // without taking the foreground; that uncovers the screen just the same.
   if (ownForeground && !ForeignWindowAbove(cover_->hwnd())) return;
-  // Back on top first, then the repaint: the screen is covered again sooner.
+  // Re-stacked only: the windows keep their pictures, so nothing is pushed again.
   cover_->MakeTopmost();
   pattern_->MakeTopmost();
   pattern_->Focus();
   others_.Raise();
-  cover_->IniBackground();
 }
 
 // Any real activity on the locked screens counts as the user being back: the
