@@ -81,11 +81,6 @@ class FrmBackground : public FullScreenWindow {
   void Form_Load();
   void DrawBackgroundPicture(bool overBlack);
 
-  // The background picture in premultiplied pixels, kept while ImageCache
-  // slot 0 keeps its generation: the resting picture is then a memory copy.
-  std::vector<uint32_t> backgroundPixels_;
-  uint32_t backgroundGeneration_ = 0;
-
   CoverEvents* events_ = nullptr;
   LayeredSurface surface_;
   BLENDFUNCTION Blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};

@@ -178,7 +178,9 @@ TEST_F(LockSequenceWin, UnlockedNoScreenSizePictureIsKeptAndEachLockMakesThemAga
     EXPECT_EQ(Cover().Surface().Width(), ScreenValues::ScreenWidthPx);
     EXPECT_EQ(Pattern().Canvas().Width(), ScreenValues::ScreenWidthPx);
     EXPECT_TRUE(Pattern().PanelCanvas().Valid());
-    if (lock.effects) EXPECT_FALSE(Blinds::BlindStrips.empty());
+    if (lock.effects) {
+      EXPECT_TRUE(BlindStripsReady());
+    }
     const DotLayout& panel = PatternGrid::Grid.LockDots[0];
     EXPECT_GE(Pattern().ShownPixel(panel.Left + PatternGrid::Grid.PanelSize / 2,
                                    panel.Top + PatternGrid::Grid.PanelSize / 2) >>
@@ -189,7 +191,7 @@ TEST_F(LockSequenceWin, UnlockedNoScreenSizePictureIsKeptAndEachLockMakesThemAga
     LockScreen(false, false);
     ASSERT_FALSE(LockState.IsLocked);
     EXPECT_FALSE(ImageCache.Images[kSlotBackground]);
-    EXPECT_TRUE(Blinds::BlindStrips.empty());
+    EXPECT_FALSE(BlindStripsReady());
     EXPECT_FALSE(Cover().Surface().Valid());
     EXPECT_LE(Pattern().Canvas().ByteSize(), 4u);
     EXPECT_FALSE(Pattern().PanelCanvas().Valid());
