@@ -140,6 +140,7 @@ void LockController::LockScreen(bool Lock, bool NoEffect) {
   // program from answering the guard for a while.
   if (Lock || LockState.IsLocked) ReportLockToGuard(true, false);
   RunLockSequence(Lock, NoEffect, LockOptionsOf(Config), LockState, *drivers_);
+  if (LockState.IsLocked && !LockState.LockTransition) LetGoOfShownBackground();
   if (LockState.IsLocked) {
     displayChangeCover_.Start(cover_->hwnd(), fitted_);
   } else {
@@ -171,6 +172,11 @@ void LockController::ReleaseLockPictures() {
   pattern_->ReleaseSurface();
   // What the lock touched leaves the working set too.
   SetProcessWorkingSetSize(GetCurrentProcess(), static_cast<SIZE_T>(-1), static_cast<SIZE_T>(-1));
+}
+
+void LockController::LetGoOfShownBackground() {
+  const auto* picture = dynamic_cast<const PixelPicture*>(ImageCache.Images[kSlotBackground].get());
+  if (picture && picture->Kept && !background_.Pending()) ReleaseImageSlot(kSlotBackground);
 }
 
 bool LockController::TakeBackground(bool wait) {
@@ -208,9 +214,11 @@ void LockController::FitDisplayIfChanged() {
     ReleaseLockPictures();
   } else {
     ReloadBackground(kSlotBackground);
+    others_.Repaint();
     LoadLockScreenPictures();  // the panel, the rings and the alarm pictures for the new size and DPI
     if (Config.Effects != 0) ::BuildBlindStrips();
     cover_->IniBackground();
+    LetGoOfShownBackground();
     if (!pattern_->AlarmActive) pattern_->PatternNormal();
     pattern_->Focus();
   }
@@ -223,7 +231,10 @@ void LockController::KeepOnTopTick() {
   if (!LockState.IsLocked) return;
   FitDisplayIfChanged();
   // Locked without the blinds, the cover showed black until the background was made.
-  if (TakeBackground(false)) cover_->IniBackground();
+  if (TakeBackground(false)) {
+    cover_->IniBackground();
+    LetGoOfShownBackground();
+  }
   if (!LockState.LockTransition) {
     // The keyboard hook's thread must still run, and the lock windows must
     // still be shown: another program may have hidden or minimised them.

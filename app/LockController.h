@@ -62,6 +62,10 @@ class LockController : public CoverEvents, public PatternEvents {
   // time, or only when it is done) and onto the other monitors' covers,
   // shown without it. False when none was taken.
   bool TakeBackground(bool wait);
+  // Once the cover shows the background, the picture itself is let go when
+  // its kept copy can give it back at once (a display change or the next
+  // lock reads it): the cover's surface holds it meanwhile.
+  void LetGoOfShownBackground();
   std::unique_ptr<Drivers> drivers_;
   std::unique_ptr<FrmBackground> cover_;
   std::unique_ptr<FrmPattern> pattern_;

@@ -319,6 +319,7 @@ std::unique_ptr<PixelPicture> ReadCachedBackground(const std::wstring& file, con
   if (PixelChecksum(block.Pixels.data(), block.Pixels.size()) != header->Checksum) return nullptr;
   auto picture = std::make_unique<PixelPicture>(std::move(block));
   if (picture->GetLastStatus() != Gdiplus::Ok) return nullptr;
+  picture->Kept = true;
   return picture;
 }
 
@@ -351,7 +352,7 @@ std::unique_ptr<Gdiplus::Bitmap> MakeBackgroundPicture(const std::wstring& path,
   auto pixels = PixelPictureOf(*stretched);
   if (!pixels) return stretched;
   stretched.reset();
-  if (key.Width > 0) WriteCachedBackground(file, key, pixels->Pixels());
+  if (key.Width > 0) pixels->Kept = WriteCachedBackground(file, key, pixels->Pixels());
   return pixels;
 }
 

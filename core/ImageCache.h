@@ -93,6 +93,8 @@ class PixelPicture : private PixelPictureMemory, public Gdiplus::Bitmap {
         Gdiplus::Bitmap(Block.Width, Block.Height, Block.Width * 4, PixelFormat32bppPARGB,
                         reinterpret_cast<BYTE*>(Block.Pixels.data())) {}
   const PixelBlock& Pixels() const { return Block; }
+  // Read from, or written to, the file that keeps it between locks.
+  bool Kept = false;
 };
 // The premultiplied pixels of the background in slot 0 at the screen's size;
 // null when the slot is empty or its picture has another size. A plain

@@ -87,6 +87,11 @@ void FrmBackground::IniBackground() {
 }
 
 void FrmBackground::IniEffectShow() {
+  // With the picture let go while locked, the surface still holds it as shown: the closing blinds start from there.
+  if (!ImageCache.Images[kSlotBackground]) {
+    PumpPendingMessages();
+    return;
+  }
   RestoreGDIPlus();
   DrawBackgroundPicture(false);
   ExUpdateGDIPlus(255);

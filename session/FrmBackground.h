@@ -32,7 +32,7 @@ class FrmBackground : public FullScreenWindow {
   ~FrmBackground() override;
 
   void IniBackground();     // black, the background picture, push
-  void IniEffectShow();     // transparent, the picture, push at alpha 255
+  void IniEffectShow();     // transparent, the picture, push at alpha 255 (the surface as it is when the picture was let go)
   // Opening blinds over the desktop; with `overShown` over what the cover shows
   // (the see-through first frame of ShowSeeThrough), else over a transparent surface.
   void LockEffectShow(bool overShown = false);
