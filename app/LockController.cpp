@@ -229,7 +229,9 @@ void LockController::KeepOnTopTick() {
   // Only a locked screen is kept on top (a tick that arrives during or after
   // the unlock would bring the hidden pattern window the keyboard).
   if (!LockState.IsLocked) return;
-  FitDisplayIfChanged();
+  // With the display-change watch running, a change reaches the cover as WM_DISPLAYCHANGE at once; reading the
+  // layout here too, 20 times a second, would only add to the cost of an idle lock.
+  if (!displayChangeCover_.Window()) FitDisplayIfChanged();
   // Locked without the blinds, the cover showed black until the background was made.
   if (TakeBackground(false)) {
     cover_->IniBackground();
