@@ -5,10 +5,10 @@
 namespace {
 
 constexpr wchar_t kClassName[] = L"PadlumeDisplayChangeCover";
-// While the black window is up the layout is read every 10 ms (until the lock
-// reports it fitted); otherwise on a change of the system's video device
-// map, a message to the watch's window (WM_DISPLAYCHANGE on Windows) or at
-// the latest every 250 ms. Reading the layout costs several calls to the
+// While the black window is up, and for a second after a change of the
+// system's video device map, the layout is read every 10 ms; otherwise at a
+// message to the watch's window (WM_DISPLAYCHANGE on Windows) or at the
+// latest every 250 ms. Reading the layout costs several calls to the
 // system each time; reading it every 10 ms all the lock long kept a few per
 // cent of a core busy.
 constexpr DWORD kCoveredPollMs = 10;
@@ -80,12 +80,20 @@ void DisplayChangeCover::Watch() {
   const HANDLE waits[] = {stop_.get(), changed.get()};
   bool shown = false;
   DisplayLayout coveredFor;
+  // The device map changes in several writes, and the layout the system reports may follow the first of them
+  // a little later: after a change the layout is read every 10 ms for a while.
+  constexpr DWORD kAfterChangeMs = 1000;
+  DWORD changedAt = GetTickCount() - kAfterChangeMs;
   for (;;) {
+    const bool soon = shown || GetTickCount() - changedAt < kAfterChangeMs;
     const DWORD woke =
-        MsgWaitForMultipleObjects(watching ? 2 : 1, waits, FALSE, shown ? kCoveredPollMs : kQuietPollMs, QS_ALLINPUT);
+        MsgWaitForMultipleObjects(watching ? 2 : 1, waits, FALSE, soon ? kCoveredPollMs : kQuietPollMs, QS_ALLINPUT);
     if (woke == WAIT_OBJECT_0) break;
     // Watched again before the layout is read, so a change from here on is not missed.
-    if (woke == WAIT_OBJECT_0 + 1) watching = WatchVideoDeviceMap(videoMap.get(), changed.get());
+    if (woke == WAIT_OBJECT_0 + 1) {
+      watching = WatchVideoDeviceMap(videoMap.get(), changed.get());
+      changedAt = GetTickCount();
+    }
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
     const DisplayLayout now = CurrentDisplayLayout();
