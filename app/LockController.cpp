@@ -194,6 +194,7 @@ void LockController::LockScreen(bool Lock, bool NoEffect) {
     LockScreen(true, true);
     return;
   }
+  if (LockState.IsLocked && !LockState.LockTransition) LetGoOfShownBackground();
   if (LockState.IsLocked) {
     displayChangeCover_.Start(cover_->hwnd(), fitted_);
   } else {
@@ -286,6 +287,11 @@ void LockController::ReleaseLockPictures() {
   SetProcessWorkingSetSize(GetCurrentProcess(), static_cast<SIZE_T>(-1), static_cast<SIZE_T>(-1));
 }
 
+void LockController::LetGoOfShownBackground() {
+  const auto* picture = dynamic_cast<const PixelPicture*>(ImageCache.Images[kSlotBackground].get());
+  if (picture && picture->Kept && !background_.Pending()) ReleaseImageSlot(kSlotBackground);
+}
+
 bool LockController::TakeBackground(bool wait) {
   // A lock with the effects waits this long for the background before its
   // blinds open over black; the picture follows when made (the keep-on-top tick).
@@ -321,9 +327,11 @@ void LockController::FitDisplayIfChanged() {
     ReleaseLockPictures();
   } else {
     ReloadBackground(kSlotBackground);
+    others_.Repaint();
     LoadLockScreenPictures();  // the panel, the rings and the alarm pictures for the new size and DPI
     if (Config.Effects != 0) ::BuildBlindStrips();
     cover_->IniBackground();
+    LetGoOfShownBackground();
     if (!pattern_->AlarmActive) pattern_->PatternNormal();
     pattern_->Focus();
   }
@@ -334,9 +342,14 @@ void LockController::KeepOnTopTick() {
   // Only a locked screen is kept on top (a tick that arrives during or after
   // the unlock would bring the hidden pattern window the keyboard).
   if (!LockState.IsLocked) return;
-  FitDisplayIfChanged();
+  // With the display-change watch running, a change reaches the cover as WM_DISPLAYCHANGE at once; reading the
+  // layout here too, 20 times a second, would only add to the cost of an idle lock.
+  if (!displayChangeCover_.Window()) FitDisplayIfChanged();
   // Locked without the blinds, the cover showed black until the background was made.
-  if (TakeBackground(false)) cover_->IniBackground();
+  if (TakeBackground(false)) {
+    cover_->IniBackground();
+    LetGoOfShownBackground();
+  }
   if (!LockState.LockTransition) {
     // The keyboard hook's thread must still run, and the lock windows must
     // still be shown: another program may have hidden or minimised them.
@@ -357,7 +370,8 @@ void LockController::KeepOnTopTick() {
       cover_->ShowTopmost();
       others_.Raise();
       pattern_->ShowTopmostFocused();
-      cover_->IniBackground();
+      // A window shown again may have lost what was pushed while it was hidden.
+      cover_->UpdateGDIPlus();
       return;
     }
   }
@@ -366,12 +380,11 @@ void LockController::KeepOnTopTick() {
   // Another program's window can also put itself topmost over the lock
   // without taking the foreground; that uncovers the screen just the same.
   if (ownForeground && !ForeignWindowAbove(cover_->hwnd())) return;
-  // Back on top first, then the repaint: the screen is covered again sooner.
+  // Re-stacked only: the windows keep their pictures, so nothing is pushed again.
   cover_->MakeTopmost();
   pattern_->MakeTopmost();
   pattern_->Focus();
   others_.Raise();
-  cover_->IniBackground();
 }
 
 // Any real activity on the locked screens counts as the user being back: the

@@ -78,6 +78,10 @@ class LockController : public CoverEvents, public PatternEvents {
   void BeginAttemptLog();
   void KeepAttemptLog();
   void TellAttempts();
+  // Once the cover shows the background, the picture itself is let go when
+  // its kept copy can give it back at once (a display change or the next
+  // lock reads it): the cover's surface holds it meanwhile.
+  void LetGoOfShownBackground();
   std::unique_ptr<Drivers> drivers_;
   std::unique_ptr<FrmBackground> cover_;
   std::unique_ptr<FrmPattern> pattern_;

@@ -97,5 +97,10 @@ int main() {
                 *std::max_element(fitted.begin(), fitted.end()));
   }
   if (failures) std::printf("  %d change(s) not followed by a fitted lock\n", failures);
+  if (!covered.empty()) {
+    const double worst = *std::max_element(covered.begin(), covered.end());
+    std::printf("Target: every point covered within 100 ms, worst of %zu: %s (%.1f ms)\n", covered.size(),
+                worst <= 100.0 && failures == 0 ? "met" : "MISSED", worst);
+  }
   return 0;
 }

@@ -190,13 +190,27 @@ int main() {
       MeasurePaired(runs, nothing, [&] { pattern.PatternAlert(--secondsLeft); }));
   pattern.PatternNormal();
 
-  // What a lock makes when nothing is kept at rest: the background scaled to the screen.
-  Row("background picture decoded and scaled to the screen",
-      MeasurePaired(
-          5, [] { ReleaseImageSlot(kSlotBackground); }, [] { ReloadBackground(kSlotBackground); }));
+  // What a lock makes when nothing is kept at rest: the background scaled to
+  // the screen, made from the picture file (no kept copy: the first lock after
+  // a new picture, screen size or DPI) and read back from the kept copy.
+  const std::wstring keptCopy = BackgroundCacheFile();
+  const Figure madeAnew = MeasurePaired(
+      3,
+      [&] {
+        ReleaseImageSlot(kSlotBackground);
+        DeleteFileW(keptCopy.c_str());
+      },
+      [] { ReloadBackground(kSlotBackground); });
+  Row("background decoded and scaled (no kept copy)", madeAnew);
+  const Figure readBack = MeasurePaired(
+      7, [] { ReleaseImageSlot(kSlotBackground); }, [] { ReloadBackground(kSlotBackground); });
+  Row("background read back from its kept copy", readBack);
+  const double readRatio = readBack.BareMs > 0 ? readBack.Ms / readBack.BareMs : 0.0;
+  std::printf("Target: background ready for the lock <= 3x bare update: %s (%.2fx; made anew %.2fx)\n",
+              readRatio <= 3.0 ? "met" : "MISSED", readRatio, madeAnew.BareMs > 0 ? madeAnew.Ms / madeAnew.BareMs : 0.0);
 
   // Blinds: the strips, one frame of each effect.
-  Row("strip cache build (10 x (BlindSteps + 1) strips)",
+  Row("blind strips set up (slices of the background)",
       MeasurePaired(
           5, [] { FreeBlindStrips(); }, [] { BuildBlindStrips(); }));
   ComputeBlindOffsets();

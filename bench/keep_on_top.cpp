@@ -70,6 +70,9 @@ int main() {
     }
     std::printf("  %-24s median %6.1f  p90 %6.1f  max %6.1f  not covered in 3 s: %d\n", m.label, Percentile(times, 0.5),
                 Percentile(times, 0.9), Percentile(times, 1.0), missed);
+    // For scripts/bench.sh, which sets the sizes side by side.
+    if (m.foreground && !m.topmost)
+      std::printf("  keep-on-top-figures %d %.1f %.1f\n", w, Percentile(times, 0.5), Percentile(times, 1.0));
   }
   return 0;
 }

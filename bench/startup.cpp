@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "bench/BenchClock.h"
+#include "lockscreen/rules/EffectGeometry.h"
 #include "tests/e2e/driver/Driver.h"
 #include "tests/e2e/driver/LockSession.h"
 #include "tests/e2e/driver/PadlumeApp.h"
@@ -242,6 +243,25 @@ int main(int argc, char** argv) {
     std::printf("locked and idle for %d s     : %.2f %% of one core\n", idleSeconds, cpuShare);
   } else {
     std::printf("locked and idle              : not measured (no lock)\n");
+  }
+
+  // Targets: memory while locked within 2.5 full-screen surfaces of the
+  // program at rest (12 MB), idle within 1 % of a core, and with the blinds
+  // Win+A to input within their nominal time and 300 ms.
+  const double surfaceMb = static_cast<double>(w) * h * 4 / (1024.0 * 1024.0);
+  const double memoryTarget = 2.5 * surfaceMb + 12.0;
+  if (!locked.empty()) {
+    const double mb = Median(Column(locked, &Memory::privateMb));
+    std::printf("Target: private bytes while locked <= %.1f MB (2.5 x %.1f + 12): %s (%.1f MB = %.2f surfaces + 12)\n",
+                memoryTarget, surfaceMb, mb <= memoryTarget ? "met" : "MISSED", mb, (mb - 12.0) / surfaceMb);
+  }
+  if (cpuShare >= 0)
+    std::printf("Target: locked and idle <= 1 %% of one core: %s (%.2f %%)\n", cpuShare <= 1.0 ? "met" : "MISSED",
+                cpuShare);
+  if (effects && !toInput.empty()) {
+    const double nominal = (BlindStepCount(w) + 1) * 25.0;
+    std::printf("Target: Win+A to pattern input with the blinds <= %.0f ms (nominal %.0f + 300): %s (median %.0f ms)\n",
+                nominal + 300, nominal, Median(toInput) <= nominal + 300 ? "met" : "MISSED", Median(toInput));
   }
   return 0;
 }

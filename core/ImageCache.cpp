@@ -2,6 +2,8 @@
 
 #include <objidl.h>
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "core/ConfigFile.h"
@@ -203,9 +205,171 @@ std::wstring BackgroundPicturePath() {
   return TrimNull(Config.BackgroundImage);
 }
 
+namespace {
+
+// A copy of the bitmap's pixels, premultiplied, as a PixelPicture; null when they cannot be read.
+std::unique_ptr<PixelPicture> PixelPictureOf(Gdiplus::Bitmap& bitmap) {
+  const int w = static_cast<int>(bitmap.GetWidth()), h = static_cast<int>(bitmap.GetHeight());
+  if (w <= 0 || h <= 0) return nullptr;
+  Gdiplus::Rect all(0, 0, w, h);
+  Gdiplus::BitmapData data{};
+  if (bitmap.LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat32bppPARGB, &data) != Gdiplus::Ok) return nullptr;
+  PixelBlock block(w, h);
+  for (int y = 0; y < h; ++y) {
+    std::memcpy(&block.At(0, y), static_cast<const uint8_t*>(data.Scan0) + static_cast<std::ptrdiff_t>(y) * data.Stride,
+                static_cast<std::size_t>(w) * 4);
+  }
+  bitmap.UnlockBits(&data);
+  auto picture = std::make_unique<PixelPicture>(std::move(block));
+  if (picture->GetLastStatus() != Gdiplus::Ok) return nullptr;
+  return picture;
+}
+
+uint64_t FileTimeValue(const FILETIME& t) {
+  return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+}
+
+// Reads exactly `bytes` bytes; false when the file ends or the read fails first.
+bool ReadWhole(HANDLE file, void* to, std::size_t bytes) {
+  auto* at = static_cast<uint8_t*>(to);
+  while (bytes > 0) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes, 16u << 20));
+    DWORD read = 0;
+    if (!ReadFile(file, at, chunk, &read, nullptr) || read == 0) return false;
+    at += read;
+    bytes -= read;
+  }
+  return true;
+}
+
+bool WriteWhole(HANDLE file, const void* from, std::size_t bytes) {
+  const auto* at = static_cast<const uint8_t*>(from);
+  while (bytes > 0) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes, 16u << 20));
+    DWORD written = 0;
+    if (!WriteFile(file, at, chunk, &written, nullptr) || written == 0) return false;
+    at += written;
+    bytes -= written;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::wstring BackgroundCacheFile() {
+  constexpr int kCsidlLocalAppData = 0x1C;
+  const std::wstring local = GetSpecialFolder(kCsidlLocalAppData);
+  if (local.empty()) return std::wstring();
+  const std::wstring folder = local + L"Brevane\\";
+  if (!FileExists(folder)) CreateDirectoryW(folder.c_str(), nullptr);
+  return folder + L"PadlumeBackground.cache";
+}
+
+PictureCacheKey BackgroundCacheKey(const std::wstring& path, int width, int height) {
+  PictureCacheKey key;
+  // The picture LoadBackgroundPicture reads: the user's file, or the one built into the program.
+  std::wstring source;
+  if (!path.empty() && FileExists(path)) {
+    key.Path = path;
+    source = path;
+  } else {
+    wchar_t self[MAX_PATH] = {};
+    const DWORD n = GetModuleFileNameW(nullptr, self, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return PictureCacheKey{};
+    source = self;
+    // Not a path a file can have: the built-in picture of this program file.
+    key.Path = L"<built-in>" + source;
+  }
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(source.c_str(), GetFileExInfoStandard, &data)) return PictureCacheKey{};
+  key.FileSize = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  key.FileTime = FileTimeValue(data.ftLastWriteTime);
+  key.Width = width;
+  key.Height = height;
+  key.Dpi = PrimaryMonitorDpi();
+  return key;
+}
+
+std::unique_ptr<PixelPicture> ReadCachedBackground(const std::wstring& file, const PictureCacheKey& key) {
+  if (file.empty() || key.Width <= 0 || key.Height <= 0) return nullptr;
+  UniqueKernelHandle handle(CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                        FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (handle.get() == INVALID_HANDLE_VALUE) return nullptr;
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(handle.get(), &size) || size.QuadPart <= 0) return nullptr;
+  const std::size_t pixelBytes = static_cast<std::size_t>(key.Width) * key.Height * 4;
+  const std::size_t headerBytes = std::min<std::size_t>(static_cast<std::size_t>(
+                                                            std::min<LONGLONG>(size.QuadPart, 1 << 20)),
+                                                        MaxPictureCacheHeaderLength());
+  std::vector<uint8_t> head(headerBytes);
+  if (!ReadWhole(handle.get(), head.data(), head.size())) return nullptr;
+  const auto header = DecodePictureCacheHeader(head.data(), head.size());
+  if (!header || !(header->Key == key)) return nullptr;
+  if (static_cast<uint64_t>(size.QuadPart) != header->Length + static_cast<uint64_t>(pixelBytes)) return nullptr;
+  LARGE_INTEGER at{};
+  at.QuadPart = static_cast<LONGLONG>(header->Length);
+  if (!SetFilePointerEx(handle.get(), at, nullptr, FILE_BEGIN)) return nullptr;
+  PixelBlock block;
+  try {
+    block = PixelBlock(key.Width, key.Height);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  if (!ReadWhole(handle.get(), block.Pixels.data(), pixelBytes)) return nullptr;
+  if (PixelChecksum(block.Pixels.data(), block.Pixels.size()) != header->Checksum) return nullptr;
+  auto picture = std::make_unique<PixelPicture>(std::move(block));
+  if (picture->GetLastStatus() != Gdiplus::Ok) return nullptr;
+  picture->Kept = true;
+  return picture;
+}
+
+bool WriteCachedBackground(const std::wstring& file, const PictureCacheKey& key, const PixelBlock& pixels) {
+  if (file.empty() || !pixels || pixels.Width != key.Width || pixels.Height != key.Height) return false;
+  const std::wstring beside = file + L".new";
+  bool written = false;
+  {
+    UniqueKernelHandle handle(
+        CreateFileW(beside.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (handle.get() == INVALID_HANDLE_VALUE) return false;  // another writer has it: it writes the same picture
+    const std::vector<uint8_t> header =
+        EncodePictureCacheHeader(key, PixelChecksum(pixels.Pixels.data(), pixels.Pixels.size()));
+    written = WriteWhole(handle.get(), header.data(), header.size()) &&
+              WriteWhole(handle.get(), pixels.Pixels.data(), pixels.Pixels.size() * 4);
+  }
+  if (written) written = MoveFileExW(beside.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
+  if (!written) DeleteFileW(beside.c_str());
+  return written;
+}
+
 std::unique_ptr<Gdiplus::Bitmap> MakeBackgroundPicture(const std::wstring& path, int width, int height) {
+  const std::wstring file = BackgroundCacheFile();
+  const PictureCacheKey key = BackgroundCacheKey(path, width, height);
+  if (auto cached = ReadCachedBackground(file, key)) return cached;
   auto picture = LoadBackgroundPicture(path);
-  return picture ? Stretched(width, height, picture.get()) : nullptr;
+  auto stretched = picture ? Stretched(width, height, picture.get()) : nullptr;
+  if (!stretched) return nullptr;
+  picture.reset();
+  auto pixels = PixelPictureOf(*stretched);
+  if (!pixels) return stretched;
+  stretched.reset();
+  if (key.Width > 0) pixels->Kept = WriteCachedBackground(file, key, pixels->Pixels());
+  return pixels;
+}
+
+const PixelBlock* ScreenBackgroundPixels() {
+  Gdiplus::Image* image = ImageCache.Images[kSlotBackground].get();
+  if (!image || static_cast<int>(image->GetWidth()) != ScreenValues::ScreenWidthPx ||
+      static_cast<int>(image->GetHeight()) != ScreenValues::ScreenHeightPx) {
+    return nullptr;
+  }
+  if (auto* own = dynamic_cast<PixelPicture*>(image)) return &own->Pixels();
+  auto* bitmap = dynamic_cast<Gdiplus::Bitmap*>(image);
+  std::unique_ptr<PixelPicture> taken = bitmap ? PixelPictureOf(*bitmap) : nullptr;
+  if (!taken) return nullptr;
+  // The same picture in another form: its generation stays.
+  const PixelBlock* pixels = &taken->Pixels();
+  ImageCache.Images[kSlotBackground] = std::move(taken);
+  return pixels;
 }
 
 void StoreBackground(int slot, std::unique_ptr<Gdiplus::Bitmap> picture) {

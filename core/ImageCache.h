@@ -9,6 +9,9 @@
 #include <memory>
 #include <string>
 
+#include "core/ModDraw.h"
+#include "core/rules/PictureCacheFile.h"
+
 // Starts GDI+; on failure shows "Load GDI+ Error!" and ends the process.
 void StartGdiPlus();
 // Shuts GDI+ down when it was started.
@@ -77,6 +80,40 @@ std::wstring BackgroundPicturePath();
 // as ReloadBackground stores it; null when it cannot be read. Touches no
 // shared state, so it may run on a worker thread.
 std::unique_ptr<Gdiplus::Bitmap> MakeBackgroundPicture(const std::wstring& path, int width, int height);
+// A picture that owns its premultiplied pixels (PixelBlock) with a GDI+
+// bitmap (32bppPARGB) laid over the same memory: what it draws and what is
+// copied from Pixels() are one picture, held once.
+struct PixelPictureMemory {
+  PixelBlock Block;
+};
+class PixelPicture : private PixelPictureMemory, public Gdiplus::Bitmap {
+ public:
+  explicit PixelPicture(PixelBlock block)
+      : PixelPictureMemory{std::move(block)},
+        Gdiplus::Bitmap(Block.Width, Block.Height, Block.Width * 4, PixelFormat32bppPARGB,
+                        reinterpret_cast<BYTE*>(Block.Pixels.data())) {}
+  const PixelBlock& Pixels() const { return Block; }
+  // Read from, or written to, the file that keeps it between locks.
+  bool Kept = false;
+};
+// The premultiplied pixels of the background in slot 0 at the screen's size;
+// null when the slot is empty or its picture has another size. A plain
+// bitmap put in the slot (tests do) is taken over into a PixelPicture here.
+const PixelBlock* ScreenBackgroundPixels();
+
+// The file that keeps the background scaled to the screen between locks (in
+// the user's local application data), and what the picture of `path` at
+// width x height depends on now. MakeBackgroundPicture reads the file when
+// its key matches and its pixels are whole, else makes the picture and
+// writes the file anew.
+std::wstring BackgroundCacheFile();
+PictureCacheKey BackgroundCacheKey(const std::wstring& path, int width, int height);
+// The pixels kept for `key` in `file`; null when the file is missing,
+// unreadable, damaged or made for another key.
+std::unique_ptr<PixelPicture> ReadCachedBackground(const std::wstring& file, const PictureCacheKey& key);
+// Writes the pixels for `key` beside `file` and swaps the copy in whole.
+bool WriteCachedBackground(const std::wstring& file, const PictureCacheKey& key, const PixelBlock& pixels);
+
 // Puts a picture made by MakeBackgroundPicture into plane 0 of the slot (null empties it).
 void StoreBackground(int slot, std::unique_ptr<Gdiplus::Bitmap> picture);
 void ReleaseImageSlot(int slot);  // both planes of one slot

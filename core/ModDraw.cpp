@@ -14,10 +14,13 @@
 
 std::vector<int32_t> Blinds::BlindOffsets(kBlindBands + 1, 0);
 int32_t Blinds::BlindSteps = 0;
-std::vector<std::vector<PixelBlock>> Blinds::BlindStrips;
 PixelBlock Blinds::ClearStrip;
 uint32_t Blinds::BlindSourceImage = 0;
 int Blinds::BlindStripBuilds = 0;
+
+namespace {
+bool blindStripsReady = false;
+}  // namespace
 
 namespace {
 
@@ -179,52 +182,19 @@ void BuildClearStrip() {
 
 void BuildBlindStrips() {
   const uint32_t generation = ImageCache.Generation[kSlotBackground];
-  const bool built = !Blinds::BlindStrips.empty();
-  if (built && Blinds::BlindSourceImage != 0 && Blinds::BlindSourceImage == generation) return;
-  if (built) FreeBlindStrips();
-
+  if (blindStripsReady && Blinds::BlindSourceImage != 0 && Blinds::BlindSourceImage == generation) return;
   Blinds::BlindSourceImage = generation;
   Blinds::BlindSteps = BlindStepCount(ScreenValues::ScreenWidthPx);
-  Blinds::BlindStrips.clear();
-  Blinds::BlindStrips.resize(kBlindBands + 1);
-  for (auto& band : Blinds::BlindStrips) band.resize(static_cast<std::size_t>(Blinds::BlindSteps) + 1);
   ComputeBlindOffsets();
+  // The pixels of a plain bitmap are taken over now, not at the first frame.
+  ScreenBackgroundPixels();
+  blindStripsReady = true;
   ++Blinds::BlindStripBuilds;
-
-  // The background is already scaled to the screen, so each strip is a plain
-  // 1:1 copy of its columns; read them once, premultiplied.
-  auto* source = static_cast<Gdiplus::Bitmap*>(ImageCache.Images[kSlotBackground].get());
-  if (!source || ScreenValues::ScreenHeightPx <= 0) return;
-  const int width = static_cast<int>(source->GetWidth());
-  const int height = std::min(static_cast<int>(source->GetHeight()), ScreenValues::ScreenHeightPx);
-  Gdiplus::Rect all(0, 0, width, height);
-  Gdiplus::BitmapData data{};
-  if (source->LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat32bppPARGB, &data) != Gdiplus::Ok) return;
-  const auto* base = static_cast<const uint8_t*>(data.Scan0);
-  for (int s = 0; s <= Blinds::BlindSteps; ++s) {
-    for (int i = 1; i <= kBlindBands; ++i) {
-      PixelBlock& strip = Blinds::BlindStrips[i][s];
-      strip.Width = kBlindStripWidth;
-      strip.Height = ScreenValues::ScreenHeightPx;
-      // Columns past the picture's right edge stay transparent.
-      strip.Pixels.assign(static_cast<std::size_t>(kBlindStripWidth) * ScreenValues::ScreenHeightPx, 0);
-      const int left = Blinds::BlindOffsets[i] + kBlindStripWidth * s;
-      const int columns = std::min(kBlindStripWidth, width - left);
-      if (columns <= 0) continue;
-      for (int y = 0; y < height; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(base + static_cast<std::ptrdiff_t>(y) * data.Stride);
-        std::memcpy(&strip.Pixels[static_cast<std::size_t>(y) * kBlindStripWidth], row + left,
-                    static_cast<std::size_t>(columns) * 4);
-      }
-    }
-  }
-  source->UnlockBits(&data);
 }
 
-void FreeBlindStrips() {
-  // The table keeps its shape; BuildBlindStrips rebuilds it when it is asked again.
-  Blinds::BlindStrips.clear();
-}
+void FreeBlindStrips() { blindStripsReady = false; }
+
+bool BlindStripsReady() { return blindStripsReady; }
 
 void CopyStrip(LayeredSurface& surface, const PixelBlock& strip, int x, int y) {
   if (!strip || !surface.Valid()) return;
@@ -239,10 +209,25 @@ void CopyStrip(LayeredSurface& surface, const PixelBlock& strip, int x, int y) {
 }
 
 void DrawBlindStrip(LayeredSurface& surface, int band, int step, int x, int y) {
-  if (band < 0 || band >= static_cast<int>(Blinds::BlindStrips.size())) return;
-  const auto& strips = Blinds::BlindStrips[band];
-  if (step < 0 || step >= static_cast<int>(strips.size())) return;
-  CopyStrip(surface, strips[step], x, y);
+  if (!blindStripsReady || band < 1 || band > kBlindBands || step < 0 || step > Blinds::BlindSteps ||
+      !surface.Valid()) {
+    return;
+  }
+  const PixelBlock* picture = ScreenBackgroundPixels();
+  const int from = Blinds::BlindOffsets[band] + kBlindStripWidth * step;
+  const int left = std::max(x, 0), right = std::min(x + kBlindStripWidth, surface.Width());
+  const int top = std::max(y, 0), bottom = std::min(y + ScreenValues::ScreenHeightPx, surface.Height());
+  if (right <= left || bottom <= top) return;
+  for (int row = top; row < bottom; ++row) {
+    uint32_t* to = surface.Row(row);
+    const int pictureRow = row - y;
+    for (int column = left; column < right; ++column) {
+      const int source = from + (column - x);
+      to[column] = picture && source < picture->Width && pictureRow < picture->Height
+                       ? picture->Pixels[static_cast<std::size_t>(pictureRow) * picture->Width + source]
+                       : 0u;
+    }
+  }
 }
 
 void DrawClearStrip(LayeredSurface& surface, int x, int y) { CopyStrip(surface, Blinds::ClearStrip, x, y); }

@@ -63,23 +63,21 @@ struct PixelBlock {
   uint32_t& At(int x, int y) { return Pixels[static_cast<std::size_t>(y) * Width + x]; }
 };
 
-// BlindStrips[band][step], band 0..10 (1..10 used), step 0..BlindSteps: the
-// 5 x ScreenHeightPx piece of the background whose left edge is at
-// BlindOffsets[band] + 5 * step. The effects copy them straight into the
-// cover's memory (as GDI+ source-copy of a cached bitmap would, at a fraction
-// of the cost), so a frame costs a few hundred row copies.
-namespace Blinds {
-extern std::vector<std::vector<PixelBlock>> BlindStrips;
-}  // namespace Blinds
+// The strips of the opening blinds are slices of the background picture
+// (ImageCache slot 0, already at the screen's size): strip (band, step) is
+// the 5 x ScreenHeightPx piece whose left edge is at BlindOffsets[band] +
+// 5 * step. The effects copy them straight from the picture's pixels into
+// the cover's memory, so a frame costs a few hundred row copies and the
+// strips take no memory of their own.
 // The clear strip of the closing blinds (5 x ScreenHeightPx of ARGB 0x01000000).
 namespace Blinds {
 extern PixelBlock ClearStrip;
 }  // namespace Blinds
-// Generation of ImageCache slot 0 the strips were built from; 0 before the first build.
+// Generation of ImageCache slot 0 the strips were set up for; 0 before the first build.
 namespace Blinds {
 extern uint32_t BlindSourceImage;
 }  // namespace Blinds
-// How many times the strip cache has been built (it is rebuilt only for a new picture).
+// How many times the strips have been set up (again only for a new picture).
 namespace Blinds {
 extern int BlindStripBuilds;
 }  // namespace Blinds
@@ -103,10 +101,14 @@ void ResetPatternGrid(HWND owner = nullptr);
 
 void ComputeBlindOffsets();
 void BuildClearStrip();
-void BuildBlindStrips();  // rebuilds only when the background picture changed
+void BuildBlindStrips();  // sets the strips up again only when the background picture changed
 void FreeBlindStrips();
-// Copies strip (band, step) of the blind cache onto the surface at (x, y),
-// replacing what is there (source copy); clipped to the surface.
+// The strips are set up (BuildBlindStrips since the last FreeBlindStrips).
+bool BlindStripsReady();
+// Copies strip (band, step) of the background onto the surface at (x, y),
+// replacing what is there (source copy); clipped to the surface. Columns
+// past the picture's right edge, or all of them without a picture, become
+// transparent.
 void DrawBlindStrip(LayeredSurface& surface, int band, int step, int x, int y);
 // Copies the clear strip onto the surface at (x, y) the same way.
 void DrawClearStrip(LayeredSurface& surface, int x, int y);

@@ -300,7 +300,13 @@ struct FrmPattern::Surface {
              PanelLeft == o.PanelLeft && PanelTop == o.PanelTop && PanelSize == o.PanelSize;
     }
   };
-  std::vector<uint32_t> StaticPixels;  // the full-screen surface at rest
+  // The full-screen surface at rest is the resting pixel but for the rows of
+  // its lines of text: only those rows are kept (not a second full-screen copy).
+  struct TextRows {
+    int Top = 0, Count = 0;
+    std::vector<uint32_t> Pixels;
+  };
+  std::vector<TextRows> StaticRows;
   std::vector<uint32_t> PanelPixels;   // the panel layer at rest: the panel over transparent pixels
   StaticKey Key;
   bool StaticValid = false;
@@ -469,7 +475,7 @@ void FrmPattern::ReleaseSurface() {
   Drawing::PatternGraphics = s.Canvas.Graphics();
   // The system keeps a layered window's last picture at the window's size: one pixel while unlocked.
   SetWindowPos(hwnd_, nullptr, 0, 0, 1, 1, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
-  std::vector<uint32_t>().swap(s.StaticPixels);
+  std::vector<Surface::TextRows>().swap(s.StaticRows);
   std::vector<uint32_t>().swap(s.PanelPixels);
   ForgetReusedPicture();
   s.AtRest = true;
@@ -569,7 +575,7 @@ void FrmPattern::DrawStaticLayer() {
   std::wstring time = TimeText, date = DateText, alert = ScreenValues::AlertText;
   for (auto [text, line] : {std::pair{&time, lines.Time}, {&date, lines.Date}, {&alert, lines.Alert}})
     DrawTextLine(*text, line.Top, static_cast<uint8_t>(line.FontPx), Gdiplus::FontStyleBold, 1);
-  s.StaticPixels.assign(s.Canvas.Memory(), s.Canvas.Memory() + s.Canvas.ByteSize() / 4);
+  KeepTextRows();
 
   // The panel on its own layer, over transparent pixels: seen over the
   // resting pixels below, it looks exactly as if drawn on them.
@@ -588,6 +594,42 @@ void FrmPattern::DrawStaticLayer() {
                              PatternGrid::Grid.LockDots[0].Top,
                              PatternGrid::Grid.PanelSize};
   s.StaticValid = true;
+}
+
+void FrmPattern::KeepTextRows() {
+  Surface& s = *surface_;
+  s.StaticRows.clear();
+  const int w = s.Canvas.Width();
+  auto plain = [&](int y) {
+    const uint32_t* row = s.Canvas.Row(y);
+    return std::all_of(row, row + w, [](uint32_t p) { return p == kRestingPixel; });
+  };
+  for (int y = 0; y < s.Canvas.Height();) {
+    if (plain(y)) {
+      ++y;
+      continue;
+    }
+    Surface::TextRows rows;
+    rows.Top = y;
+    while (y < s.Canvas.Height() && !plain(y)) ++y;
+    rows.Count = y - rows.Top;
+    rows.Pixels.resize(static_cast<std::size_t>(rows.Count) * w);
+    for (int i = 0; i < rows.Count; ++i)
+      std::memcpy(&rows.Pixels[static_cast<std::size_t>(i) * w], s.Canvas.Row(rows.Top + i),
+                  static_cast<std::size_t>(w) * 4);
+    s.StaticRows.push_back(std::move(rows));
+  }
+}
+
+void FrmPattern::RestoreStaticLayer() {
+  Surface& s = *surface_;
+  s.Canvas.Fill(kRestingPixel);
+  const int w = s.Canvas.Width();
+  for (const Surface::TextRows& rows : s.StaticRows) {
+    for (int i = 0; i < rows.Count; ++i)
+      std::memcpy(s.Canvas.Row(rows.Top + i), &rows.Pixels[static_cast<std::size_t>(i) * w],
+                  static_cast<std::size_t>(w) * 4);
+  }
 }
 
 // The lines and rings in panel coordinates.
@@ -645,7 +687,7 @@ void FrmPattern::ComposePicture(PatternInk ink, bool setOpaque) {
     DrawStaticLayer();
     pushWhole = true;
   } else if (!s.SurfaceKnown) {
-    std::memcpy(s.Canvas.Memory(), s.StaticPixels.data(), s.Canvas.ByteSize());
+    RestoreStaticLayer();
     pushWhole = true;
   }
   s.SurfaceKnown = true;

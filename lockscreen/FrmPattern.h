@@ -163,6 +163,9 @@ class FrmPattern : public FullScreenWindow {
   enum class PatternInk { None, Blue, Red };
   void ComposePicture(PatternInk ink, bool setOpaque);
   void DrawStaticLayer();
+  // The rows of the resting surface that are not the resting pixel, kept; and the surface made again from them.
+  void KeepTextRows();
+  void RestoreStaticLayer();
   void DrawPatternStrokes(bool red);
   bool PlacePanel();  // the panel layer over the panel's rectangle, its surface made
   void DrawAlarmFrame(const std::wstring& title, const std::wstring& countdown, bool red);

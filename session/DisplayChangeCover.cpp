@@ -5,7 +5,21 @@
 namespace {
 
 constexpr wchar_t kClassName[] = L"PadlumeDisplayChangeCover";
-constexpr DWORD kPollMs = 10;
+// While the black window is up, and for a second after a change of the
+// system's video device map, the layout is read every 10 ms; otherwise at a
+// message to the watch's window (WM_DISPLAYCHANGE on Windows) or at the
+// latest every 250 ms. Reading the layout costs several calls to the
+// system each time; reading it every 10 ms all the lock long kept a few per
+// cent of a core busy.
+constexpr DWORD kCoveredPollMs = 10;
+constexpr DWORD kQuietPollMs = 250;
+
+// Signals `event` at the next change under the video device map (the
+// system writes it when the displays change); false when it cannot be watched.
+bool WatchVideoDeviceMap(HKEY key, HANDLE event) {
+  return key && RegNotifyChangeKeyValue(key, TRUE, REG_NOTIFY_CHANGE_NAME | REG_NOTIFY_CHANGE_LAST_SET, event,
+                                        TRUE) == ERROR_SUCCESS;
+}
 
 LRESULT CALLBACK BlackCoverProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
@@ -58,11 +72,28 @@ void DisplayChangeCover::Watch() {
                                       0, 1, 1, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr));
   if (!window) return;
   window_ = window.get();
-  const HANDLE stop = stop_.get();
+  HKEY opened = nullptr;
+  RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"HARDWARE\\DEVICEMAP\\VIDEO", 0, KEY_NOTIFY, &opened);
+  UniqueRegKey videoMap(opened);
+  UniqueKernelHandle changed(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+  bool watching = changed && WatchVideoDeviceMap(videoMap.get(), changed.get());
+  const HANDLE waits[] = {stop_.get(), changed.get()};
   bool shown = false;
   DisplayLayout coveredFor;
+  // The device map changes in several writes, and the layout the system reports may follow the first of them
+  // a little later: after a change the layout is read every 10 ms for a while.
+  constexpr DWORD kAfterChangeMs = 1000;
+  DWORD changedAt = GetTickCount() - kAfterChangeMs;
   for (;;) {
-    if (MsgWaitForMultipleObjects(1, &stop, FALSE, kPollMs, QS_ALLINPUT) == WAIT_OBJECT_0) break;
+    const bool soon = shown || GetTickCount() - changedAt < kAfterChangeMs;
+    const DWORD woke =
+        MsgWaitForMultipleObjects(watching ? 2 : 1, waits, FALSE, soon ? kCoveredPollMs : kQuietPollMs, QS_ALLINPUT);
+    if (woke == WAIT_OBJECT_0) break;
+    // Watched again before the layout is read, so a change from here on is not missed.
+    if (woke == WAIT_OBJECT_0 + 1) {
+      watching = WatchVideoDeviceMap(videoMap.get(), changed.get());
+      changedAt = GetTickCount();
+    }
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
     const DisplayLayout now = CurrentDisplayLayout();

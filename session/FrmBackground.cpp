@@ -59,36 +59,17 @@ void FrmBackground::RestoreGDIPlus() { surface_.Fill(kTransparent); }
 // The picture scaled to the screen is drawn 1:1: a copy of its premultiplied
 // pixels gives what GDI+ would draw, at a fraction of the cost on a large screen.
 void FrmBackground::DrawBackgroundPicture(bool overBlack) {
-  auto* picture = static_cast<Gdiplus::Bitmap*>(ImageCache.Images[kSlotBackground].get());
-  if (!picture || !surface_.Valid()) return;
+  if (!ImageCache.Images[kSlotBackground] || !surface_.Valid()) return;
   const int w = surface_.Width(), h = surface_.Height();
-  if (static_cast<int>(picture->GetWidth()) != w || static_cast<int>(picture->GetHeight()) != h) {
+  const PixelBlock* picture = ScreenBackgroundPixels();
+  if (!picture || picture->Width != w || picture->Height != h) {
     if (!overBlack) RestoreGDIPlus();
     DrawImageSlot(CoverGraphics(), kSlotBackground, -1, 0, 0, ScreenValues::ScreenWidthPx,
                   ScreenValues::ScreenHeightPx);
     return;
   }
-  const uint32_t generation = ImageCache.Generation[kSlotBackground];
-  if (backgroundPixels_.empty() || backgroundGeneration_ != generation) {
-    backgroundPixels_.clear();
-    Gdiplus::Rect all(0, 0, w, h);
-    Gdiplus::BitmapData data{};
-    if (picture->LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat32bppPARGB, &data) != Gdiplus::Ok) {
-      DrawImageSlot(CoverGraphics(), kSlotBackground, -1, 0, 0, ScreenValues::ScreenWidthPx,
-                    ScreenValues::ScreenHeightPx);
-      return;
-    }
-    backgroundPixels_.resize(static_cast<std::size_t>(w) * h);
-    for (int y = 0; y < h; ++y) {
-      const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(data.Scan0) +
-                                                          static_cast<std::ptrdiff_t>(y) * data.Stride);
-      std::copy(row, row + w, backgroundPixels_.begin() + static_cast<std::ptrdiff_t>(y) * w);
-    }
-    picture->UnlockBits(&data);
-    backgroundGeneration_ = generation;
-  }
   for (int y = 0; y < h; ++y) {
-    const uint32_t* from = &backgroundPixels_[static_cast<std::size_t>(y) * w];
+    const uint32_t* from = &picture->Pixels[static_cast<std::size_t>(y) * w];
     uint32_t* to = surface_.Row(y);
     if (overBlack) {
       // Premultiplied source over opaque black: the colour stays, the alpha becomes full.
@@ -106,6 +87,11 @@ void FrmBackground::IniBackground() {
 }
 
 void FrmBackground::IniEffectShow() {
+  // With the picture let go while locked, the surface still holds it as shown: the closing blinds start from there.
+  if (!ImageCache.Images[kSlotBackground]) {
+    PumpPendingMessages();
+    return;
+  }
   RestoreGDIPlus();
   DrawBackgroundPicture(false);
   ExUpdateGDIPlus(255);
@@ -152,12 +138,10 @@ void FrmBackground::FitScreen() {
   Refit(PrimaryScreenRect());
   DeleteGraphic();
   CreateGraphic();
-  backgroundPixels_.clear();
 }
 
 void FrmBackground::ReleaseSurface() {
   DeleteGraphic();
-  std::vector<uint32_t>().swap(backgroundPixels_);
   // The system keeps a layered window's last picture at the window's size: one pixel while unlocked.
   SetWindowPos(hwnd_, nullptr, 0, 0, 1, 1, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
 }

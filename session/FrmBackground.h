@@ -32,7 +32,7 @@ class FrmBackground : public FullScreenWindow {
   ~FrmBackground() override;
 
   void IniBackground();     // black, the background picture, push
-  void IniEffectShow();     // transparent, the picture, push at alpha 255
+  void IniEffectShow();     // transparent, the picture, push at alpha 255 (the surface as it is when the picture was let go)
   // Opening blinds over the desktop; with `overShown` over what the cover shows
   // (the see-through first frame of ShowSeeThrough), else over a transparent surface.
   void LockEffectShow(bool overShown = false);
@@ -83,11 +83,6 @@ class FrmBackground : public FullScreenWindow {
   void IniForm();
   void Form_Load();
   void DrawBackgroundPicture(bool overBlack);
-
-  // The background picture in premultiplied pixels, kept while ImageCache
-  // slot 0 keeps its generation: the resting picture is then a memory copy.
-  std::vector<uint32_t> backgroundPixels_;
-  uint32_t backgroundGeneration_ = 0;
 
   CoverEvents* events_ = nullptr;
   LayeredSurface surface_;

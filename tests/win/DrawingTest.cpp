@@ -556,16 +556,28 @@ TEST_F(LockScreenTest, BlindGeometryFollowsTheScreenWidth) {
     EXPECT_EQ(Blinds::BlindSteps, 27);
     EXPECT_EQ(Blinds::BlindOffsets[10], 1233);
   }
-  ASSERT_EQ(Blinds::BlindStrips.size(), 11u);
+  // Each strip is the slice of the background at its own place, copied over what lies there.
+  ASSERT_TRUE(BlindStripsReady());
+  const PixelBlock* picture = ScreenBackgroundPixels();
+  ASSERT_NE(picture, nullptr);
+  const int w = ScreenValues::ScreenWidthPx, h = ScreenValues::ScreenHeightPx;
+  auto& surface = const_cast<LayeredSurface&>(Cover().Surface());
+  ASSERT_TRUE(surface.Valid());
+  constexpr uint32_t kUnder = 0xFF123456;
   for (int i = 1; i <= 10; ++i) {
-    ASSERT_EQ(Blinds::BlindStrips[i].size(), static_cast<std::size_t>(Blinds::BlindSteps) + 1);
-    for (int s = 0; s <= Blinds::BlindSteps; ++s) {
-      const PixelBlock& strip = Blinds::BlindStrips[i][s];
-      ASSERT_TRUE(strip) << i << "," << s;
-      EXPECT_EQ(strip.Width, 5);
-      EXPECT_EQ(strip.Height, ScreenValues::ScreenHeightPx);
+    for (int s : {0, Blinds::BlindSteps / 2, Blinds::BlindSteps}) {
+      const int x = Blinds::BlindOffsets[i] + 5 * s;
+      surface.Fill(kUnder);
+      DrawBlindStrip(surface, i, s, x, 0);
+      for (int y : {0, h / 2, h - 1}) {
+        for (int column = std::max(0, x - 1); column <= x + 5 && column < w; ++column) {
+          const uint32_t expected = column < x || column >= x + 5 ? kUnder : picture->Pixels[y * w + column];
+          ASSERT_EQ(surface.Pixel(column, y), expected) << "band " << i << " step " << s << " at " << column << "," << y;
+        }
+      }
     }
   }
+  Cover().IniBackground();
 }
 
 TEST_F(LockScreenTest, StripCacheIsBuiltOncePerBackgroundPicture) {
@@ -584,12 +596,12 @@ TEST_F(LockScreenTest, StripCacheIsBuiltOncePerBackgroundPicture) {
   BuildBlindStrips();
   EXPECT_EQ(Blinds::BlindStripBuilds, builds + 1);
 
-  // Freed strips (program exit) are built again when asked.
+  // Freed strips (after the unlock) are set up again when asked.
   FreeBlindStrips();
+  EXPECT_FALSE(BlindStripsReady());
   BuildBlindStrips();
   EXPECT_EQ(Blinds::BlindStripBuilds, builds + 2);
-  ASSERT_FALSE(Blinds::BlindStrips.empty());
-  EXPECT_TRUE(Blinds::BlindStrips[1][0]);
+  EXPECT_TRUE(BlindStripsReady());
 }
 
 // ---- grid size change ---------------------------------------------------

@@ -7,11 +7,13 @@
 
 #include <atomic>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <vector>
 
 #include "core/BackgroundLoad.h"
 #include "core/ImageCache.h"
+#include "core/Win32Util.h"
 #include "core/rules/ConfigRecord.h"
 #include "core/rules/TextRules.h"
 #include "lockscreen/rules/GridModel.h"
@@ -134,6 +136,99 @@ TEST_F(BackgroundTest, APictureFileThatDoesNotAnswerHoldsUpNeitherTheLockNorTheU
   EXPECT_FALSE(*ended);
   SetEvent(release.get());
   EXPECT_TRUE(e2e::WaitFor([&] { return ended->load(); }, 10000));
+}
+
+// The background scaled to the screen is kept in a file between locks. A
+// kept copy is used only when it was made from the same picture file (path,
+// size, time) for the same screen (size, DPI) and is whole: anything else is
+// made anew from the picture, never shown, and the file is written again.
+TEST_F(BackgroundTest, AKeptCopyThatDoesNotMatchOrIsDamagedIsMadeAnewAndNeverShown) {
+  const std::wstring path = TempFile(L"padlume-kept-background.png");
+  const std::wstring kept = BackgroundCacheFile();
+  ASSERT_FALSE(kept.empty());
+  auto save = [&](Gdiplus::ARGB colour, int secondsLater) {
+    {
+      Gdiplus::Bitmap picture(64, 48, PixelFormat32bppARGB);
+      Gdiplus::Graphics g(static_cast<Gdiplus::Image*>(&picture));
+      g.Clear(Gdiplus::Color(colour));
+      ASSERT_TRUE(SavePng(picture, path));
+    }
+    // A picture saved again within the same tick of the file system's clock still gets another time.
+    UniqueKernelHandle file(CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                                        nullptr));
+    ASSERT_NE(file.get(), INVALID_HANDLE_VALUE);
+    FILETIME t{};
+    GetSystemTimeAsFileTime(&t);
+    ULARGE_INTEGER v{};
+    v.LowPart = t.dwLowDateTime;
+    v.HighPart = t.dwHighDateTime;
+    v.QuadPart += static_cast<ULONGLONG>(secondsLater) * 10000000ull;
+    t.dwLowDateTime = v.LowPart;
+    t.dwHighDateTime = v.HighPart;
+    ASSERT_TRUE(SetFileTime(file.get(), nullptr, nullptr, &t));
+  };
+  // Changes one byte of the kept file at `offset` from its start (negative: from its end), or cuts it short.
+  auto spoil = [&](LONGLONG offset, bool cut) {
+    UniqueKernelHandle file(
+        CreateFileW(kept.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_NE(file.get(), INVALID_HANDLE_VALUE);
+    LARGE_INTEGER size{}, at{};
+    ASSERT_TRUE(GetFileSizeEx(file.get(), &size));
+    at.QuadPart = offset < 0 ? size.QuadPart + offset : offset;
+    ASSERT_TRUE(SetFilePointerEx(file.get(), at, nullptr, FILE_BEGIN));
+    if (cut) {
+      ASSERT_TRUE(SetEndOfFile(file.get()));
+      return;
+    }
+    uint8_t byte = 0;
+    DWORD n = 0;
+    ASSERT_TRUE(ReadFile(file.get(), &byte, 1, &n, nullptr));
+    byte ^= 0x5A;
+    ASSERT_TRUE(SetFilePointerEx(file.get(), at, nullptr, FILE_BEGIN));
+    ASSERT_TRUE(WriteFile(file.get(), &byte, 1, &n, nullptr));
+  };
+  auto colourAt = [](Gdiplus::Bitmap& picture, int x, int y) {
+    Gdiplus::Color c;
+    picture.GetPixel(x, y, &c);
+    return c.GetValue();
+  };
+  constexpr Gdiplus::ARGB kFirst = 0xFF2080C0, kSecond = 0xFF40A020;
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    Gdiplus::ARGB shows;
+    int width;
+  } cases[] = {
+      {"nothing changed: the kept copy is read back", [] {}, kFirst, 80},
+      {"a pixel damaged", [&] { spoil(-7, false); }, kFirst, 80},
+      {"the file cut short", [&] { spoil(-4, true); }, kFirst, 80},
+      {"the header damaged", [&] { spoil(2, false); }, kFirst, 80},
+      {"only the header left", [&] { spoil(60, true); }, kFirst, 80},
+      {"the picture saved again", [&] { save(kSecond, 3); }, kSecond, 80},
+      {"another screen size", [] {}, kFirst, 96},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    save(kFirst, 0);
+    DeleteFileW(kept.c_str());
+    const auto made = MakeBackgroundPicture(path, 80, 60);
+    ASSERT_NE(made, nullptr);
+    const auto read = ReadCachedBackground(kept, BackgroundCacheKey(path, 80, 60));
+    ASSERT_NE(read, nullptr) << "the picture made was kept";
+    const auto* madePixels = dynamic_cast<PixelPicture*>(made.get());
+    ASSERT_NE(madePixels, nullptr);
+    EXPECT_TRUE(read->Pixels().Pixels == madePixels->Pixels().Pixels) << "read back as made";
+
+    c.change();
+    const auto again = MakeBackgroundPicture(path, c.width, 60);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(static_cast<int>(again->GetWidth()), c.width);
+    for (const auto& p : {POINT{0, 0}, POINT{c.width / 2, 30}, POINT{c.width - 1, 59}})
+      EXPECT_EQ(colourAt(*again, p.x, p.y), c.shows) << p.x << "," << p.y;
+    EXPECT_NE(ReadCachedBackground(kept, BackgroundCacheKey(path, c.width, 60)), nullptr) << "kept again";
+  }
+  DeleteFileW(path.c_str());
+  DeleteFileW(kept.c_str());
 }
 
 TEST_F(LockScreenTest, PicturesFromTheResourcesFillTheirSlots) {

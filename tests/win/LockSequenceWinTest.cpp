@@ -2,6 +2,7 @@
 // test program. The power actions go to a recording stand-in: nothing here
 // locks the workstation, shuts down or switches a monitor off.
 #include <windows.h>
+#include <gdiplus.h>
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,8 @@
 #include "session/ModHookKeys.h"
 #include "session/ShellControl.h"
 #include "core/rules/LockState.h"
+#include "core/rules/TextRules.h"
+#include "core/rules/ConfigRecord.h"
 #include "core/Registry.h"
 #include "tests/e2e/driver/Driver.h"
 #include "tests/win/KnownState.h"
@@ -158,11 +161,16 @@ TEST_F(LockSequenceWin, LockAndUnlockDriveTheFormsTheHookAndThePolicies) {
 // the blinds (which wait for the background) and without (the cover shows
 // black until the background is made, then the picture).
 TEST_F(LockSequenceWin, UnlockedNoScreenSizePictureIsKeptAndEachLockMakesThemAgain) {
+  // The picture the lock shows is made here too: once shown, the lock may let its own go.
+  const std::unique_ptr<Gdiplus::Bitmap> reference =
+      ImageCache.Images[kSlotBackground]
+          ? std::unique_ptr<Gdiplus::Bitmap>(static_cast<Gdiplus::Bitmap*>(ImageCache.Images[kSlotBackground]->Clone()))
+          : nullptr;
+  ASSERT_TRUE(reference);
   auto coverShowsTheBackground = [&] {
-    auto* picture = static_cast<Gdiplus::Bitmap*>(ImageCache.Images[kSlotBackground].get());
-    if (!picture || !Cover().Surface().Valid()) return false;
+    if (!Cover().Surface().Valid()) return false;
     Gdiplus::Color c;
-    picture->GetPixel(2, 2, &c);
+    reference->GetPixel(2, 2, &c);
     return Cover().Surface().Pixel(2, 2) == (c.GetValue() | 0xFF000000u);
   };
   const struct {
@@ -178,7 +186,9 @@ TEST_F(LockSequenceWin, UnlockedNoScreenSizePictureIsKeptAndEachLockMakesThemAga
     EXPECT_EQ(Cover().Surface().Width(), ScreenValues::ScreenWidthPx);
     EXPECT_EQ(Pattern().Canvas().Width(), ScreenValues::ScreenWidthPx);
     EXPECT_TRUE(Pattern().PanelCanvas().Valid());
-    if (lock.effects) EXPECT_FALSE(Blinds::BlindStrips.empty());
+    if (lock.effects) {
+      EXPECT_TRUE(BlindStripsReady());
+    }
     const DotLayout& panel = PatternGrid::Grid.LockDots[0];
     EXPECT_GE(Pattern().ShownPixel(panel.Left + PatternGrid::Grid.PanelSize / 2,
                                    panel.Top + PatternGrid::Grid.PanelSize / 2) >>
@@ -189,7 +199,7 @@ TEST_F(LockSequenceWin, UnlockedNoScreenSizePictureIsKeptAndEachLockMakesThemAga
     LockScreen(false, false);
     ASSERT_FALSE(LockState.IsLocked);
     EXPECT_FALSE(ImageCache.Images[kSlotBackground]);
-    EXPECT_TRUE(Blinds::BlindStrips.empty());
+    EXPECT_FALSE(BlindStripsReady());
     EXPECT_FALSE(Cover().Surface().Valid());
     EXPECT_LE(Pattern().Canvas().ByteSize(), 4u);
     EXPECT_FALSE(Pattern().PanelCanvas().Valid());
@@ -198,6 +208,54 @@ TEST_F(LockSequenceWin, UnlockedNoScreenSizePictureIsKeptAndEachLockMakesThemAga
     EXPECT_FALSE(ImageCache.Cached[kSlotAlarmRed]);
     EXPECT_TRUE(ImageCache.Images[kSlotSmallBlueRing]);
   }
+}
+
+// A background that its kept copy can give back at once is let go once the
+// cover shows it: the cover's surface holds the picture for the rest of the
+// lock (a keep-on-top tick or the closing blinds start from it), and the
+// next lock reads it back.
+TEST_F(LockSequenceWin, AShownBackgroundWithAKeptCopyIsHeldOnlyByTheCover) {
+  wchar_t folder[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, folder);
+  const std::wstring path = std::wstring(folder) + L"padlume-let-go-background.png";
+  {
+    Gdiplus::Bitmap picture(64, 48, PixelFormat32bppARGB);
+    Gdiplus::Graphics g(static_cast<Gdiplus::Image*>(&picture));
+    g.Clear(Gdiplus::Color(0xFF2080C0));
+    const CLSID png = {0x557cf406, 0x1a04, 0x11d3, {0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e}};
+    ASSERT_EQ(picture.Save(path.c_str(), &png, nullptr), Gdiplus::Ok);
+  }
+  const std::wstring previous = Config.BackgroundImage;
+  Config.BackgroundImage = FixedText(path, kBackgroundImageLength);
+  ReleaseImageSlot(kSlotBackground);
+  const int w = ScreenValues::ScreenWidthPx, h = ScreenValues::ScreenHeightPx;
+  auto coverShowsThePicture = [&] {
+    for (const POINT& p : {POINT{0, 0}, POINT{w / 2, h / 2}, POINT{w - 1, h - 1}})
+      if (Cover().Surface().Pixel(p.x, p.y) != 0xFF2080C0u) return false;
+    return true;
+  };
+  for (int16_t effects : {1, 0}) {
+    SCOPED_TRACE(effects ? "with the blinds" : "without effects");
+    Config.Effects = effects;
+    LockScreen(true, false);
+    ASSERT_TRUE(LockState.IsLocked);
+    ASSERT_TRUE(e2e::WaitFor(
+        [&] {
+          App::Forms.Lock->KeepOnTopTick();
+          return coverShowsThePicture() && !ImageCache.Images[kSlotBackground];
+        },
+        15000))
+        << "the picture is let go once shown";
+    App::Forms.Lock->KeepOnTopTick();
+    EXPECT_TRUE(coverShowsThePicture()) << "a tick keeps the cover's picture";
+    Cover().IniEffectShow();
+    EXPECT_TRUE(coverShowsThePicture()) << "the closing blinds start from the picture";
+    LockScreen(false, false);
+    ASSERT_FALSE(LockState.IsLocked);
+  }
+  Config.BackgroundImage = previous;
+  Config.Effects = 0;
+  DeleteFileW(path.c_str());
 }
 
 TEST_F(LockSequenceWin, WithoutTheKeyboardLockTheHookStillGuardsTheShellsShortcuts) {
