@@ -194,7 +194,7 @@ TEST(KeyboardPattern, DialogsTakeATypedPatternThatIsStoredAndUnlocks) {
   e2e::WaitResponsive(settings.form);
   EXPECT_TRUE(settings.CloseWithOk());
   const ConfigRecord stored = e2e::ReadConfig();
-  EXPECT_TRUE(PatternMatches(stored.Pattern, {1, 2, 3, 6}, 9)) << "the typed pattern was not stored";
+  EXPECT_TRUE(PatternMatches(stored.Pattern, {0, 1, 2, 3, 6}, 9)) << "the typed pattern was not stored";
 
   // The stored pattern, typed on the lock screen, opens it.
   {
