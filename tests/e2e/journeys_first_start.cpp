@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Win32Util.h"
+#include "core/rules/PatternVerifier.h"
 #include "tests/e2e/driver/Journey.h"
 
 namespace {
@@ -132,9 +133,8 @@ TEST_F(FirstStartJourney, NewPatternIsSetBackedUpSavedAndOpensTheLock) {
   ASSERT_EQ(bytes->size(), kConfigFileSize);
   const ConfigRecord saved = DecodeConfig(*bytes, SystemAnsiCodec());
   EXPECT_EQ(saved.Signature, kConfigSignature);
-  PatternArray expected{};
-  for (std::size_t i = 0; i < kNewPattern.size(); ++i) expected[i + 1] = kNewPattern[i];
-  EXPECT_EQ(saved.Pattern, expected) << "the file does not hold the new pattern";
+  // The new pattern is saved as its verifier (it opens the lock below), no plain dot in the file.
+  EXPECT_EQ(StoredFormOf(saved.Pattern), StoredPatternForm::Verifier) << "the file holds no verifier";
   // The rest are the first-run defaults.
   const ConfigRecord defaults = DefaultConfig();
   EXPECT_EQ(saved.GridSize, 0);
