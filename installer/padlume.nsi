@@ -434,5 +434,11 @@ Section "Uninstall"
   Delete "${MENU_FOLDER}\ReadMe.lnk"
   RMDir "${MENU_FOLDER}"
 
+  ; The lock picture kept between locks (the user's settings stay).
+  SetShellVarContext current
+  Delete "$LOCALAPPDATA\Brevane\PadlumeBackground.cache"
+  RMDir "$LOCALAPPDATA\Brevane"
+  SetShellVarContext all
+
   DeleteRegKey HKLM "${UNINST_KEY}"
 SectionEnd

@@ -183,6 +183,12 @@ wait_for 30 "Padlume is running" padlume_running
 app_path_written() { reg_value "$app_key" APP_PATH >/dev/null; }
 wait_for 10 "Padlume wrote APP_PATH" app_path_written
 
+# The lock picture kept between locks, in the local application data.
+localappdata=$(wine cmd /c 'echo %LOCALAPPDATA%' 2>/dev/null | tr -d '\r')
+cache_dir="$(winepath -u "$localappdata" 2>/dev/null | tr -d '\r')/Brevane"
+mkdir -p "$cache_dir"
+echo "pixels" >"$cache_dir/PadlumeBackground.cache"
+
 wine "$instdir/uninstall.exe" /S || fail "uninstall.exe /S ended with $?"
 # The uninstaller copies itself to the temporary folder and goes on from there.
 wait_for 60 "program folder removed" absent "$instdir"
@@ -190,6 +196,7 @@ wait_for 30 "Padlume ended" padlume_gone
 wait_for 30 "Start-menu folder removed" absent "$menu"
 wait_for 30 "uninstall entry removed" reg_key_gone "$uninst_key"
 if reg_value "$run_key" "Ovix PC Lock" >/dev/null; then fail "Run value left"; else ok "Run value removed"; fi
+wait_for 10 "the kept lock picture removed" absent "$cache_dir/PadlumeBackground.cache"
 userinit=$(REGVIEW=64 reg_value "$winlogon_key" Userinit || true)
 [ "$userinit" = "$userinit_default,other.exe" ] && ok "Userinit back to $userinit_default,other.exe" \
   || fail "Userinit is '$userinit'"
