@@ -603,10 +603,6 @@ void ReportAttemptsToGuard(const AttemptLog& log) {
   if (GuardShared* state = SharedGuardState()) WriteAttemptLog(*state, log);
 }
 
-void AnnouncePauseToGuard(uint32_t ms) {
-  if (GuardShared* state = SharedGuardState()) WriteShared(state->pauseUntil, static_cast<LONG>(GetTickCount() + ms));
-}
-
 int QuitRunningProgram(unsigned long waitMs) {
   const DWORD start = GetTickCount();
   for (;;) {

@@ -45,7 +45,4 @@ void ReportAttemptsToGuard(const AttemptLog& log);
 // It ends only while not locked; while locked this waits for the unlock, at
 // most `waitMs`. 0: ended (or none was running; or an older program told to
 // stand down, for the caller to end); 1: still locked; 2: no answer.
-// The lock is about to wait `ms` without taking messages: the guard's check
-// that it answers counts its silence from the end of that wait.
-void AnnouncePauseToGuard(uint32_t ms);
 int QuitRunningProgram(unsigned long waitMs);

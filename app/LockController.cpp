@@ -266,8 +266,6 @@ void LockController::TellAttempts() {
   noticeShown_ = true;
 }
 
-void LockController::Pausing(uint32_t ms) { AnnouncePauseToGuard(ms); }
-
 void LockController::MakeLockPictures() {
   if (!ImageCache.Images[kSlotBackground] && !background_.Pending())
     background_.Start(BackgroundPicturePath(), ScreenValues::ScreenWidthPx, ScreenValues::ScreenHeightPx);

@@ -58,7 +58,6 @@ class LockController : public CoverEvents, public PatternEvents {
   // What the pattern window reports and asks.
   void UserActivity() override { UserActivity(false); }
   void PatternAccepted() override;
-  void Pausing(uint32_t ms) override;
   AlarmDriver& Alarm() override;
   IdleDriver& Idle() override;
   FadeDriver& Fade() override;

@@ -28,9 +28,6 @@ class PatternEvents {
   virtual AlarmDriver& Alarm() = 0;
   virtual IdleDriver& Idle() = 0;
   virtual FadeDriver& Fade() = 0;
-  // The window is about to wait `ms` without taking messages (the wrong or
-  // right pattern shown before it is judged).
-  virtual void Pausing(uint32_t /*ms*/) {}
 };
 
 class FrmPattern : public FullScreenWindow {

@@ -40,7 +40,7 @@ struct GuardShared {
   volatile LONG standDown;    // 1: an orderly end (tray exit, end of the session, uninstall)
   volatile LONG relocking;    // 1 while the guard relocks: the new program keeps the policy values
   volatile LONG lockRecord;   // 1 while lockConfig holds the record the running lock was locked with
-  volatile LONG pauseUntil;   // tick at which a pause the lock announced ends (it answers no message meanwhile)
+  volatile LONG pauseUntil;   // end of a pause an earlier version of the lock announced (it took no message then)
   volatile LONG lockAllKeys;  // 1: the lock swallows every key but Esc (the guard's hook does the same)
   uint8_t lockConfig[kConfigFileSize];
   // ---- appended: see above
