@@ -508,13 +508,8 @@ DWORD StartUnheld(const std::wstring& args) {
 class HeldProcess {
  public:
   explicit HeldProcess(DWORD pid) {
-    UniqueKernelHandle snap(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
-    if (snap.get() == INVALID_HANDLE_VALUE) return;
-    THREADENTRY32 entry{};
-    entry.dwSize = sizeof(entry);
-    for (BOOL ok = Thread32First(snap.get(), &entry); ok; ok = Thread32Next(snap.get(), &entry)) {
-      if (entry.th32OwnerProcessID != pid) continue;
-      HANDLE thread = OpenThread(THREAD_SUSPEND_RESUME, FALSE, entry.th32ThreadID);
+    for (DWORD id : e2e::ThreadIdsOf(pid)) {
+      HANDLE thread = OpenThread(THREAD_SUSPEND_RESUME, FALSE, id);
       if (!thread) continue;
       if (SuspendThread(thread) == static_cast<DWORD>(-1)) {
         CloseHandle(thread);
@@ -633,23 +628,8 @@ namespace {
 
 // Sends WM_QUERYENDSESSION, as a log-off does, to every top-level window
 // (hidden ones too) of the process.
-struct WindowSearch {
-  DWORD pid;
-  std::vector<HWND> found;
-};
-
-BOOL CALLBACK TakeWindowOf(HWND h, LPARAM lp) {
-  auto* s = reinterpret_cast<WindowSearch*>(lp);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(h, &owner);
-  if (owner == s->pid) s->found.push_back(h);
-  return TRUE;
-}
-
 void EndSessionFor(DWORD pid) {
-  WindowSearch search{pid, {}};
-  EnumWindows(&TakeWindowOf, reinterpret_cast<LPARAM>(&search));
-  for (HWND h : search.found) {
+  for (HWND h : e2e::AllWindowsOf(pid)) {
     DWORD_PTR result = 0;
     SendMessageTimeoutW(h, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 2000, &result);
   }

@@ -8,7 +8,6 @@
 // Under Wine, Ctrl+Alt+Del and Win+L arrive as ordinary keys; on Windows no
 // program ever sees them, so passing here says nothing about those two there.
 #include <windows.h>
-#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
@@ -227,44 +226,6 @@ TEST(LockHolds, AnotherProgramPushingItsWindowToTheFrontIsCoveredAgain) {
 
 namespace {
 
-struct WindowSearch {
-  DWORD pid;
-  std::vector<HWND> found;
-};
-BOOL CALLBACK CollectWindowOf(HWND h, LPARAM lp) {
-  auto* s = reinterpret_cast<WindowSearch*>(lp);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(h, &owner);
-  if (owner == s->pid) s->found.push_back(h);
-  return TRUE;
-}
-
-// Every window of the program: top-level windows, shown or hidden, and message-only windows.
-std::vector<HWND> AllWindowsOf(DWORD pid) {
-  WindowSearch search{pid, {}};
-  EnumWindows(&CollectWindowOf, reinterpret_cast<LPARAM>(&search));
-  for (HWND h = FindWindowExW(HWND_MESSAGE, nullptr, nullptr, nullptr); h;
-       h = FindWindowExW(HWND_MESSAGE, h, nullptr, nullptr)) {
-    DWORD owner = 0;
-    GetWindowThreadProcessId(h, &owner);
-    if (owner == pid) search.found.push_back(h);
-  }
-  return search.found;
-}
-
-std::vector<DWORD> ThreadsOf(DWORD pid) {
-  std::vector<DWORD> threads;
-  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return threads;
-  THREADENTRY32 entry{};
-  entry.dwSize = sizeof(entry);
-  for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
-    if (entry.th32OwnerProcessID == pid) threads.push_back(entry.th32ThreadID);
-  }
-  CloseHandle(snapshot);
-  return threads;
-}
-
 constexpr UINT kTrayCallback = 2025;  // the tray icon's callback message
 constexpr int kTrayFirstItem = 100;   // tray menu: lock, settings, about, -, auto-lock, -, exit
 
@@ -313,7 +274,7 @@ void ExpectLockUntouched(const e2e::Padlume& padlume, const std::string& label) 
 TEST(LockHolds, MessagesFromAnotherProgramNeitherEndNorHideNorBypassTheLock) {
   auto padlume = e2e::Padlume::Start({});
   ASSERT_TRUE(padlume.WaitLocked());
-  const std::vector<HWND> windows = AllWindowsOf(padlume.Pid());
+  const std::vector<HWND> windows = e2e::AllWindowsOf(padlume.Pid(), true);
   ASSERT_GE(windows.size(), 3u);
   for (const auto& m : ForeignMessages()) {
     for (bool sent : {false, true}) {
@@ -454,7 +415,7 @@ TEST(LockHolds, MessagesFromAnotherProgramNeitherEndNorHideNorBypassTheLock) {
     ExpectLockUntouched(padlume, c.label);
   }
 
-  for (DWORD thread : ThreadsOf(padlume.Pid())) PostThreadMessageW(thread, WM_QUIT, 0, 0);
+  for (DWORD thread : e2e::ThreadIdsOf(padlume.Pid())) PostThreadMessageW(thread, WM_QUIT, 0, 0);
   ExpectLockUntouched(padlume, "WM_QUIT posted to every thread");
   e2e::SaveScreenAsSeen(L"lock_holds_after_messages.png");
 
@@ -568,7 +529,7 @@ TEST(LockHolds, AQuitPostedToTheProgramsThreadsLeavesTheKeyboardLockIn) {
   settings.lockKeyboard = true;
   auto padlume = e2e::Padlume::Start(settings);
   ASSERT_TRUE(padlume.WaitLocked());
-  for (DWORD thread : ThreadsOf(padlume.Pid())) PostThreadMessageW(thread, WM_QUIT, 0, 0);
+  for (DWORD thread : e2e::ThreadIdsOf(padlume.Pid())) PostThreadMessageW(thread, WM_QUIT, 0, 0);
   padlume.WaitIdle();
   auto witness = e2e::Intruder::Start(PrimaryMiddle());
   ASSERT_TRUE(witness.Window());
@@ -652,7 +613,7 @@ TEST(LockHolds, AQuitFromAnotherProgramEndsNoMessageLoop) {
     auto padlume = e2e::Padlume::Start({}, false);
     ASSERT_TRUE(e2e::WaitFor([&] { return FindWindowW(L"PadlumeFrmTray", nullptr) != nullptr; }, 15000));
     padlume.WaitIdle();  // in its main loop
-    for (DWORD thread : ThreadsOf(padlume.Pid())) PostThreadMessageW(thread, WM_QUIT, 0, 0);
+    for (DWORD thread : e2e::ThreadIdsOf(padlume.Pid())) PostThreadMessageW(thread, WM_QUIT, 0, 0);
     EXPECT_FALSE(padlume.process().WaitExit(3000)) << "the main loop ended on a foreign quit";
   }
 
@@ -664,7 +625,7 @@ TEST(LockHolds, AQuitFromAnotherProgramEndsNoMessageLoop) {
   e2e::AnswerMessageBox(hello, IDOK);
   HWND settings = e2e::WaitTopWindow(first.Pid(), nullptr, kSettingsCaption, 10000);
   ASSERT_TRUE(settings) << "no modal settings dialog";
-  for (DWORD thread : ThreadsOf(first.Pid())) PostThreadMessageW(thread, WM_QUIT, 0, 0);
+  for (DWORD thread : e2e::ThreadIdsOf(first.Pid())) PostThreadMessageW(thread, WM_QUIT, 0, 0);
   EXPECT_FALSE(first.WaitExit(3000)) << "the modal loop passed a foreign quit on";
   EXPECT_TRUE(IsWindow(settings) && IsWindowVisible(settings));
   first.Kill();

@@ -59,6 +59,11 @@ HANDLE OpenProcessAsOwner(DWORD pid, DWORD access);
 bool StartUnixProgram(const wchar_t* application, std::wstring commandLine);
 // The ids of the running processes with that image name.
 std::vector<DWORD> ProcessIds(const wchar_t* exeName);
+// The ids of the process's threads.
+std::vector<DWORD> ThreadIdsOf(DWORD pid);
+// Every top-level window of the process (pid 0: of every process), shown or
+// hidden, and with messageOnlyToo its message-only windows.
+std::vector<HWND> AllWindowsOf(DWORD pid, bool messageOnlyToo = false);
 // Sends the message to each top-level window of the process in turn, as the
 // system broadcasts WM_POWERBROADCAST; returns once every handler has returned.
 void SendToWindowsOf(DWORD pid, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -66,7 +71,7 @@ void SendToWindowsOf(DWORD pid, UINT msg, WPARAM wParam, LPARAM lParam);
 // A visible top-level window of the process with the class and/or title (null = any).
 HWND FindTopWindow(DWORD pid, const wchar_t* className, const wchar_t* title);
 HWND WaitTopWindow(DWORD pid, const wchar_t* className, const wchar_t* title, int timeoutMs);
-// All visible top-level windows of a process.
+// All visible top-level windows of a process (pid 0: of every process).
 std::vector<HWND> TopWindows(DWORD pid);
 
 std::wstring WindowText(HWND hwnd);
