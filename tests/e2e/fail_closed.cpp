@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "core/Win32Util.h"
-#include "core/rules/PatternVerifier.h"
 #include "tests/e2e/driver/LockSession.h"
 
 namespace {
@@ -67,18 +66,6 @@ LONGLONG SizeOf(const std::wstring& path) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
   if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return -1;
   return (static_cast<LONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-}
-
-// The record as written by an older version (plain dots) and taken over by
-// the program: every byte the same but the pattern, which is now a verifier.
-bool TakenOver(const std::optional<std::vector<uint8_t>>& file, const std::vector<uint8_t>& written) {
-  if (!file || file->size() < kConfigFileSize || written.size() < kConfigFileSize) return false;
-  for (std::size_t i = 0; i < kConfigFileSize; ++i) {
-    if (i >= ConfigOffset::Pattern && i < ConfigOffset::Pattern + 4 * kPatternLength) continue;
-    if ((*file)[i] != written[i]) return false;
-  }
-  const std::vector<uint8_t> record(file->begin(), file->begin() + kConfigFileSize);
-  return StoredFormOf(DecodeConfig(record, SystemAnsiCodec()).Pattern) == StoredPatternForm::Verifier;
 }
 
 std::vector<uint8_t> RecordBytes(const ConfigRecord& record) {
@@ -164,7 +151,7 @@ TEST_F(FailClosed, ADamagedFileIsReplacedByTheLastGoodCopy) {
   EXPECT_EQ(e2e::StrayWindow(program.Pid()), L"");
   const auto restored = e2e::ReadConfigBytes();
   ASSERT_TRUE(restored);
-  EXPECT_TRUE(TakenOver(restored, *good)) << "the file was not put back from its copy";
+  EXPECT_TRUE(e2e::TakenOver(restored, *good)) << "the file was not put back from its copy";
   program.Kill();
 }
 
@@ -232,7 +219,7 @@ TEST_F(FailClosed, ALockStartWithAFirstRunPendingLocksWithTheUsersPattern) {
   EXPECT_TRUE(e2e::WaitUnlocked(program.Pid(), 15000)) << "the user's pattern did not open the lock: "
                                                        << e2e::LockSummary(program.Pid());
   EXPECT_EQ(e2e::StrayWindow(program.Pid()), L"");
-  EXPECT_TRUE(TakenOver(e2e::ReadConfigBytes(), *before)) << "the settings file was rewritten but for the pattern";
+  EXPECT_TRUE(e2e::TakenOver(e2e::ReadConfigBytes(), *before)) << "the settings file was rewritten but for the pattern";
   EXPECT_EQ(e2e::AppValue(L"FirstRun").value_or(L""), L"0") << "FirstRun is no longer left for the next start";
 }
 
@@ -271,7 +258,7 @@ TEST_F(FailClosed, HugeAndOutOfRangeFilesLockWithoutACrash) {
       EXPECT_EQ(SizeOf(e2e::PadlumeConfigPath()), static_cast<LONGLONG>(kConfigFileSize + 64 * 1024));
       const auto head = e2e::ReadFileBytes(e2e::PadlumeConfigPath());
       ASSERT_TRUE(head && head->size() >= kConfigFileSize);
-      EXPECT_TRUE(TakenOver(head, good)) << "the record is not the copy's";
+      EXPECT_TRUE(e2e::TakenOver(head, good)) << "the record is not the copy's";
     }
     if (c.drawWrong) {
       e2e::DrawPattern(e2e::LockPath(e2e::Layout(0), {7, 8, 9}));
@@ -316,6 +303,6 @@ TEST_F(FailClosed, SettingsFilesHeldOpenAtALockStartAreWaitedFor) {
   e2e::DrawPattern(e2e::LockPath(e2e::Layout(0), kOtherPattern));
   EXPECT_TRUE(e2e::WaitUnlocked(program.Pid(), 15000)) << "the user's pattern did not open the lock: "
                                                        << e2e::LockSummary(program.Pid());
-  EXPECT_TRUE(TakenOver(e2e::ReadConfigBytes(), *good)) << "the settings file was rewritten but for the pattern";
-  EXPECT_TRUE(TakenOver(e2e::ReadFileBytes(CopyPath()), *good)) << "the last good copy was rewritten but for the pattern";
+  EXPECT_TRUE(e2e::TakenOver(e2e::ReadConfigBytes(), *good)) << "the settings file was rewritten but for the pattern";
+  EXPECT_TRUE(e2e::TakenOver(e2e::ReadFileBytes(CopyPath()), *good)) << "the last good copy was rewritten but for the pattern";
 }
