@@ -151,7 +151,7 @@ TEST_F(FailClosed, ADamagedFileIsReplacedByTheLastGoodCopy) {
   EXPECT_EQ(e2e::StrayWindow(program.Pid()), L"");
   const auto restored = e2e::ReadConfigBytes();
   ASSERT_TRUE(restored);
-  EXPECT_EQ(*restored, *good) << "the file was not put back from its copy";
+  EXPECT_TRUE(e2e::TakenOver(restored, *good)) << "the file was not put back from its copy";
   program.Kill();
 }
 
@@ -219,7 +219,7 @@ TEST_F(FailClosed, ALockStartWithAFirstRunPendingLocksWithTheUsersPattern) {
   EXPECT_TRUE(e2e::WaitUnlocked(program.Pid(), 15000)) << "the user's pattern did not open the lock: "
                                                        << e2e::LockSummary(program.Pid());
   EXPECT_EQ(e2e::StrayWindow(program.Pid()), L"");
-  EXPECT_EQ(e2e::ReadConfigBytes(), before) << "the settings file was rewritten";
+  EXPECT_TRUE(e2e::TakenOver(e2e::ReadConfigBytes(), *before)) << "the settings file was rewritten but for the pattern";
   EXPECT_EQ(e2e::AppValue(L"FirstRun").value_or(L""), L"0") << "FirstRun is no longer left for the next start";
 }
 
@@ -258,7 +258,7 @@ TEST_F(FailClosed, HugeAndOutOfRangeFilesLockWithoutACrash) {
       EXPECT_EQ(SizeOf(e2e::PadlumeConfigPath()), static_cast<LONGLONG>(kConfigFileSize + 64 * 1024));
       const auto head = e2e::ReadFileBytes(e2e::PadlumeConfigPath());
       ASSERT_TRUE(head && head->size() >= kConfigFileSize);
-      EXPECT_TRUE(std::equal(good.begin(), good.end(), head->begin())) << "the record is not the copy's";
+      EXPECT_TRUE(e2e::TakenOver(head, good)) << "the record is not the copy's";
     }
     if (c.drawWrong) {
       e2e::DrawPattern(e2e::LockPath(e2e::Layout(0), {7, 8, 9}));
@@ -303,6 +303,6 @@ TEST_F(FailClosed, SettingsFilesHeldOpenAtALockStartAreWaitedFor) {
   e2e::DrawPattern(e2e::LockPath(e2e::Layout(0), kOtherPattern));
   EXPECT_TRUE(e2e::WaitUnlocked(program.Pid(), 15000)) << "the user's pattern did not open the lock: "
                                                        << e2e::LockSummary(program.Pid());
-  EXPECT_EQ(e2e::ReadConfigBytes(), good) << "the settings file was rewritten";
-  EXPECT_EQ(e2e::ReadFileBytes(CopyPath()), good) << "the last good copy was rewritten";
+  EXPECT_TRUE(e2e::TakenOver(e2e::ReadConfigBytes(), *good)) << "the settings file was rewritten but for the pattern";
+  EXPECT_TRUE(e2e::TakenOver(e2e::ReadFileBytes(CopyPath()), *good)) << "the last good copy was rewritten but for the pattern";
 }

@@ -243,9 +243,9 @@ TEST_F(ProgramTest, FirstRunKeepsAGoodFileAndOpensTheSettingsFirst) {
   ASSERT_TRUE(SettingsDialog{settings}.CloseWithOk());
   ASSERT_TRUE(WaitFor([&] { return !IsWindow(settings); }, 10000));
 
-  // Saved on closing: the loaded record as it was, and its copy the same.
-  EXPECT_EQ(ReadConfigBytes(), before) << "the first run wrote over the user's file";
-  EXPECT_EQ(ReadFileBytes(PadlumeConfigPath() + L".good"), before);
+  // Saved on closing: the loaded record as it was (its plain dots taken over), and its copy the same.
+  EXPECT_TRUE(TakenOver(ReadConfigBytes(), *before)) << "the first run wrote over the user's file";
+  EXPECT_EQ(ReadFileBytes(PadlumeConfigPath() + L".good"), ReadConfigBytes());
 }
 
 TEST_F(ProgramTest, ExitChosenWhileTheFirstRunSettingsAreOpenEndsWithoutLocking) {

@@ -10,6 +10,7 @@
 
 #include "core/Dpi.h"
 #include "core/Win32Util.h"
+#include "core/rules/PatternVerifier.h"
 #include "lockscreen/FrmPattern.h"
 #include "lockscreen/rules/GridModel.h"
 #include "session/ShellControl.h"
@@ -674,6 +675,16 @@ bool WaitPatternJudged(HWND pattern, int timeoutMs) {
   // siren, or with no pattern drawn) starts none.
   WaitFor(checking, 1500, 10);
   return WaitFor([&] { return !checking() || !IsWindow(pattern); }, timeoutMs);
+}
+
+bool TakenOver(const std::optional<std::vector<uint8_t>>& file, const std::vector<uint8_t>& written) {
+  if (!file || file->size() < kConfigFileSize || written.size() < kConfigFileSize) return false;
+  for (std::size_t i = 0; i < kConfigFileSize; ++i) {
+    if (i >= ConfigOffset::Pattern && i < ConfigOffset::Pattern + 4 * kPatternLength) continue;
+    if ((*file)[i] != written[i]) return false;
+  }
+  const std::vector<uint8_t> record(file->begin(), file->begin() + kConfigFileSize);
+  return StoredFormOf(DecodeConfig(record, SystemAnsiCodec()).Pattern) == StoredPatternForm::Verifier;
 }
 
 }  // namespace e2e

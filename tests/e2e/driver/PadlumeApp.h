@@ -141,6 +141,10 @@ HWND PatternWindow(DWORD pid);  // the pattern window, visible or not
 // the release up and judged the pattern (its key is derived on a thread of
 // its own while the window answers). False on timeout.
 bool WaitPatternJudged(HWND pattern, int timeoutMs = 20000);
+// The record as written by an older version (plain dots) and taken over by
+// the program: every byte of the record the same but the pattern, which is
+// now a verifier.
+bool TakenOver(const std::optional<std::vector<uint8_t>>& file, const std::vector<uint8_t>& written);
 
 // Locked: the cover and the pattern window are both shown. (The pattern
 // window may be faded out; it is still shown.)
