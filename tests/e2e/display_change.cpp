@@ -163,6 +163,10 @@ TEST(DisplayChange, TheLockFitsEveryNewScreenAndTheRightPatternStillUnlocks) {
   DrawPattern(pid, 1024, 768, kRight);
   EXPECT_TRUE(e2e::WaitFor([&] { return !e2e::IsLocked(pid); }, 15000)) << "the right pattern did not unlock";
   EXPECT_TRUE(e2e::WaitFor([] { return e2e::PolicyValue(L"DisableTaskmgr") == 0; }, 10000));
+  // The unlock has ended when the program answers again: until then its display-change watch still runs (it
+  // stops last), and a change now would bring its black cover over the tray icon the test clicks next.
+  EXPECT_TRUE(e2e::WaitFor([&] { return e2e::IsUnlocked(pid); }, 10000)) << "the cover stayed";
+  EXPECT_TRUE(e2e::WaitResponsive(e2e::TrayForm(pid), 10000)) << "the unlock did not end";
 
   // A change between locks: the next lock fits the new size.
   ASSERT_TRUE(ChangeScreenSize(800, 600));
