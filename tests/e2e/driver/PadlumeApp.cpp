@@ -283,7 +283,13 @@ bool WaitLocked(DWORD pid, int timeoutMs) {
 }
 
 bool WaitUnlocked(DWORD pid, int timeoutMs) {
-  return WaitFor([&] { return IsUnlocked(pid); }, timeoutMs);
+  const DWORD start = GetTickCount();
+  if (!WaitFor([&] { return IsUnlocked(pid); }, timeoutMs)) return false;
+  // The unlock has ended once the program answers again: the other monitors'
+  // covers and the display-change watch go after the cover.
+  const HWND tray = TrayForm(pid);
+  const int left = timeoutMs - static_cast<int>(GetTickCount() - start);
+  return !tray || WaitResponsive(tray, left > 2000 ? left : 2000);
 }
 
 bool WaitReady(DWORD pid, int timeoutMs) {

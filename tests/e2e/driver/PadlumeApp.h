@@ -154,6 +154,7 @@ bool IsUnlocked(DWORD pid);
 // Waits until the lock sequence has run to its end: locked, the policy values
 // set (DisableTaskmgr = 1) and the pattern window, shown last, is the foreground window.
 bool WaitLocked(DWORD pid, int timeoutMs);
+// Waits until the unlock has run to its end: unlocked and the program answers again.
 bool WaitUnlocked(DWORD pid, int timeoutMs);
 // Loaded: the tray form, the cover and the pattern window exist and the tray icon is shown.
 bool WaitReady(DWORD pid, int timeoutMs);
