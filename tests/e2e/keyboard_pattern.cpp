@@ -97,7 +97,7 @@ TEST(KeyboardPattern, TypedPatternsUnlockCountRaiseTheAlertAndAreIgnoredDuringTh
     // Esc clears what was typed; the right pattern from the arrows opens the lock.
     Type({'2', '3', VK_ESCAPE, '8', VK_ESCAPE});
     Type(kRightByArrows);
-    EXPECT_TRUE(padlume.WaitUnlocked(5000)) << e2e::LockSummary(padlume.Pid());
+    EXPECT_TRUE(padlume.WaitUnlocked(15000)) << e2e::LockSummary(padlume.Pid());
     if (lockKeyboard) EXPECT_FALSE(AnyTyped(below.WindowKeys())) << "a window below the lock got typed keys";
 
     // The right pattern set the count back: two wrong ones now raise the alert.

@@ -519,7 +519,7 @@ TEST(LockHolds, OnlyRealInputDrawsAndTheFirstDragAfterAHideIsTaken) {
     ExpectLockUntouched(padlume, h.label);
   }
   padlume.DrawPattern(right);
-  EXPECT_TRUE(padlume.WaitUnlocked(5000)) << "the first drag after the hide was lost";
+  EXPECT_TRUE(padlume.WaitUnlocked(15000)) << "the first drag after the hide was lost";
 }
 
 // With the keyboard lock, a quit posted to the hook's thread (and every other

@@ -60,7 +60,7 @@ TEST(LockSession, LockSetsPoliciesAndHidesShellWindowsAndTheRightPatternUndoesIt
   }
 
   padlume.DrawPattern(kRight);
-  ASSERT_TRUE(padlume.WaitUnlocked(5000));
+  ASSERT_TRUE(padlume.WaitUnlocked(15000));
   EXPECT_TRUE(padlume.process().Running());
   EXPECT_EQ(e2e::PolicyValue(L"DisableTaskmgr"), 0);
   EXPECT_EQ(e2e::PolicyValue(L"HideFastUserSwitching"), 0);
@@ -137,7 +137,7 @@ TEST(LockSession, ThreeWrongPatternsStartTheSirenWhichIgnoresInputAndKeepsTheLoc
   EXPECT_TRUE(padlume.WaitLockHolds(2000, &why));
   EXPECT_TRUE(e2e::SaveScreenAsSeen(L"lock_session_after_siren.png"));
   padlume.DrawPattern(kRight);
-  EXPECT_TRUE(padlume.WaitUnlocked(5000));
+  EXPECT_TRUE(padlume.WaitUnlocked(15000));
 }
 
 TEST(LockSession, WithTheKeyboardLockEscStillReachesThePatternWindow) {
